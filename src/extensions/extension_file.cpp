@@ -35,6 +35,69 @@ bool contains_any_case(std::string_view text, std::string_view lower) {
   return at != text.end();
 }
 
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// What HTML takes for the end of a tag name.
+bool ends_tag_name(std::string_view text, std::size_t at) {
+  return at >= text.size() || std::string_view("\t\n\f\r />").find(text[at]) != std::string_view::npos;
+}
+
+// `<name` (or `</name`) at `at` of a lower-case text, as a tag.
+bool tag_at(std::string_view lower, std::size_t at, std::string_view name, bool end) {
+  const std::string_view open = end ? "</" : "<";
+  return lower.substr(at, open.size()) == open && lower.substr(at + open.size(), name.size()) == name &&
+         ends_tag_name(lower, at + open.size() + name.size());
+}
+
+// In a script's text "<!--" followed by "<script" makes HTML pass over the
+// next "</script": the rest of the page would be script.
+std::optional<std::string> script_text_problem(std::string_view text) {
+  for (std::string_view opener : {std::string_view("<!--"), std::string_view("<script")})
+    if (contains_any_case(text, opener)) return std::string(opener);
+  return std::nullopt;
+}
+
+// The first element an HTML text opens and leaves open whose content HTML
+// reads as text up to its own end tag (plaintext: to the end of the page),
+// or that keeps its content out of the page (template): left open in a
+// pane, it would take the rest of the page, the Bridge's own script
+// included. A script element closed in the text must hold a clean script.
+std::optional<std::string> unclosed_element_in(std::string_view html) {
+  static constexpr std::string_view kTextElements[] = {"script",   "style",    "textarea", "title",  "xmp",
+                                                       "noembed",  "noframes", "noscript", "iframe"};
+  const std::string lower = lower_case(html);
+  std::size_t templates = 0;
+  for (std::size_t at = lower.find('<'); at != std::string::npos; at = lower.find('<', at + 1)) {
+    if (tag_at(lower, at, "plaintext", false)) return std::string("<plaintext");
+    if (tag_at(lower, at, "template", false)) {
+      ++templates;
+      continue;
+    }
+    if (tag_at(lower, at, "template", true)) {
+      if (templates) --templates;
+      continue;
+    }
+    for (std::string_view name : kTextElements) {
+      if (!tag_at(lower, at, name, false)) continue;
+      const std::size_t content = at + 1 + name.size();
+      std::size_t end = lower.find("</", content);
+      while (end != std::string::npos && !tag_at(lower, end, name, true)) end = lower.find("</", end + 2);
+      if (end == std::string::npos) return "<" + std::string(name);
+      if (name == "script")
+        if (auto problem = script_text_problem(std::string_view(html).substr(content, end - content))) return problem;
+      at = end;
+      break;
+    }
+  }
+  if (templates) return std::string("<template");
+  return std::nullopt;
+}
+
 bool truth(const rt::Value& value) { return value.is_number() && value.real() > 0.5; }
 
 std::optional<std::vector<std::string>> texts_of(rt::Runtime& runtime, rt::Handle map, std::string_view key) {
@@ -145,6 +208,8 @@ std::optional<FenceInSection> fence_in_sections(const ExtensionFile& file) {
     // as the Bridge wrote it.
     const std::string_view end_tag = check.in_script ? "</script" : "</div";
     if (contains_any_case(check.text, end_tag)) return FenceInSection{check.section, std::string(end_tag)};
+    if (auto problem = check.in_script ? script_text_problem(check.text) : unclosed_element_in(check.text))
+      return FenceInSection{check.section, std::move(*problem)};
   }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,10 +79,17 @@ std::optional<NameProblem> name_problem(std::string_view name);
 // The Bridge text that says it, to fill the `unsafeExtensionName` text.
 std::string_view name_problem_key(NameProblem problem);
 
+// The largest extension file taken: its page parts, script and deck, with
+// room to spare. Read whole on the frame loop, and its page parts end up in
+// the Bridge page a browser source loads.
+inline constexpr std::int64_t kMaxExtensionFileBytes = std::int64_t{8} << 20;
+
 // The first text in one of the four section texts that would break the
 // page, with the section's header: a fence or a marker that a later search
-// would take for the page's own, or an end tag that closes the element the
-// section stands in. Nothing when clean.
+// would take for the page's own, an end tag that closes the element the
+// section stands in, an element opened in the HTML section and left open
+// that would take the rest of the page as its text, or what would make a
+// script pass over its end tag ("<!--", "<script"). Nothing when clean.
 struct FenceInSection {
   std::string_view section;
   std::string fence;

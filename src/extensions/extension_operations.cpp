@@ -148,7 +148,10 @@ core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(Extension
                                                                        InstallFlags flags) {
   rt::Files& files = s.runtime.files();
   std::string error;
-  const auto bytes = files.read_file(path, &error);
+  rt::FileRefusal refusal = rt::FileRefusal::None;
+  const auto bytes = files.read_file(path, &error, kMaxExtensionFileBytes, &refusal);
+  if (!bytes && refusal == rt::FileRefusal::TooLarge)
+    return core::fail(text(s, "extensionTooLarge", std::to_string(kMaxExtensionFileBytes >> 20)));
   if (!bytes) return core::fail(error);
   auto read = read_extension_file(*bytes, s.core, s.runtime);
   if (!read) return read.failure();

@@ -158,14 +158,15 @@ TEST_F(BridgeBrowserProgram, RunsTheExtensionFromDiskWithThePassword) {
 }
 
 // Extensions whose sections would close the element they stand in (the
-// script, the pane) are refused as the user installs them, so the page
+// script, the pane), leave a text element open in the pane or hide the end
+// of a script are refused as the user installs them, so the page
 // still connects, shows the installed extension's pane and runs its command.
 TEST_F(BridgeBrowserProgram, AnExtensionThatWouldCloseItsElementLeavesThePageWorking) {
   // This test's answers alone, in the order it gives them.
   auto answers = std::make_unique<rt::ScriptedDialogBackend>();
   rt::ScriptedDialogBackend& dialogs = *answers;
   harness.runtime().dialogs().set_backend(std::move(answers));
-  for (const char* file : {"closer.dvx", "pane_closer.dvx"}) {
+  for (const char* file : {"closer.dvx", "pane_closer.dvx", "raw_text.dvx", "comment_script.dvx"}) {
     dialogs.push_answer({true, std::string(test_support::fixture_dir()) + "/extensions/" + file});
     dialogs.push_answer({true, "1"});  // install it, when asked
     harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kInstallExtension);
@@ -175,7 +176,7 @@ TEST_F(BridgeBrowserProgram, AnExtensionThatWouldCloseItsElementLeavesThePageWor
   ASSERT_TRUE(browser.open());
   ASSERT_TRUE(browser.serve("http://absolute/", harness.read_file("bridge/bridge.html")));
   ASSERT_TRUE(browser.navigate("http://absolute" + harness.path("bridge/bridge.html") + "?port=" + std::to_string(port)));
-  exercise(browser, "after two closers");
+  exercise(browser, "after four page breakers");
   const auto shown = browser.evaluate(
       "(() => { document.querySelector('#tabs button[data-pane=\"content-Marker\"]').click();"
       " return document.getElementById('marker-pane').getClientRects().length > 0; })()");

@@ -177,6 +177,72 @@ TEST_F(ExtensionsProgram, SectionsThatCloseTheirElementAreRefused) {
   }
 }
 
+// A pane that opens an element HTML reads as text to its end tag and
+// leaves it open, or a script that would hide its own end tag, would take
+// the rest of the page, the Bridge's script included: refused with the
+// reason, the page as it was.
+TEST_F(ExtensionsProgram, SectionsThatWouldTakeTheRestOfThePageAreRefused) {
+  const struct {
+    std::string extension_test::Sections::*section;
+    const char* text;
+    const char* told;
+  } cases[] = {
+      {&extension_test::Sections::external, "<plaintext>", "[insert_external] section holds the text \"<plaintext\""},
+      {&extension_test::Sections::external, "<p>a</p><TEXTAREA>", "[insert_external] section holds the text \"<textarea\""},
+      {&extension_test::Sections::external, "<xmp>", "[insert_external] section holds the text \"<xmp\""},
+      {&extension_test::Sections::external, "<style>", "[insert_external] section holds the text \"<style\""},
+      {&extension_test::Sections::external, "<title>", "[insert_external] section holds the text \"<title\""},
+      {&extension_test::Sections::external, "<noembed>", "[insert_external] section holds the text \"<noembed\""},
+      {&extension_test::Sections::external, "<noframes>", "[insert_external] section holds the text \"<noframes\""},
+      {&extension_test::Sections::external, "<noscript>", "[insert_external] section holds the text \"<noscript\""},
+      {&extension_test::Sections::external, "<iframe>", "[insert_external] section holds the text \"<iframe\""},
+      {&extension_test::Sections::external, "<template>", "[insert_external] section holds the text \"<template\""},
+      {&extension_test::Sections::external, "<script>", "[insert_external] section holds the text \"<script\""},
+      {&extension_test::Sections::script, "\n<!--<script>\n", "[insert_script] section holds the text \"<!--\""},
+      {&extension_test::Sections::hook, "h = '<Script>';", "[insert_hook] section holds the text \"<script\""},
+  };
+  for (const auto& c : cases) {
+    extension_test::Sections sections;
+    sections.*c.section = c.text;
+    harness.write_file("incoming/swallower.dvx", extension_test::extension_text(sections));
+    harness.dialogs().push_answer({true, harness.path("incoming/swallower.dvx")});
+    pick(menu_code::kInstallExtension);
+    EXPECT_THAT(harness.dialogs().asked().back().text, HasSubstr(c.told)) << c.text;
+    EXPECT_THAT(harness.dialogs().asked().back().text, HasSubstr("which would break the Bridge")) << c.text;
+    EXPECT_EQ(page(), extension_test::kPage) << c.text;
+  }
+  // Closed, the same elements are an ordinary pane.
+  extension_test::Sections closed;
+  closed.external = "<style>p {}</style><textarea>t</textarea><template><b>x</b></template>";
+  harness.write_file("incoming/closed.dvx", extension_test::extension_text(closed));
+  install_from_menu(harness.path("incoming/closed.dvx"));
+  EXPECT_THAT(page(), HasSubstr(closed.external));
+}
+
+// An extension file past the size any extension takes is refused before
+// it is read, with the limit; one just under it installs.
+TEST_F(ExtensionsProgram, AnExtensionFileTooLargeIsRefusedBeforeItIsRead) {
+  extension_test::Sections sections;
+  const std::string base = extension_test::extension_text(sections);
+  const auto limit = static_cast<std::size_t>(extensions::kMaxExtensionFileBytes);
+  // The info section takes the padding.
+  std::string large = base;
+  large.insert(large.find("[insert_external]"), std::string(limit + 1 - base.size(), 'x'));
+  ASSERT_EQ(large.size(), limit + 1);
+  harness.write_file("incoming/large.dvx", large);
+  harness.dialogs().push_answer({true, harness.path("incoming/large.dvx")});
+  pick(menu_code::kInstallExtension);
+  EXPECT_THAT(harness.dialogs().asked().back().text,
+              HasSubstr("The extension file is larger than 8 MB, far more than an extension's page, script and deck "
+                        "take. Nothing was installed."));
+  EXPECT_EQ(page(), extension_test::kPage);
+
+  large.erase(large.find("[insert_external]") - 1, 1);
+  harness.write_file("incoming/large.dvx", large);
+  install_from_menu(harness.path("incoming/large.dvx"));
+  EXPECT_THAT(page(), HasSubstr(sections.external));
+}
+
 // A page edited by hand lists a name that climbs out of the kept copies'
 // folder (one with a zero byte cuts the path short): uninstalling it from
 // the menu changes no file outside the folder, with the folder of

@@ -119,6 +119,7 @@ constexpr EnglishText kTexts[] = {
     {"Bridge", "wrongVersionCancelled", "This extension requires the {DRUVOversion} extension to be installed to work.\n\nInstallation Canceled."},
     {"Bridge", "unsafeExtensionName", "The extension name {extensionName} cannot be used: it holds {reason}.\n\nCancelling Installation."},
     {"Bridge", "fenceInSection", "The extension's {SectionName} section holds the text \"{fence}\", which would break the Bridge.\n\nCancelling Installation."},
+    {"Bridge", "extensionTooLarge", "The extension file is larger than {limit} MB, far more than an extension's page, script and deck take. Nothing was installed."},
     {"Bridge", "pageNotWritten", "The Bridge could not be written ({error}). It was left as it was."},
     {"Bridge", "copyNotKept", "The copy of extension {extensionName} could not be kept ({error}), so it was not installed."},
     {"Bridge", "unsafeNameDots", "only dots"},
