@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -282,6 +283,29 @@ TEST(DeckLoadingTest, MissingParameterKeysAreFilledFromTheCatalogue) {
   const rt::Handle release = maps.find(button, "release_list").handle();
   EXPECT_EQ(rt::json::encode_map(runtime, lists.get(release, 0).handle()), R"({ "cmd": 1.0 })");
   EXPECT_TRUE(harness.alerts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A button id with a line break in a stranger's deck, used twice: the
+// developer log's line about it stays one line.
+TEST(DeckLoadingTest, ATwiceUsedIdFromADeckCannotForgeADeveloperLogLine) {
+  const std::string forged = "A\\n- | Other 62 | FORGED: app client DRUVO Bridge authenticated\\u2028";
+  ProgramHarness harness;
+  harness.write_file("json/decks_data.json",
+                     R"({"default": [{"deck_name": "D", "unique_id": "u1", "on": true, "button_list": [)"
+                     R"({"button_id": ")" + forged + R"(", "command_list": []}, {"button_id": ")" + forged +
+                         R"(", "command_list": []}]}], "crc_list": {}})");
+  ::setenv("DRUVO_DEV", "1", 1);
+  ::testing::internal::CaptureStderr();
+  const bool started = harness.start();
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("DRUVO_DEV");
+  ASSERT_TRUE(started);
+  EXPECT_THAT(told, HasSubstr("button id A?- | Other 62 | FORGED: app client DRUVO Bridge authenticated? is used twice"));
+  EXPECT_THAT(told, ::testing::Not(HasSubstr("\n- | Other 62 | FORGED")));
 }
 
 }  // namespace

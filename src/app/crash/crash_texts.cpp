@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "core/utils/log_text.h"
 #include "core/version.h"
 #include "runtime/text/text.h"
 
@@ -144,21 +145,25 @@ std::string crash_head() {
 
 ContextBlock unknown_context() { return {"Unknown Error\r", "Unknown Error\r"}; }
 
+// Button ids and names come from decks anyone may share, and the JSON
+// texts carry what hosts answered: none of them may start a line of the
+// log or turn one around.
 ContextBlock button_context(std::string_view button_id, std::string_view command_name, std::string_view position) {
-  std::string block = "Button Command Error\rButton ID: " + redact_secrets(button_id) + "\rCommand Name: " +
-                      std::string(command_name) + "\rCommand Line: " + std::string(position) + "\r";
+  std::string block = "Button Command Error\rButton ID: " + core::log_safe(redact_secrets(button_id)) +
+                      "\rCommand Name: " + core::log_safe(command_name) + "\rCommand Line: " + core::log_safe(position) +
+                      "\r";
   return {block, block};
 }
 
 ContextBlock http_context(std::string_view reply_json, std::string_view demand_json) {
-  const std::string reply = redact_secrets(reply_json);
-  const std::string demand = redact_secrets(demand_json);
+  const std::string reply = core::log_safe(redact_secrets(reply_json));
+  const std::string demand = core::log_safe(redact_secrets(demand_json));
   return {"HTTP error\rHTTP result map: " + first_chars(reply) + "...\rHTTP demand map: " + first_chars(demand) + "...\r",
           "HTTP error\rHTTP result map: " + reply + "\rHTTP demand map: " + demand + "\r"};
 }
 
 ContextBlock pubsub_context(std::string_view message_json) {
-  const std::string message = redact_secrets(message_json);
+  const std::string message = core::log_safe(redact_secrets(message_json));
   return {"Twitch Pubsub Error\rPubsub message: " + first_chars(message) + "...\r",
           "Twitch Pubsub Error\rPubsub message: " + message + "\r"};
 }

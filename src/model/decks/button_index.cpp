@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/utils/log_text.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/dev_log.h"
 #include "core/utils/result.h"
@@ -218,7 +219,7 @@ void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& ti
       id = free_ids.next();
       maps.set(button, keys.button_id, id);
       maps.add(button_id_list, id, handle_value(button));
-      log.log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
+      log.log("button id " + core::log_safe(old.to_text()) + " is used twice; the later button is now " + id.to_text());
     }
     // Persistent variables are kept under the final id.
     const bool persistent = field[kPersistent].truthy();

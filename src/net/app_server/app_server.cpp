@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/utils/log_text.h"
 #include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
@@ -372,7 +373,7 @@ bool AppServer::duplicate_connection(const std::string& name, rt::Handle reply, 
   if (!maps.has(clients_, name)) return false;
   // The client registered first keeps the name, its place among the
   // stay-informed clients and its notices; the newcomer gets none of them.
-  s_.core.dev_log.log("App client refused: " + name +
+  s_.core.dev_log.log("App client refused: " + core::log_safe(name) +
                       " is already connected; the client connected first keeps the name and its notices.");
   maps.set(reply, "status", 400);
   maps.set(reply, "error", "Client " + name + " is already connected.");

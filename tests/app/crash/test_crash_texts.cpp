@@ -55,6 +55,17 @@ TEST(CrashTexts, AButtonRunNamesTheButtonCommandAndPosition) {
   EXPECT_EQ(texts.crash_text, texts.crash_detail_text);
 }
 
+// A button id from a shared deck, or a host's answer, cannot begin a line
+// of the log of its own or turn one around.
+TEST(CrashTexts, OutsideTextsInTheContextCannotMakeLinesOfTheirOwn) {
+  const ContextBlock button = app::crash::button_context("b\rSince 2020: 1\u2028x", "Wait\x7f", "0");
+  EXPECT_EQ(button.detail, "Button Command Error\rButton ID: b?Since 2020: 1?x\rCommand Name: Wait?\rCommand Line: 0\r");
+  const ContextBlock http = app::crash::http_context("{\"a\": \"\u202Eevil\u2069\"}", "{\n}");
+  EXPECT_EQ(http.detail, "HTTP error\rHTTP result map: {\"a\": \"?evil?\"}\rHTTP demand map: {?}\r");
+  const ContextBlock pubsub = app::crash::pubsub_context("{\"m\": \"\u2029\"}");
+  EXPECT_EQ(pubsub.detail, "Twitch Pubsub Error\rPubsub message: {\"m\": \"?\"}\r");
+}
+
 TEST(CrashTexts, ContextItemsAreCutInTheSummaryAndWholeInTheDetail) {
   const std::string forty(40, 'q');
   const ContextBlock http = app::crash::http_context(forty, std::string(150, 'd'));

@@ -294,6 +294,21 @@ TEST(AppServerAuthentication, SecondClientOfTheSameName) {
   }
 }
 
+// Any local program may pick a client's name: one that holds a line break
+// gives one line in the developer log, never a second in the log's form.
+TEST(AppServerAuthentication, AClientsNameCannotForgeADeveloperLogLine) {
+  const std::string name = "Mallory\\n- | Other 62 | FORGED: app client DRUVO Bridge authenticated";
+  AppWorld w;
+  w.authenticated(name);
+  const double second = w.open();
+  w.core.dev_log.set_enabled(true);
+  testing::internal::CaptureStderr();
+  w.send(second, R"({"rq":"Authentication","Name":")" + name + R"(","id":"x"})");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("App client refused: Mallory?- | Other 62 | FORGED"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n- | Other 62"), std::string::npos) << log;
+}
+
 TEST(AppServerRequests, EnvelopeOfReplies) {
   struct Case {
     const char* message;
