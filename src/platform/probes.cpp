@@ -6,6 +6,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -47,9 +48,17 @@ InstanceLock::~InstanceLock() {
 InstanceLock::Result InstanceLock::acquire(std::string_view path, std::unique_ptr<InstanceLock>& lock,
                                            std::string* error) {
   const std::string file(path);
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // In a folder others may write a link planted in its place would make us
+  // create the file it names; a FIFO there would hold the start.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
     if (error) *error = "cannot open " + file + ": " + std::strerror(errno);
+    return Result::Failed;
+  }
+  struct stat file_status;
+  if (::fstat(fd, &file_status) != 0 || !S_ISREG(file_status.st_mode)) {
+    ::close(fd);
+    if (error) *error = "cannot use " + file + ": it is not a regular file";
     return Result::Failed;
   }
   int status;

@@ -1,6 +1,7 @@
 // What the program asks the operating system about the machine.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/subsystems.h"
@@ -71,6 +72,23 @@ TEST(ProbesTest, TheInstanceLockIsExclusiveAndGoesWithItsHolder) {
   EXPECT_EQ(platform::InstanceLock::acquire(harness.path("no/such/folder/lock"), first, &error),
             platform::InstanceLock::Result::Failed);
   EXPECT_THAT(error, ::testing::HasSubstr("no/such/folder/lock"));
+}
+
+// A link planted in the lock's place makes no file where it points, and a
+// FIFO there is refused at once: the start goes by settings.ini alone.
+TEST(ProbesTest, TheInstanceLockFollowsNoLinkAndTakesOnlyARegularFile) {
+  ProgramHarness harness;  // only for its temporary folder
+  std::unique_ptr<platform::InstanceLock> lock;
+  const std::string named = harness.path("named");
+  ASSERT_EQ(::symlink(named.c_str(), harness.path("linked").c_str()), 0);
+  std::string error;
+  EXPECT_EQ(platform::InstanceLock::acquire(harness.path("linked"), lock, &error), platform::InstanceLock::Result::Failed);
+  EXPECT_FALSE(harness.file_exists("named"));
+  ASSERT_EQ(::mkfifo(harness.path("fifo").c_str(), 0600), 0);
+  error.clear();
+  EXPECT_EQ(platform::InstanceLock::acquire(harness.path("fifo"), lock, &error), platform::InstanceLock::Result::Failed);
+  EXPECT_THAT(error, ::testing::HasSubstr("not a regular file"));
+  EXPECT_EQ(lock, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "runtime/files/text_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,10 +119,17 @@ Handle TextFiles::open_append(std::string_view path, std::string* error) {
   auto file = std::make_unique<TextFile>();
   file->mode = TextMode::Append;
   file->path = files_.resolve(path);
-  file->append_fd = ::open(file->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  file->append_fd =
+      ::open(file->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (file->append_fd < 0) {
     set_text_error(error, "Could not open \"" + file->path + "\": " +
                          std::system_category().message(errno));
+    return kNoHandle;
+  }
+  struct stat status;
+  if (::fstat(file->append_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(file->append_fd);
+    set_text_error(error, "Could not open \"" + file->path + "\": it is not a regular file");
     return kNoHandle;
   }
   return impl_->add(std::move(file));

@@ -26,6 +26,9 @@ class TextFiles {
   // cannot be opened.
   Handle open_read(std::string_view path, std::string* error = nullptr);
   Handle open_write(std::string_view path, std::string* error = nullptr);
+  // The program's own logs take appends: a link in the file's place is not
+  // followed, and anything but a regular file (a FIFO would block the
+  // write) is refused.
   Handle open_append(std::string_view path, std::string* error = nullptr);
 
   // Reading. A line ends at CR LF, LF or CR; read_line answers the rest of

@@ -1,6 +1,8 @@
 #include "runtime/files/text_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -86,6 +88,25 @@ TEST_F(TextFilesTest, OpenFailuresAreReported) {
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(text_.count(), 0u);
   EXPECT_EQ(folder_.entry_count(), 1u);
+}
+
+// A link planted where a log goes is not followed (the file it names is
+// not made), and a FIFO there is refused at once instead of blocking.
+TEST_F(TextFilesTest, AppendFollowsNoLinkAndTakesOnlyARegularFile) {
+  const std::string named = folder_ / "named.txt";
+  const std::string link = folder_ / "error_log.txt";
+  ASSERT_EQ(::symlink(named.c_str(), link.c_str()), 0);
+  std::string error;
+  EXPECT_EQ(text_.open_append(link, &error), rt::kNoHandle);
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(named));
+
+  const std::string fifo = folder_ / "record_http.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  error.clear();
+  EXPECT_EQ(text_.open_append(fifo, &error), rt::kNoHandle);
+  EXPECT_NE(error.find("record_http.txt"), std::string::npos) << error;
+  EXPECT_EQ(text_.count(), 0u);
 }
 
 TEST_F(TextFilesTest, MisuseIsARuntimeError) {
