@@ -38,7 +38,8 @@ std::vector<std::uint8_t> mixed_frames(std::size_t total) {
 void BM_ws_unframe(benchmark::State& state) {
   const std::vector<std::uint8_t> stream = mixed_frames(64 * 1024);
   const std::string reply =
-      "HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: " + std::string(kAccept) + "\r\n\r\n";
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+      std::string(kAccept) + "\r\n\r\n";
   const std::size_t chunk = static_cast<std::size_t>(state.range(0));
   std::size_t frames = 0;
   for (auto _ : state) {

@@ -46,8 +46,22 @@ std::string_view fault_reason(WsFault fault) {
       return "the server sent a masked frame";
     case WsFault::ReservedBits:
       return "the server set reserved bits of a frame";
+    case WsFault::ReservedOpcode:
+      return "the server sent a frame of a reserved opcode";
+    case WsFault::FragmentedControl:
+      return "the server fragmented a control frame";
+    case WsFault::LongControl:
+      return "the server sent a control frame above 125 bytes";
+    case WsFault::OrphanContinuation:
+      return "the server continued a message it never began";
+    case WsFault::InterruptedMessage:
+      return "the server began a message before its fragmented one ended";
+    case WsFault::InvalidUtf8:
+      return "the server sent text that is not UTF-8";
+    case WsFault::InvalidClose:
+      return "the server sent a close frame no close may be";
     case WsFault::TooLarge:
-      return "the server sent a frame above the size limit";
+      return "the server sent a message above the size limit";
     case WsFault::None:
       break;
   }
@@ -159,7 +173,7 @@ void WsClient::forget(double socket) { links_.erase(socket); }
 
 std::size_t WsClient::pending_bytes(double socket) const {
   const auto found = links_.find(socket);
-  return found == links_.end() ? 0 : found->second.receiver.pending().size();
+  return found == links_.end() ? 0 : found->second.receiver.pending_size();
 }
 
 void WsClient::close_at_end() {
@@ -231,14 +245,20 @@ void WsClient::handshake_reply(double socket, std::span<const std::uint8_t> chun
   connections.set_field(socket, slot::kStage, 1);
   WsReceiver& receiver = link(socket).receiver;
   const WsReplyOutcome outcome = receiver.take_reply(chunk, connections.field(socket, slot::kExpectedAccept).to_text());
-  if (outcome == WsReplyOutcome::WrongKey) {
+  if (outcome == WsReplyOutcome::WrongKey || outcome == WsReplyOutcome::NotUpgraded) {
+    s_.core.dev_log.log("WebSocket connection " + rt::number_to_text(socket) + " refused: " +
+                        std::string(receiver.refusal()));
     close(socket);
-    s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "wrongWsKey"));
+    s_.alerts.scr_alert(
+        core::src_lan_message(s_.core, "OBS", outcome == WsReplyOutcome::WrongKey ? "wrongWsKey" : "wsFailed"));
     return;
   }
   if (outcome == WsReplyOutcome::UnexpectedFrame) {
+    // What follows is no WebSocket: the frame pass fails the connection
+    // before any opening message goes out.
     s_.alerts.scr_alert(
         core::src_lan_message(s_.core, "OBS", "wrongWsHandshake", static_cast<double>(receiver.unexpected_byte())));
+    return;
   }
   opening_action(socket);
 }
@@ -300,6 +320,15 @@ void WsClient::send_text(double socket, std::string_view text) {
   s_.connections.scr_send_websocket(socket, buffer);
 }
 
+void WsClient::fail(double socket, WsFault fault) {
+  s_.core.dev_log.log("WebSocket connection " + rt::number_to_text(socket) + " closed: " +
+                      std::string(fault_reason(fault)));
+  const int code = ws_fault_close_code(fault);
+  const std::array<std::uint8_t, 2> payload = {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)};
+  send_frame(s_.runtime, socket, payload, kWsCloseFrame);
+  close(socket);
+}
+
 void WsClient::unframe(double socket) {
   const double serial = s_.connections.serial(socket);
   // The payload is copied out: the dispatcher may close the connection,
@@ -309,16 +338,18 @@ void WsClient::unframe(double socket) {
     WsReceiver& receiver = links_.at(socket).receiver;
     const std::optional<WsFrame> frame = receiver.next();
     if (!frame) {
-      if (receiver.fault() != WsFault::None) {
-        s_.core.dev_log.log("WebSocket connection " + rt::number_to_text(socket) + " closed: " +
-                            std::string(fault_reason(receiver.fault())));
-        close(socket);
-      }
+      if (receiver.fault() != WsFault::None) fail(socket, receiver.fault());
       return;
     }
+    if (frame->is_ping()) {
+      send_frame(s_.runtime, socket, frame->payload, kWsPongFrame);
+      continue;
+    }
+    // Nothing is pinged, so a pong answers nothing.
+    if (frame->is_pong()) continue;
     payload.assign(reinterpret_cast<const char*>(frame->payload.data()), frame->payload.size());
     const bool close_frame = frame->is_close();
-    if (detecting(socket)) detect_protocol(socket, payload.find(kObs5Key) != std::string::npos);
+    if (!close_frame && detecting(socket)) detect_protocol(socket, payload.find(kObs5Key) != std::string::npos);
     s_.dispatch.scr_data_behavior(socket, payload);
     if (close_frame) {
       if (same_connection(socket, serial)) closed_by_peer(socket, payload);

@@ -68,8 +68,11 @@ class WsClient {
   double scr_ws_connect(std::string_view host, double port, bool nonblocking, double behavior, double socket);
 
   // `scr_websocket_parse`: one chunk received on a connection of this
-  // client. The first is the handshake reply; every complete frame after it
-  // goes to the dispatcher, an incomplete one waits for the next chunk.
+  // client. The first is the handshake reply; every whole message after it,
+  // its fragments joined, goes to the dispatcher, and so does a close
+  // frame's payload; a ping is answered with a pong of its payload; an
+  // incomplete frame waits for the next chunk. A frame the protocol forbids
+  // fails the connection.
   void scr_websocket_parse(double socket, std::span<const std::uint8_t> chunk);
 
   // Drops what the client keeps for the socket; the close of a connection
@@ -80,7 +83,7 @@ class WsClient {
   // has answered and ended it; the others just close. The connections'
   // records and their listeners are left alone: nothing runs after this.
   void close_at_end();
-  // Bytes of the socket received and not yet unframed.
+  // Bytes of the socket received and not yet handed over.
   std::size_t pending_bytes(double socket) const;
   // True while the client closes the socket because OBS refused its
   // password (close code 4009): the close listeners ask for it instead of
@@ -113,6 +116,9 @@ class WsClient {
   void detect_timeouts();
   void send_text(double socket, std::string_view text);
   void unframe(double socket);
+  // Fails the connection for a fault of the server's frames: a close frame
+  // with the fault's code, then the socket closes.
+  void fail(double socket, WsFault fault);
   void close(double socket);
   // The close frame that ended the socket: OBS's refused password ends the
   // connection for good, any other close lets it reconnect.

@@ -284,12 +284,13 @@ TEST_F(WsClientTest, HandshakeRepliesOfAProtocol4Connection) {
     bool head_ends = true;
     std::vector<std::string> handed_over;
     std::vector<std::string> alerts;
+    std::vector<std::string> sent_after_query = {};
   } cases[] = {
       {"reply alone", true, "", true, {}, {}},
       {"reply and a 200-byte frame", true, text_frame(std::string(200, 'f')), true, {std::string(200, 'f')}, {}},
       {"reply and a binary frame", true, frame_of(0x82, "bin"), true, {"bin"}, {}},
-      {"a ping behind the head", true, frame_of(0x89, "x"), true, {},
-       {"WS: what is this in the initial handshake? 137"}},
+      // Answered with a pong once the opening query is out.
+      {"a ping behind the head", true, frame_of(0x89, "x"), true, {}, {}, {"x"}},
       {"a head that never ends", true, std::string(17 * 1024, 'x'), false, {}, {}},
       {"wrong key", false, text_frame("never"), true, {}, {"Wrong WS key returned, disconnecting."}},
   };
@@ -312,7 +313,10 @@ TEST_F(WsClientTest, HandshakeRepliesOfAProtocol4Connection) {
       ASSERT_TRUE(open());
       EXPECT_EQ(connections_.field(socket_, net::slot::kStage).real(), 1);
       // The opening query goes out whatever came behind the head.
-      EXPECT_EQ(server_messages(1), std::vector<std::string>{std::string(kAuthQuery)});
+      std::vector<std::string> expected{std::string(kAuthQuery)};
+      expected.insert(expected.end(), c.sent_after_query.begin(), c.sent_after_query.end());
+      server_messages(expected.size());
+      EXPECT_EQ(server_messages_settled(), expected);
     }
     // Next case on fresh sockets and logs.
     if (open()) connections_.scr_close_socket(socket_, true);
@@ -320,6 +324,64 @@ TEST_F(WsClientTest, HandshakeRepliesOfAProtocol4Connection) {
     sockets().destroy(server_);
     watcher_->events.clear();
     dispatch_.received.clear();
+    alerts_.texts.clear();
+    connections_.clear_logs();
+    received_ = 0;
+  }
+}
+
+// A reply that does not switch to WebSocket as asked, or whose first frame
+// no server may send, ends the connection before any opening message.
+TEST_F(WsClientTest, AReplyThatIsNoWebSocketOneEndsTheConnection) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& accept)> reply;
+    std::string alert;
+    int close_code;  // the close frame the server gets, -1 for none
+  } cases[] = {
+      {"an HTTP 200",
+       [](const std::string& accept) {
+         return "HTTP/1.1 200 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + accept +
+                "\r\n\r\n";
+       },
+       "Failed to connect to the websocket.", -1},
+      {"no Upgrade header",
+       [](const std::string& accept) {
+         return "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n";
+       },
+       "Failed to connect to the websocket.", -1},
+      {"an extension never offered",
+       [](const std::string& accept) {
+         return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+                accept + "\r\nSec-WebSocket-Extensions: permessage-deflate\r\n\r\n";
+       },
+       "Failed to connect to the websocket.", -1},
+      {"the accept text in the body only",
+       [](const std::string& accept) {
+         return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + accept;
+       },
+       "Wrong WS key returned, disconnecting.", -1},
+      {"a continuation first",
+       [this](const std::string& accept) { return reply(accept) + frame_of(0x80, "x"); },
+       "WS: what is this in the initial handshake? 128", 1002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connect(ConnectionKind::Obs4);
+    deliver(c.reply(net::ws_accept_for_key(key_)));
+    EXPECT_FALSE(open());
+    EXPECT_EQ(alerts_.texts, std::vector<std::string>{c.alert});
+    EXPECT_TRUE(dispatch_.received.empty());
+    ASSERT_EQ(connections_.closed().size(), 1u);
+    EXPECT_FALSE(connections_.closed()[0].no_reconnect);
+    // No opening query went out: at most the close that failed it.
+    std::vector<std::string> expected;
+    if (c.close_code >= 0) expected.push_back(std::string{static_cast<char>(c.close_code >> 8), static_cast<char>(c.close_code & 0xff)});
+    EXPECT_EQ(server_messages_settled(), expected);
+    EXPECT_EQ(server_closes_settled(), expected);
+
+    sockets().destroy(server_);
+    watcher_->events.clear();
     alerts_.texts.clear();
     connections_.clear_logs();
     received_ = 0;
@@ -365,17 +427,15 @@ TEST_F(WsClientTest, FramesAcrossAndWithinChunks) {
   EXPECT_EQ(dispatch_.payloads(), (std::vector<std::string>{"one", "two", "third"}));
   EXPECT_EQ(client_.pending_bytes(socket_), 0u);
 
-  // Each length form, and a ping, which is handed over and not answered.
+  // Each length form.
   dispatch_.received.clear();
   const std::string big(70000, 'b');
-  deliver(text_frame(big) + text_frame(std::string(126, 'm')) + text_frame(std::string(125, 's')) +
-          frame_of(0x89, "x"));
-  ASSERT_EQ(dispatch_.received.size(), 4u);
+  deliver(text_frame(big) + text_frame(std::string(126, 'm')) + text_frame(std::string(125, 's')));
+  ASSERT_EQ(dispatch_.received.size(), 3u);
   EXPECT_TRUE(dispatch_.received[0].second == big);
   EXPECT_EQ(dispatch_.received[1].second.size(), 126u);
   EXPECT_EQ(dispatch_.received[2].second.size(), 125u);
-  EXPECT_EQ(dispatch_.received[3].second, "x");
-  EXPECT_EQ(dispatch_.received[3].first, socket_);
+  EXPECT_EQ(dispatch_.received[2].first, socket_);
   EXPECT_TRUE(server_messages_settled().empty());
   EXPECT_TRUE(open());
 }
@@ -386,17 +446,17 @@ TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
     std::string chunk;
     bool dispatcher_closes;
     std::vector<std::string> handed_over;
-    bool close_frame = false;
+    std::string close_sent;  // the payload of the client's close frame, if any
   } cases[] = {
-      {"close frame", frame_of(0x88, "\x03\xe8") + text_frame("behind"), false, {"\x03\xe8"}, true},
-      {"masked frame", text_frame("first") + "\x81\x85mask12345", false, {"first"}},
-      {"reserved bit 1 (compressed)", frame_of(0xc1, "deflated"), false, {}},
+      {"close frame", frame_of(0x88, "\x03\xe8") + text_frame("behind"), false, {"\x03\xe8"}, "\x03\xe8"},
+      {"masked frame", text_frame("first") + "\x81\x85mask12345", false, {"first"}, "\x03\xea"},
+      {"reserved bit 1 (compressed)", frame_of(0xc1, "deflated"), false, {}, "\x03\xea"},
       // No extension was agreed on, so every reserved bit is a fault.
-      {"reserved bit 2", frame_of(0xa1, "x"), false, {}},
-      {"reserved bit 3 after a good frame", text_frame("first") + frame_of(0x91, "x"), false, {"first"}},
-      {"reserved bits on a ping", frame_of(0xb9, "x"), false, {}},
-      {"frame over the size limit", std::string("\x81\x7f\x00\x00\x00\x00\x04\x00\x00\x01", 10), false, {}},
-      {"dispatcher closes", text_frame("a") + text_frame("b"), true, {"a"}},
+      {"reserved bit 2", frame_of(0xa1, "x"), false, {}, "\x03\xea"},
+      {"reserved bit 3 after a good frame", text_frame("first") + frame_of(0x91, "x"), false, {"first"}, "\x03\xea"},
+      {"reserved bits on a ping", frame_of(0xb9, "x"), false, {}, "\x03\xea"},
+      {"frame over the size limit", std::string("\x81\x7f\x00\x00\x00\x00\x04\x00\x00\x01", 10), false, {}, "\x03\xf1"},
+      {"dispatcher closes", text_frame("a") + text_frame("b"), true, {"a"}, ""},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,9 +473,10 @@ TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
     ASSERT_EQ(connections_.closed().size(), 1u);
     EXPECT_EQ(connections_.closed()[0].no_reconnect, c.dispatcher_closes);
     EXPECT_EQ(client_.pending_bytes(socket_), 0u);
-    // Only the server's close is answered with one; a fault just ends it.
-    EXPECT_EQ(server_closes_settled(), c.close_frame ? std::vector<std::string>{"\x03\xe8"} : std::vector<std::string>{});
-    EXPECT_EQ(server_messages(0).size(), c.close_frame ? 1u : 0u);
+    // The server's close is answered with its code; a fault of the server's
+    // frames is told with the fault's code.
+    EXPECT_EQ(server_closes_settled(), c.close_sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.close_sent});
+    EXPECT_EQ(server_messages(0).size(), c.close_sent.empty() ? 0u : 1u);
     EXPECT_TRUE(alerts_.texts.empty());
 
     // A chunk for a socket without a record is ignored (the close ended the
@@ -428,6 +489,158 @@ TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
     watcher_->events.clear();
     dispatch_.received.clear();
     dispatch_.on_message = nullptr;
+    connections_.clear_logs();
+    received_ = 0;
+  }
+}
+
+// The server's frames as the standard WebSocket conformance suite (Autobahn)
+// sends them to a client, by its case numbers: what reaches the dispatcher,
+// what the client sends back (pongs, its close) and whether it stays open.
+// Every fault fails the connection with a close frame of its code.
+TEST_F(WsClientTest, ServerFramesOfTheConformanceCases) {
+  using Sent = std::pair<int, std::string>;
+  const auto code = [](int value) { return std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xff)}; };
+  const auto pong = [](const std::string& payload) { return Sent{0x8a, payload}; };
+  const auto closing = [&](int value) { return Sent{0x88, code(value)}; };
+  const auto bytes = [](std::initializer_list<int> list) {
+    std::string out;
+    for (int byte : list) out += static_cast<char>(byte);
+    return out;
+  };
+  struct Case {
+    std::string name;
+    std::string frames;
+    std::vector<std::string> handed_over;
+    std::vector<Sent> sent;
+    bool stays_open;
+  };
+  const std::string ping125(125, '\xfe');
+  const std::string reason123(123, '*');
+  const std::string event = R"({"d":{"eventData":{"realm":"go"},"eventIntent":1,"eventType":"CustomEvent"},"op":5})";
+  std::vector<Case> cases = {
+      {"1.1.1 empty text", text_frame(""), {""}, {}, true},
+      {"1.2.1 empty binary", frame_of(0x82, ""), {""}, {}, true},
+      {"2.1 ping without payload", frame_of(0x89, ""), {}, {pong("")}, true},
+      {"2.2 ping with a text payload", frame_of(0x89, "Hello, world!"), {}, {pong("Hello, world!")}, true},
+      {"2.3 ping with a binary payload", frame_of(0x89, bytes({0, 255, 254, 253, 252, 251, 0, 255})), {},
+       {pong(bytes({0, 255, 254, 253, 252, 251, 0, 255}))}, true},
+      {"2.4 ping of 125 bytes", frame_of(0x89, ping125), {}, {pong(ping125)}, true},
+      {"2.5 ping of 126 bytes", frame_of(0x89, std::string(126, '\xfe')), {}, {closing(1002)}, false},
+      {"2.7 unsolicited pong", frame_of(0x8a, ""), {}, {}, true},
+      {"2.8 unsolicited pong with payload", frame_of(0x8a, "unsolicited"), {}, {}, true},
+      {"2.9 unsolicited pong, then a ping", frame_of(0x8a, "unsolicited") + frame_of(0x89, "ping"), {},
+       {pong("ping")}, true},
+      {"3.1 RSV 1 on a text", frame_of(0x91, "Hello"), {}, {closing(1002)}, false},
+      {"3.2 RSV 2 after a good text, then a ping", text_frame("Hello") + frame_of(0xa1, "Hello") + frame_of(0x89, ""),
+       {"Hello"}, {closing(1002)}, false},
+      {"3.4 RSV 4 on a text", frame_of(0xc1, "Hello"), {}, {closing(1002)}, false},
+      {"3.5 RSV 5 on a binary", frame_of(0xd2, "\xff"), {}, {closing(1002)}, false},
+      {"3.6 RSV 6 on a ping", frame_of(0xe9, "Hello"), {}, {closing(1002)}, false},
+      {"3.7 RSV 7 on a close", frame_of(0xf8, ""), {}, {closing(1002)}, false},
+      {"4.1.3 text, opcode 5, ping", text_frame("Hello") + frame_of(0x85, "") + frame_of(0x89, ""), {"Hello"},
+       {closing(1002)}, false},
+      {"an OBS event in an opcode 3 frame", frame_of(0x83, event), {}, {closing(1002)}, false},
+      {"5.1 ping in two fragments", frame_of(0x09, "frag1") + frame_of(0x80, "frag2"), {}, {closing(1002)}, false},
+      {"5.2 pong in two fragments", frame_of(0x0a, "frag1") + frame_of(0x80, "frag2"), {}, {closing(1002)}, false},
+      {"5.3 text in two fragments", frame_of(0x01, "frag") + frame_of(0x80, "ment"), {"fragment"}, {}, true},
+      {"5.6 text in two fragments, a ping between",
+       frame_of(0x01, "frag") + frame_of(0x89, "ping") + frame_of(0x80, "ment"), {"fragment"}, {pong("ping")}, true},
+      {"5.9 continuation with nothing to continue, FIN set",
+       frame_of(0x80, "non-continuation") + text_frame("Hello") + frame_of(0x89, ""), {}, {closing(1002)}, false},
+      {"5.12 continuation with nothing to continue, FIN clear", frame_of(0x00, "non-continuation") + text_frame("Hello"),
+       {}, {closing(1002)}, false},
+      {"5.15 a whole message, then a continuation of nothing",
+       frame_of(0x01, "frag1") + frame_of(0x80, "frag2") + frame_of(0x00, "frag3") + text_frame("frag4"), {"frag1frag2"},
+       {closing(1002)}, false},
+      {"5.18 text in two fragments, both with the text opcode", frame_of(0x01, "frag1") + frame_of(0x81, "frag2"), {},
+       {closing(1002)}, false},
+      {"5.19 text in five fragments, two pings between",
+       frame_of(0x01, "f1") + frame_of(0x00, "f2") + frame_of(0x89, "p1") + frame_of(0x00, "f3") + frame_of(0x00, "f4") +
+           frame_of(0x89, "p2") + frame_of(0x80, "f5"),
+       {"f1f2f3f4f5"}, {pong("p1"), pong("p2")}, true},
+      {"6.1.2 empty text in three fragments", frame_of(0x01, "") + frame_of(0x00, "") + frame_of(0x80, ""), {""}, {},
+       true},
+      {"6.2.1 UTF-8 text", text_frame("Hello-\xc2\xb5@\xc3\x9f\xc3\xb6\xc3\xa4\xc3\xbc\xc3\xa0\xc3\xa1-UTF-8!!"),
+       {"Hello-\xc2\xb5@\xc3\x9f\xc3\xb6\xc3\xa4\xc3\xbc\xc3\xa0\xc3\xa1-UTF-8!!"}, {}, true},
+      {"6.2.3 UTF-8 text a byte per fragment",
+       frame_of(0x01, "\xf0") + frame_of(0x00, "\x9f") + frame_of(0x00, "\x98") + frame_of(0x80, "\x80"),
+       {"\xf0\x9f\x98\x80"}, {}, true},
+      {"6.3.1 a surrogate in a text", text_frame("\xce\xba\xe1\xbd\xb9\xcf\x83\xce\xbc\xce\xb5\xed\xa0\x80\x65\x64"), {},
+       {closing(1007)}, false},
+      {"6.3.2 a surrogate in a text, a byte per fragment",
+       frame_of(0x01, "\xed") + frame_of(0x00, "\xa0") + frame_of(0x80, "\x80"), {}, {closing(1007)}, false},
+      {"6.4.1 fragments of which the second is not UTF-8",
+       frame_of(0x01, "\xce\xba\xe1\xbd\xb9") + frame_of(0x00, "\xf4\x90\x80\x80") + frame_of(0x80, "edited"), {},
+       {closing(1007)}, false},
+      {"6.6 a character cut short at the end", text_frame("\xce\xba\xe1\xbd"), {}, {closing(1007)}, false},
+      {"6.12 a lone continuation byte", text_frame("\x80"), {}, {closing(1007)}, false},
+      {"6.20 an overlong form", text_frame("\xc0\xaf"), {}, {closing(1007)}, false},
+      {"bytes that are not UTF-8 in a binary message", frame_of(0x82, "\xc0\xaf\xed\xa0\x80"), {"\xc0\xaf\xed\xa0\x80"},
+       {}, true},
+      {"7.1.1 a text, then a close", text_frame("Hello World!") + frame_of(0x88, code(1000)),
+       {"Hello World!", code(1000)}, {closing(1000)}, false},
+      {"7.1.2 two closes", frame_of(0x88, code(1000)) + frame_of(0x88, code(1000)), {code(1000)}, {closing(1000)}, false},
+      {"7.1.3 a close, then a ping", frame_of(0x88, code(1000)) + frame_of(0x89, "ping"), {code(1000)},
+       {closing(1000)}, false},
+      {"7.1.5 a close between fragments",
+       frame_of(0x01, "fragment1") + frame_of(0x88, code(1000)) + frame_of(0x80, "fragment2"), {code(1000)},
+       {closing(1000)}, false},
+      {"7.3.1 a close without payload", frame_of(0x88, ""), {""}, {{0x88, ""}}, false},
+      {"7.3.2 a close of one byte", frame_of(0x88, "\x03"), {}, {closing(1002)}, false},
+      {"7.3.4 a close with a reason", frame_of(0x88, code(1000) + "Hello World!"), {code(1000) + "Hello World!"},
+       {closing(1000)}, false},
+      {"7.3.5 a close with a 123-byte reason", frame_of(0x88, code(1000) + reason123), {code(1000) + reason123},
+       {closing(1000)}, false},
+      {"7.3.6 a close with a 124-byte reason", frame_of(0x88, code(1000) + reason123 + "*"), {}, {closing(1002)}, false},
+      {"7.5.1 a close whose reason is not UTF-8", frame_of(0x88, code(1000) + "\xce\xba\xed\xa0\x80"), {},
+       {closing(1007)}, false},
+      {"a close without FIN", frame_of(0x08, code(1000)), {}, {closing(1002)}, false},
+  };
+  for (int opcode : {3, 4, 5, 6, 7, 11, 12, 13, 14, 15})
+    cases.push_back({"4.x reserved opcode " + std::to_string(opcode), frame_of(static_cast<std::uint8_t>(0x80 | opcode), "x"),
+                     {}, {closing(1002)}, false});
+  std::string ten_pings;
+  std::vector<Sent> ten_pongs;
+  for (int i = 0; i < 10; ++i) {
+    ten_pings += frame_of(0x89, "payload-" + std::to_string(i));
+    ten_pongs.push_back(pong("payload-" + std::to_string(i)));
+  }
+  cases.push_back({"2.10 ten pings", ten_pings, {}, ten_pongs, true});
+  for (int valid : {1000, 1001, 1002, 1003, 1007, 1008, 1009, 1010, 1011, 3000, 3999, 4000, 4999})
+    cases.push_back({"7.7 close code " + std::to_string(valid), frame_of(0x88, code(valid)), {code(valid)},
+                     {closing(valid)}, false});
+  for (int invalid : {0, 999, 1004, 1005, 1006, 1015, 1016, 1100, 2000, 2999, 5000, 65535})
+    cases.push_back({"7.9 close code " + std::to_string(invalid), frame_of(0x88, code(invalid)), {}, {closing(1002)},
+                     false});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connect(ConnectionKind::Obs5);
+    deliver(good_reply());
+    deliver(c.frames);
+    EXPECT_EQ(dispatch_.payloads(), c.handed_over);
+    const auto sent = [&] {
+      std::vector<Sent> frames;
+      for (const ClientFrame& frame : client_frames(watcher_->data_of(accepted_).substr(request_.size())))
+        frames.emplace_back(frame.first, frame.payload);
+      return frames;
+    };
+    frames_until([&] { return sent().size() >= c.sent.size(); });
+    server_messages_settled();
+    EXPECT_EQ(sent(), c.sent);
+    EXPECT_EQ(open(), c.stays_open);
+    if (!c.stays_open) {
+      ASSERT_EQ(connections_.closed().size(), 1u);
+      EXPECT_FALSE(connections_.closed()[0].no_reconnect);
+    }
+    EXPECT_TRUE(alerts_.texts.empty());
+
+    if (open()) connections_.scr_close_socket(socket_, true);
+    client_.forget(socket_);
+    sockets().destroy(server_);
+    watcher_->events.clear();
+    dispatch_.received.clear();
     connections_.clear_logs();
     received_ = 0;
   }
@@ -446,8 +659,9 @@ TEST_F(WsClientTest, AServersCloseIsAnsweredWithItsCodeThenTheConnectionEnds) {
       {"OBS stopping", std::string("\x03\xe9") + "Server stopping.", "\x03\xe9", false},
       {"wrong password", std::string("\x0f\xa9") + "Authentication failed.", "\x0f\xa9", true},
       {"no code", "", "", false},
-      {"a code no frame may carry", "\x03\xed", "", false},
-      {"half a code", "\x03", "", false},
+      // A close no server may send fails the connection instead.
+      {"a code no frame may carry", "\x03\xed", "\x03\xea", false},
+      {"half a code", "\x03", "\x03\xea", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,18 +94,90 @@ TEST(WsClientReceive, ReplyOutcomes) {
             net::WsReplyOutcome::Accepted);
   EXPECT_EQ(drain(receiver), std::vector<std::string>{std::string(200, 'x')});
 
-  EXPECT_EQ(receiver.take_reply(bytes_of("HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: other\r\n\r\n"), kAccept),
-            net::WsReplyOutcome::WrongKey);
+  // A ping or the first fragment of a message may come first.
+  for (const std::uint8_t first : {0x89, 0x01, 0x02, 0x88}) {
+    SCOPED_TRACE(int{first});
+    EXPECT_EQ(receiver.take_reply(joined({reply_head(), Bytes{first, 0}}), kAccept), net::WsReplyOutcome::Accepted);
+  }
+  // Bytes no server frame may start with are kept, so that reading them
+  // fails the connection.
+  for (const std::uint8_t first : {0x80, 0x00, 0x83, 0x8b, 0xc1}) {
+    SCOPED_TRACE(int{first});
+    EXPECT_EQ(receiver.take_reply(joined({reply_head(), Bytes{first, 0}}), kAccept),
+              net::WsReplyOutcome::UnexpectedFrame);
+    EXPECT_EQ(receiver.unexpected_byte(), first);
+    EXPECT_FALSE(receiver.next());
+    EXPECT_NE(receiver.fault(), net::WsFault::None);
+  }
 
-  EXPECT_EQ(receiver.take_reply(joined({reply_head(), server_frame(0x89, 1)}), kAccept),
-            net::WsReplyOutcome::UnexpectedFrame);
-  EXPECT_EQ(receiver.unexpected_byte(), 0x89);
-  EXPECT_TRUE(receiver.pending().empty());
-
-  // A head without its blank line: accepted, nothing kept.
-  EXPECT_EQ(receiver.take_reply(bytes_of(std::string("Sec-WebSocket-Accept: ") + std::string(kAccept)), kAccept),
+  // A head without its blank line is read as far as its lines have ended.
+  EXPECT_EQ(receiver.take_reply(bytes_of(std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                                                     "Connection: Upgrade\r\nSec-WebSocket-Accept: ") +
+                                         std::string(kAccept) + "\r\nServer: x"),
+                                kAccept),
             net::WsReplyOutcome::Accepted);
   EXPECT_TRUE(receiver.pending().empty());
+}
+
+TEST(WsClientHandshake, TheReplyMustSwitchToWebSocketWithTheKeysAccept) {
+  const std::string accept(kAccept);
+  const std::string upgrade = "Upgrade: websocket\r\n";
+  const std::string connection = "Connection: Upgrade\r\n";
+  const std::string accept_line = "Sec-WebSocket-Accept: " + accept + "\r\n";
+  struct Case {
+    const char* name;
+    std::string head;  // without the blank line
+    net::WsReplyOutcome outcome;
+  } cases[] = {
+      {"as servers send it", "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + connection + accept_line,
+       net::WsReplyOutcome::Accepted},
+      {"names and values in other cases, more headers",
+       "HTTP/1.1 101 Web Socket Protocol Handshake\r\nServer: WebSocket++/0.8.2\r\nupgrade: WebSocket\r\n"
+       "CONNECTION: keep-alive, upgrade\r\nsec-websocket-accept:" + accept + "  \r\n",
+       net::WsReplyOutcome::Accepted},
+      {"an empty extensions header", "HTTP/1.1 101 OK\r\n" + upgrade + connection + accept_line + "Sec-WebSocket-Extensions:\r\n",
+       net::WsReplyOutcome::Accepted},
+      {"status 200", "HTTP/1.1 200 OK\r\n" + upgrade + connection + accept_line, net::WsReplyOutcome::NotUpgraded},
+      {"status 1010", "HTTP/1.1 1010 OK\r\n" + upgrade + connection + accept_line, net::WsReplyOutcome::NotUpgraded},
+      {"no status line", upgrade + connection + accept_line, net::WsReplyOutcome::NotUpgraded},
+      {"no Upgrade", "HTTP/1.1 101 Switching Protocols\r\n" + connection + accept_line, net::WsReplyOutcome::NotUpgraded},
+      {"Upgrade to another protocol", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n" + connection + accept_line,
+       net::WsReplyOutcome::NotUpgraded},
+      {"no Connection", "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + accept_line, net::WsReplyOutcome::NotUpgraded},
+      {"Connection without Upgrade", "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + "Connection: keep-alive\r\n" + accept_line,
+       net::WsReplyOutcome::NotUpgraded},
+      {"an extension never offered",
+       "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + connection + accept_line +
+           "Sec-WebSocket-Extensions: permessage-deflate\r\n",
+       net::WsReplyOutcome::NotUpgraded},
+      {"a subprotocol never offered",
+       "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + connection + accept_line + "Sec-WebSocket-Protocol: chat\r\n",
+       net::WsReplyOutcome::NotUpgraded},
+      {"no accept", "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + connection, net::WsReplyOutcome::WrongKey},
+      {"another accept", "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + connection + "Sec-WebSocket-Accept: other\r\n",
+       net::WsReplyOutcome::WrongKey},
+      {"the accept text in another header",
+       "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + connection + "X-Accept: " + accept + "\r\n",
+       net::WsReplyOutcome::WrongKey},
+      {"the accept text with more behind it",
+       "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + connection + "Sec-WebSocket-Accept: " + accept + "x\r\n",
+       net::WsReplyOutcome::WrongKey},
+      {"a second accept header",
+       "HTTP/1.1 101 Switching Protocols\r\n" + upgrade + connection + accept_line + "Sec-WebSocket-Accept: other\r\n",
+       net::WsReplyOutcome::WrongKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::WsReceiver receiver;
+    EXPECT_EQ(receiver.take_reply(joined({bytes_of(c.head + "\r\n"), server_frame(0x81, 3)}), kAccept), c.outcome);
+    if (c.outcome == net::WsReplyOutcome::Accepted) {
+      EXPECT_TRUE(receiver.refusal().empty());
+      EXPECT_EQ(drain(receiver).size(), 1u);
+    } else {
+      EXPECT_FALSE(receiver.refusal().empty());
+      EXPECT_TRUE(drain(receiver).empty()) << "a refused reply keeps nothing";
+    }
+  }
 }
 
 TEST(WsClientReceive, FramesAcrossChunks) {
@@ -128,9 +200,9 @@ TEST(WsClientReceive, FramesAcrossChunks) {
   EXPECT_EQ(drain(receiver), (std::vector<std::string>{"aaa", "bbbb"}));
   EXPECT_EQ(receiver.pending().size(), 5u);
 
-  // Pings and close frames are handed over like any other frame.
+  // Control frames come out as they are, for the client to answer.
   receiver.append(Bytes(third.begin() + 5, third.end()));
-  receiver.append(joined({server_frame(0x89, 1, 0, 'p'), server_frame(0x88, 2, 0, 'c')}));
+  receiver.append(joined({server_frame(0x89, 1, 0, 'p'), bytes_of("\x88\x02\x03\xe8")}));
   std::vector<bool> closes;
   while (auto f = receiver.next()) closes.push_back(f->is_close());
   EXPECT_EQ(closes, (std::vector<bool>{false, false, true}));
@@ -174,17 +246,45 @@ TEST(WsClientReceive, LengthFormsAndFaults) {
 }
 
 TEST(WsClientReceive, ByteByByteGivesTheSameFrames) {
-  const Bytes stream = joined({server_frame(0x81, 10, 0, 'a'), server_frame(0x82, 300, 0, 'b'),
+  // A message in three fragments with a ping between, the second of them
+  // ending in the middle of a two-byte character.
+  const Bytes fragmented = joined({Bytes{0x01, 2, 'f', 'r'}, Bytes{0x00, 3, 'a', 'g', 0xc3}, Bytes{0x89, 1, 'p'},
+                                   Bytes{0x80, 2, 0xa9, '!'}});
+  const Bytes stream = joined({server_frame(0x81, 10, 0, 'a'), server_frame(0x82, 300, 0, 'b'), fragmented,
                                server_frame(0x81, 70000, 0, 'c'), server_frame(0x81, 0)});
   net::WsReceiver receiver;
   ASSERT_EQ(receiver.take_reply(reply_head(), kAccept), net::WsReplyOutcome::Accepted);
   std::vector<std::size_t> sizes;
+  std::vector<std::string> texts;
   for (std::uint8_t byte : stream) {
     receiver.append(std::span(&byte, 1));
-    while (auto f = receiver.next()) sizes.push_back(f->payload.size());
+    while (auto f = receiver.next()) {
+      sizes.push_back(f->payload.size());
+      if (f->payload.size() < 10) texts.emplace_back(f->payload.begin(), f->payload.end());
+    }
   }
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{10, 300, 70000, 0}));
-  EXPECT_TRUE(receiver.pending().empty());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{10, 300, 1, 7, 70000, 0}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"p", "frag\xc3\xa9!", ""}));
+  EXPECT_EQ(receiver.fault(), net::WsFault::None);
+  EXPECT_EQ(receiver.pending_size(), 0u);
+}
+
+TEST(WsClientReceive, JoinedMessagesKeepToTheSizeLimit) {
+  net::WsReceiver receiver;
+  ASSERT_EQ(receiver.take_reply(reply_head(), kAccept), net::WsReplyOutcome::Accepted);
+  // A first fragment, then a continuation announcing one byte more than the
+  // limit leaves: refused from its header, before its payload has to come.
+  receiver.append(server_frame(0x02, 10));
+  EXPECT_FALSE(receiver.next());
+  EXPECT_EQ(receiver.pending_size(), 10u);
+  const std::uint64_t over = net::kWsMaxFramePayload - 10 + 1;
+  Bytes header{0x80, 127};
+  for (int shift = 56; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(over >> shift));
+  receiver.append(header);
+  EXPECT_FALSE(receiver.next());
+  EXPECT_EQ(receiver.fault(), net::WsFault::TooLarge);
+  EXPECT_EQ(net::ws_fault_close_code(receiver.fault()), 1009);
+  EXPECT_EQ(receiver.pending_size(), 0u) << "what was held is let go";
 }
 
 }  // namespace
