@@ -388,4 +388,66 @@ TEST(ObsV5Program, AHugeCollectionFromOBSIsCutToTheConnectionsBounds) {
   EXPECT_EQ(told, 1) << ::testing::PrintToString(harness.alerts());
 }
 
+// An OBS, or a proxy in front of it, that uses the protocol to its full
+// width: it pings the program behind its Hello, answers requests in
+// fragments with a ping between the first two, and then sends an event in a
+// frame of a reserved opcode. Every ping is answered, the scene list is read
+// whole, and the reserved frame fails the connection (1002) without running
+// the button its event names; the connection comes back on its own.
+TEST(ObsV5Program, PingsFragmentedAnswersAndAReservedOpcodeFromObs) {
+  test_peers::ObsV5World world;
+  world.scenes.push_back({"Scene B", {{1, "Blue Background"}}});
+  for (int i = 0; i < 150; ++i)
+    world.scenes.push_back({"Scene " + std::to_string(i) + " of a collection with long names", {{1, "Source"}}});
+  world.current_scene = "Scene 0 of a collection with long names";
+  world.ping_after_hello = "are you there";
+  world.fragment_size = 1000;
+  test_peers::ObsV5Peer peer(world);
+
+  ProgramHarness harness("app/obs_latency");
+  ASSERT_TRUE(harness.start());
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle record = test_support::connect_obs(harness, peer.port(), "", "OBSws5");
+  maps.set(record, "auto_connect", true);
+  const auto scene_count = [&] {
+    const rt::Value socket = maps.find(g.integrations.obs_connection_list, "Main");
+    if (!socket.is_number()) return std::size_t{0};
+    const rt::Value scenes = g.network.connections->field(socket.real(), net::slot::kSceneCache);
+    return scenes.is_number() && maps.exists(scenes.handle()) ? maps.size(scenes.handle()) : std::size_t{0};
+  };
+  // The scene list's answer is far above one fragment: read whole, it
+  // names every scene.
+  ASSERT_TRUE(step_until(harness, [&] { return scene_count() == world.scenes.size(); }))
+      << scene_count() << ::testing::PrintToString(harness.alerts());
+  ASSERT_TRUE(step_until(harness, [&] { return peer.pongs().size() >= 2; }));
+  const std::vector<std::string> pongs = peer.pongs();
+  EXPECT_EQ(pongs.front(), "are you there");
+  EXPECT_TRUE(std::all_of(pongs.begin() + 1, pongs.end(), [](const std::string& pong) { return pong == "between fragments"; }))
+      << ::testing::PrintToString(pongs);
+  EXPECT_TRUE(peer.close_codes().empty());
+
+  // The event the button listens to, in an opcode 3 frame.
+  const auto identifies = [&] {
+    const std::vector<std::string> messages = peer.messages();
+    return std::count_if(messages.begin(), messages.end(),
+                         [](const std::string& message) { return message.find(R"("op":1)") != std::string::npos; });
+  };
+  ASSERT_EQ(identifies(), 1);
+  peer.push_event_framed(0x83, "CustomEvent", R"({"realm":"go-live"})");
+  ASSERT_TRUE(step_until(harness, [&] { return !peer.close_codes().empty(); }));
+  EXPECT_EQ(peer.close_codes(), std::vector<int>{1002});
+  harness.step_frames(3);
+  EXPECT_TRUE(harness.triggers().started().empty());
+
+  // It connects again, and the same event in a text frame runs the button.
+  ASSERT_TRUE(step_until(harness, [&] { return identifies() == 2 && peer.identified(); }, 900))
+      << ::testing::PrintToString(harness.alerts());
+  ASSERT_TRUE(step_until(harness, [&] { return scene_count() == world.scenes.size(); }));
+  peer.push_event("CustomEvent", R"({"realm":"go-live"})");
+  ASSERT_TRUE(step_until(harness, [&] { return peer.count_of("SetCurrentProgramScene") == 1; }));
+  EXPECT_EQ(peer.current_scene(), "Scene B");
+  EXPECT_EQ(peer.close_codes(), std::vector<int>{1002});
+}
+
 }  // namespace

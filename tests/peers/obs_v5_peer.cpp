@@ -58,6 +58,7 @@ struct ObsV5Peer::State final : WsPeerClient {
   std::vector<std::string> messages;
   std::vector<std::string> request_types;
   std::vector<int> close_codes;
+  std::vector<std::string> pongs;
   // Read without the lock: a caller polling them every frame would
   // otherwise keep the peer's thread waiting for it.
   std::atomic<std::size_t> received{0};
@@ -75,6 +76,8 @@ struct ObsV5Peer::State final : WsPeerClient {
   std::string response_data(const std::string& type, const rt::Value& data, std::vector<std::string>& events);
   ObsV5SceneItem* find_item(const rt::Value& data);
   void write_message(const std::string& json);
+  // A request's answer, in fragments when the world asks for them.
+  void write_answer(const std::string& json);
   void write_bytes(const std::string& bytes);
 };
 
@@ -88,6 +91,22 @@ void ObsV5Peer::State::write_bytes(const std::string& bytes) {
 }
 
 void ObsV5Peer::State::write_message(const std::string& json) { write_bytes(ws_server_frame(0x81, json)); }
+
+void ObsV5Peer::State::write_answer(const std::string& json) {
+  const std::size_t size = world.fragment_size;
+  if (size == 0 || json.size() <= size) {
+    write_message(json);
+    return;
+  }
+  std::string wire;
+  for (std::size_t at = 0; at < json.size(); at += size) {
+    const bool first = at == 0;
+    const bool last = at + size >= json.size();
+    wire += ws_server_frame(static_cast<std::uint8_t>((last ? 0x80 : 0x00) | (first ? 0x1 : 0x0)), json.substr(at, size));
+    if (first) wire += ws_server_frame(0x89, "between fragments");
+  }
+  write_bytes(wire);
+}
 
 ObsV5SceneItem* ObsV5Peer::State::find_item(const rt::Value& data) {
   const std::string scene_name = field(data, "sceneName");
@@ -190,7 +209,7 @@ void ObsV5Peer::State::handle_message(const std::string& text) {
       write_message(R"({"d":{"negotiatedRpcVersion":1},"op":2})");
       return;
     case 6:
-      write_message(R"({"d":)" + result_of(d, events) + R"(,"op":7})");
+      write_answer(R"({"d":)" + result_of(d, events) + R"(,"op":7})");
       ++answered;
       break;
     case 8: {
@@ -223,6 +242,7 @@ void ObsV5Peer::State::handshake(const std::string& request_head) {
     hello += R"("authentication":{"challenge":)" + json_text(world.challenge) + R"(,"salt":)" + json_text(world.salt) +
              "},";
   write_message(hello + R"("obsWebSocketVersion":"5.1.0","rpcVersion":1},"op":0})");
+  if (!world.ping_after_hello.empty()) write_bytes(ws_server_frame(0x89, world.ping_after_hello));
 }
 
 void ObsV5Peer::State::frame(const WsClientFrame& frame) {
@@ -231,6 +251,9 @@ void ObsV5Peer::State::frame(const WsClientFrame& frame) {
   } else if (frame.opcode == 0x9) {
     std::lock_guard lock(mutex);
     write_bytes(ws_server_frame(0x8a, frame.payload));
+  } else if (frame.opcode == 0xa) {
+    std::lock_guard lock(mutex);
+    pongs.push_back(frame.payload);
   }
 }
 
@@ -295,10 +318,17 @@ std::vector<int> ObsV5Peer::close_codes() const {
   return state_->close_codes;
 }
 
-void ObsV5Peer::push_event(const std::string& type, const std::string& data_json) {
+std::vector<std::string> ObsV5Peer::pongs() const {
   std::lock_guard lock(state_->mutex);
-  state_->write_message(R"({"d":{"eventData":)" + data_json + R"(,"eventIntent":1,"eventType":)" + json_text(type) +
-                        R"(},"op":5})");
+  return state_->pongs;
+}
+
+void ObsV5Peer::push_event(const std::string& type, const std::string& data_json) { push_event_framed(0x81, type, data_json); }
+
+void ObsV5Peer::push_event_framed(std::uint8_t first_byte, const std::string& type, const std::string& data_json) {
+  std::lock_guard lock(state_->mutex);
+  state_->write_bytes(ws_server_frame(first_byte, R"({"d":{"eventData":)" + data_json +
+                                                      R"(,"eventIntent":1,"eventType":)" + json_text(type) + R"(},"op":5})"));
 }
 
 }  // namespace test_peers

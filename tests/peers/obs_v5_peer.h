@@ -42,6 +42,11 @@ struct ObsV5World {
   // keeps no copy of what comes, which would grow without end, so
   // messages(), request_types() and count_of() see nothing.
   bool keep_messages = true;
+  // A ping sent right behind the Hello, when not empty.
+  std::string ping_after_hello;
+  // Above 0: a request's answer longer than this goes out in fragments of
+  // this size, with a ping ("between fragments") after the first of them.
+  std::size_t fragment_size = 0;
 };
 
 class ObsV5Peer {
@@ -69,8 +74,13 @@ class ObsV5Peer {
   // each is answered with the same code.
   std::vector<int> close_codes() const;
 
+  // The payloads of the pongs clients sent, in order.
+  std::vector<std::string> pongs() const;
+
   // Sends an event: its type and its eventData as a JSON object.
   void push_event(const std::string& type, const std::string& data_json = "{}");
+  // The same event in a frame of another first byte (a reserved opcode).
+  void push_event_framed(std::uint8_t first_byte, const std::string& type, const std::string& data_json = "{}");
 
   struct State;
 
