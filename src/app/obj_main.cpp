@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/begin_step_main.h"
+#include "app/crash/crash_handler.h"
 #include "app/command_editor_opener.h"
 #include "app/extension_actions.h"
 #include "app/main_window_host.h"
@@ -255,8 +256,12 @@ void ObjMain::on_async_dialog(rt::Handle event_map) {
   engine::deliver_dialog_answer(runtime(), subsystems_.runs.dialog_requests, event_map, runs,
                                 subsystems_.interface.alerts);
   rt::MapStore& maps = runtime().maps();
-  if (answer_language_restart(subsystems_, maps.find(event_map, "id"), maps.find(event_map, "result").to_text()))
+  const rt::Value id = maps.find(event_map, "id");
+  const std::string result = maps.find(event_map, "result").to_text();
+  if (answer_language_restart(subsystems_, id, result))
     instances().end_program();
+  else
+    answer_signal_crash_report(runtime(), core_, subsystems_, id, result);
 }
 
 void ObjMain::on_game_end() { end_of_program(runtime(), core_.dev_log, subsystems_); }

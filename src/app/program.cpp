@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/crash/fatal_signals.h"
 #include "app/obj_main.h"
 #include "core/texts/texts.h"
 #include "core/version.h"
@@ -72,8 +74,35 @@ std::string usage_text() {
          "  -h, --help   show this help and exit\n";
 }
 
+namespace {
+
+// `druvo --after-signal N FD ARGUMENTS...`, which only the fatal-signal
+// handler starts: the signal, the pipe, then the crashed copy's arguments.
+core::Result<CommandLine> parse_after_signal(int argc, const char* const* argv) {
+  int numbers[2] = {0, -1};
+  for (int i = 0; i < 2; ++i) {
+    const std::string_view text = i + 2 < argc ? std::string_view(argv[i + 2]) : std::string_view();
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), numbers[i]);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+      return core::fail(std::string(crash::kAfterSignalOption) + " needs a signal and a pipe");
+  }
+  std::vector<const char*> crashed = {argv[0]};
+  for (int i = 4; i < argc; ++i) crashed.push_back(argv[i]);
+  core::Result<CommandLine> parsed = parse_command_line(static_cast<int>(crashed.size()), crashed.data());
+  if (!parsed) return parsed;
+  CommandLine line = std::move(parsed).value();
+  if (line.action != CommandLine::Action::Run) return core::fail("unexpected arguments after a crash");
+  line.action = CommandLine::Action::AfterSignal;
+  line.signal_number = numbers[0];
+  line.wait_fd = numbers[1];
+  return line;
+}
+
+}  // namespace
+
 core::Result<CommandLine> parse_command_line(int argc, const char* const* argv) {
   using core::fail;
+  if (argc >= 2 && std::string_view(argv[1]) == crash::kAfterSignalOption) return parse_after_signal(argc, argv);
   std::string home;
   bool home_given = false;
   for (int i = 1; i < argc; ++i) {
@@ -108,6 +137,7 @@ core::Result<CommandLine> parse_command_line(int argc, const char* const* argv) 
   if (!checked) return checked.failure();
   CommandLine line;
   line.options.home = std::move(checked).value();
+  line.arguments.assign(argv + 1, argv + argc);
   return line;
 }
 
@@ -253,8 +283,11 @@ int run_program(int argc, char** argv) {
     std::fputs(usage_text().c_str(), stdout);
     return kExitOk;
   }
+  if (line.action == CommandLine::Action::AfterSignal)
+    return crash::finish_after_signal(line.signal_number, line.wait_fd, line.options.home, line.arguments);
   try {
     ShutdownSignals signals;
+    crash::FatalSignals fatal_signals(line.arguments);
     Program program(line.options);
     program.runtime().desktop().arguments().capture(argc, argv);
     // A newcomer at a terminal sees that it runs, where, and how to stop it.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/exit_codes.h"
 #include "app/subsystems.h"
@@ -25,9 +26,16 @@ struct ProgramOptions {
 
 // What the command line asks for.
 struct CommandLine {
-  enum class Action { Run, Help };
+  // AfterSignal: this copy finishes the crash of one that a fatal signal
+  // ended (app/crash/fatal_signals.h).
+  enum class Action { Run, Help, AfterSignal };
   Action action = Action::Run;
   ProgramOptions options;
+  // The arguments after the program's own name, as it was started (for an
+  // AfterSignal copy, those of the crashed copy).
+  std::vector<std::string> arguments;
+  int signal_number = 0;
+  int wait_fd = -1;
 };
 
 // Reads `druvo [--home DIR] [--help]`. The program folder must exist; without

@@ -605,6 +605,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
     return false;
   }
   finish_startup(runtime, core.dev_log, g, obj_main);
+  offer_signal_crash_report(runtime, core, g);
   return true;
 }
 

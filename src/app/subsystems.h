@@ -53,6 +53,9 @@ struct ObjMainVars {
   rt::Handle error_data = rt::kNoHandle;
   std::string osType = "os_linux";
   rt::Value lan_restart;  // undefined: no restart is asked for
+  // The question after a fatal signal's crash; undefined when none is open.
+  rt::Value signal_crash_question;
+  double signal_crash_number = 0;
   // The user agreed to the restart: the end of the program starts it again.
   bool restart_at_end = false;
 

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/crash/crash_report.h"
+#include "app/crash/fatal_signals.h"
 #include "app/crash/crash_texts.h"
 #include "app/exit_codes.h"
 #include "app/settings.h"
@@ -17,6 +19,7 @@
 #include "core/dates/unix_time.h"
 #include "core/texts/texts.h"
 #include "core/utils/sleep.h"
+#include "integrations/settings.h"
 #include "engine/runs/obj_active_button.h"
 #include "model/catalogue/command_table.h"
 #include "model/decks/deck_services.h"
@@ -53,6 +56,12 @@ class CrashHandler {
   int handle(const rt::ErrorRecord& raw);
   // An error while handle() runs: logged, and the process ends at once.
   [[noreturn]] void nested(const rt::ErrorRecord& raw);
+  // A fatal signal, in the fresh copy the crashed one handed it to: the
+  // log, the marks and the restart, which waits for crashed_copy_ended.
+  void handle_signal(int signal_number, std::function<bool()> crashed_copy_ended);
+  // The next start's question after a signal's crash, and its answer.
+  void offer_report(int signal_number);
+  void answer_offer(int signal_number, bool yes);
 
  private:
   void mark_settings();
@@ -77,7 +86,17 @@ class CrashHandler {
   core::CoreState& core_;
   Subsystems& g_;
   bool handling_ = false;
+  // Null: the restart may start at once.
+  std::function<bool()> before_restart_;
 };
+
+// [last_crash_data]: the signal of a crash whose question the next start asks.
+constexpr std::string_view kCrashSignalKey = "crash_signal";
+
+crash::CrashTexts signal_crash_texts(int signal_number) {
+  const crash::ContextBlock block = crash::unknown_context();
+  return crash::compose_crash_texts(&block, crash::redacted(crash::signal_error_record(signal_number)));
+}
 
 int CrashHandler::handle(const rt::ErrorRecord& raw) {
   // The runtime hands errors inside the handler to nested(); this is the
@@ -141,6 +160,41 @@ void CrashHandler::nested(const rt::ErrorRecord& raw) {
   }
   std::fflush(nullptr);
   std::_Exit(kExitCrashInCrashHandler);
+}
+
+void CrashHandler::handle_signal(int signal_number, std::function<bool()> crashed_copy_ended) {
+  handling_ = true;
+  std::fprintf(stderr, "druvo: the program was ended by signal %d, see error_log.txt\n", signal_number);
+  mark_settings();
+  append_to_log(signal_crash_texts(signal_number).crash_detail_text);
+  // This copy read no settings of its own; the question waits for the next start.
+  rt::IniStore& ini = runtime_.ini();
+  const rt::Handle file = ini.open(kSettingsFile);
+  g_.settings.autoRestart =
+      ini.read_real(file, kSettingsSection, integrations::settings_table::autoRestart.key, g_.settings.autoRestart);
+  ini.write_real(file, kCrashSection, kCrashSignalKey, signal_number);
+  std::string error;
+  if (!ini.close(file, &error)) std::fprintf(stderr, "druvo: settings.ini could not be saved: %s\n", error.c_str());
+  before_restart_ = std::move(crashed_copy_ended);
+  go_on_after_failure("the restart", [&] { restart_decision(); });
+}
+
+void CrashHandler::offer_report(int signal_number) {
+  const crash::CrashTexts texts = signal_crash_texts(signal_number);
+  const bool may_report = !g_.settings.crash_report_endpoint.empty();
+  const std::string question =
+      texts.crash_text + "\r" + message(may_report ? "crashedNotButtonError" : "crashedButtonError");
+  g_.obj_main.signal_crash_question = static_cast<double>(runtime_.dialogs().show_question_async(question));
+  g_.obj_main.signal_crash_number = signal_number;
+}
+
+void CrashHandler::answer_offer(int signal_number, bool yes) {
+  if (!yes) return;
+  const crash::CrashTexts texts = signal_crash_texts(signal_number);
+  if (g_.settings.crash_report_endpoint.empty())
+    runtime_.clipboard().set_text(texts.crash_detail_text);
+  else
+    send_report(crash::redacted(crash::signal_error_record(signal_number)), texts, -1);
 }
 
 void CrashHandler::mark_settings() {
@@ -325,13 +379,38 @@ void CrashHandler::restart_decision() {
   ini.write_real(file, kCrashSection, "crash_number", count.crash_number);
   std::string error;
   if (!ini.close(file, &error)) std::fprintf(stderr, "druvo: settings.ini could not be saved: %s\n", error.c_str());
-  if (count.restart)
-    start_program_again(runtime_, core_.dev_log, g_);
-  else
+  if (count.restart) {
+    if (!before_restart_ || before_restart_()) start_program_again(runtime_, core_.dev_log, g_);
+  } else
     runtime_.dialogs().show_message(message("crashedThreeTimes"));
 }
 
 }  // namespace
+
+void handle_signal_crash(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems, int signal_number,
+                         std::function<bool()> crashed_copy_ended) {
+  CrashHandler(runtime, core, subsystems).handle_signal(signal_number, std::move(crashed_copy_ended));
+}
+
+void offer_signal_crash_report(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems) {
+  rt::IniStore& ini = runtime.ini();
+  const rt::Handle file = ini.open(kSettingsFile);
+  const double signal_number = ini.read_real(file, kCrashSection, kCrashSignalKey, 0);
+  // Asked once: a later start does not ask again.
+  if (signal_number > 0.5) ini.write_real(file, kCrashSection, kCrashSignalKey, 0);
+  std::string error;
+  if (!ini.close(file, &error)) std::fprintf(stderr, "druvo: settings.ini could not be saved: %s\n", error.c_str());
+  if (signal_number > 0.5) CrashHandler(runtime, core, subsystems).offer_report(static_cast<int>(signal_number));
+}
+
+bool answer_signal_crash_report(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems,
+                                const rt::Value& dialog_id, const std::string& result) {
+  rt::Value& asked = subsystems.obj_main.signal_crash_question;
+  if (asked.is_undefined() || !(asked == dialog_id)) return false;
+  asked = rt::Value();
+  CrashHandler(runtime, core, subsystems).answer_offer(static_cast<int>(subsystems.obj_main.signal_crash_number), result == "1");
+  return true;
+}
 
 void scr_error_message(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems) {
   auto handler = std::make_shared<CrashHandler>(runtime, core, subsystems);

@@ -14,10 +14,12 @@
 // appended to the log and ends the process at once.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace rt {
 class Runtime;
+class Value;
 }
 namespace core {
 struct CoreState;
@@ -34,5 +36,18 @@ inline constexpr int kExitCrashInCrashHandler = 70;
 // `scr_error_message`: registers the handler with the runtime; it runs in
 // the scope of the program's subsystems, which outlive the runtime's frames.
 void scr_error_message(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
+
+// A fatal signal's crash, finished by a fresh copy of the program (see
+// crash/fatal_signals.h): the log entry and the marks the handler writes,
+// and the restart, once crashed_copy_ended says the crashed copy is gone.
+void handle_signal_crash(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems, int signal_number,
+                         std::function<bool()> crashed_copy_ended);
+// At start-up after such a crash: asks, without holding the program up,
+// what the handler's question asks (the copy of the error and, with a
+// report address set, the report).
+void offer_signal_crash_report(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
+// The answer to that question; false when the dialog was another one.
+bool answer_signal_crash_report(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems,
+                                const rt::Value& dialog_id, const std::string& result);
 
 }  // namespace app

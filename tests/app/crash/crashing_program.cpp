@@ -7,9 +7,11 @@
 //   counted down and this start crashes a few frames in, as Twitch chat
 //   parsing a line that carries a chat password; kind "nested" also fails
 //   inside the crash handler (in network work its first dialog runs), and
-//   kind "nodialog" finds that no dialog can be shown from then on.
+//   kind "nodialog" finds that no dialog can be shown from then on; kind
+//   "segv" ends by SIGSEGV instead, as a fault of native code does.
 // - starts.txt gets one line per start: the process id.
 // - dialogs.txt gets each dialog's text; every dialog is answered No.
+#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/crash/fatal_signals.h"
 #include "app/program.h"
 #include "platform/desktop.h"
 #include "runtime/containers/maps.h"
@@ -84,6 +87,7 @@ class Fault : public rt::Instance {
     subsystems_.obj_main.error_type = 3;
     maps.set(subsystems_.obj_main.error_data, "data",
              "PASS oauth:chatpassword123\nPRIVMSG #channel :hello there");
+    if (kind_ == "segv") ::raise(SIGSEGV);
     dialogs_.armed_nested_ = kind_ == "nested";
     dialogs_.armed_failing_ = kind_ == "nodialog";
     throw rt::RuntimeError("deliberate fault");
@@ -100,6 +104,8 @@ class Fault : public rt::Instance {
 
 int main(int argc, char** argv) {
   const core::Result<app::CommandLine> parsed = app::parse_command_line(argc, argv);
+  // The copy that finishes a crash of a fatal signal is the program's own.
+  if (parsed && parsed.value().action == app::CommandLine::Action::AfterSignal) return app::run_program(argc, argv);
   if (!parsed || parsed.value().action != app::CommandLine::Action::Run) return app::kExitUsage;
   const std::string home = parsed.value().options.home;
   append(home + "starts.txt", std::to_string(::getpid()) + "\n");
@@ -116,6 +122,7 @@ int main(int argc, char** argv) {
   }
 
   app::ShutdownSignals signals;
+  app::crash::FatalSignals fatal_signals(parsed.value().arguments);
   app::Program program(parsed.value().options);
   program.runtime().desktop().arguments().capture(argc, argv);
   bool network_fault = false;

@@ -274,6 +274,29 @@ TEST_F(CrashHandlerProgram, TheReportGoesOutOnItsOwnWhileLargeDownloadsArePendin
   EXPECT_EQ(harness_.runtime().http().active(), 2u) << "the downloads were not waited for";
 }
 
+TEST_F(CrashHandlerProgram, AfterAFatalSignalTheNextStartOffersTheReportOnce) {
+  // As the copy that finished the signal's crash left the file.
+  harness_.write_file("settings.ini", "[settings]\r\nalready_running=\"3.000000\"\r\ncrash_report_endpoint=\"" +
+                                          webhook_.url("/hook") + "\"\r\n[last_crash_data]\r\ncrash_signal=\"7.000000\"\r\n");
+  harness_.dialogs().push_answer({true, "1"});
+  harness_.dialogs().push_answer({true, "it froze"});
+  ASSERT_TRUE(harness_.start());
+  harness_.step_frames(3);
+  ASSERT_TRUE(harness_.running()) << "the question holds nothing up";
+
+  const std::vector<std::string> texts = asked();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_THAT(texts[0], HasSubstr("SIGBUS"));
+  EXPECT_THAT(texts[0], HasSubstr("Do you wish to copy the full error and automatically submit a crash log"));
+  EXPECT_THAT(texts[2], StartsWith("Crash log has been successfully submitted"));
+  EXPECT_THAT(harness_.runtime().clipboard().text(), HasSubstr("SIGBUS"));
+  const std::vector<test_peers::PeerRequest> requests = webhook_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_THAT(requests[0].body, HasSubstr("Unknown Error at "));
+  EXPECT_THAT(requests[0].body, HasSubstr(R"("name": "User Comment", "value": "it froze")"));
+  EXPECT_THAT(harness_.read_file("settings.ini"), HasSubstr("crash_signal=\"0.000000\""));
+}
+
 TEST_F(CrashHandlerProgram, AMissingContextStillGetsItsLogEntry) {
   start(false);
   app::Subsystems& g = harness_.subsystems();

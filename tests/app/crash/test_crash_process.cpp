@@ -85,9 +85,30 @@ class AdoptRestarts : public ::testing::Test {
   }
   void TearDown() override {
     for (pid_t pid : started_) ::kill(pid, SIGKILL);
+    // Copies started by copies (the one that finishes a signal's crash
+    // among them) were adopted: whatever is left of them ends here too.
+    for (pid_t pid : children()) ::kill(pid, SIGKILL);
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+
+  static std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = read_text(entry.path() / "stat");
+      // "pid (name) state ppid ...": the name may hold spaces, not ')'.
+      const std::size_t after_name = stat.rfind(')');
+      if (after_name == std::string::npos) continue;
+      std::istringstream rest(stat.substr(after_name + 1));
+      std::string state;
+      long parent = 0;
+      rest >> state >> parent;
+      if (parent == ::getpid()) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
   }
 
   // Starts the program in the folder without a display, so that nothing
@@ -119,13 +140,25 @@ class AdoptRestarts : public ::testing::Test {
   // Waits up to a minute for the process (a child, or a copy adopted) to
   // end; its exit code, -1 when it did not end by itself.
   int wait_for(pid_t pid) {
+    const int status = wait_status(pid);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The same, the status as waitpid gives it; -1 when it did not end.
+  int wait_status(pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
+  }
+  // Waits until the program's output holds `count` lines "running".
+  bool wait_for_running(const CrashHome& home, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (count_of(home.text("output.txt"), "running\n") < count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return count_of(home.text("output.txt"), "running\n") >= count;
   }
 
   // Waits until the folder has seen `count` starts; their process ids.
@@ -193,6 +226,63 @@ TEST_F(AdoptRestarts, AQuestionThatCannotBeShownCountsAsNoAndTheProgramStillStar
   const std::vector<pid_t> starts = wait_for_starts(home, 2);
   ASSERT_EQ(starts.size(), 2u) << home.text("output.txt");
   EXPECT_THAT(home.text("settings.ini"), HasSubstr("crash_number=\"1.000000\""));
+}
+
+TEST_F(AdoptRestarts, AFatalSignalIsLoggedMarkedAndRestartedAndTheNextStartOffersTheReport) {
+  CrashHome home("1 segv");
+  const pid_t first = start(home);
+  ASSERT_NE(first, 0);
+  const int status = wait_status(first);
+  ASSERT_TRUE(WIFSIGNALED(status)) << home.text("output.txt");
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV) << "the signal's own end follows the handing over";
+
+  const std::vector<pid_t> starts = wait_for_starts(home, 2);
+  ASSERT_EQ(starts.size(), 2u) << home.text("output.txt");
+  const std::string log = home.text("error_log.txt");
+  EXPECT_EQ(count_of(log, "FATAL ERROR"), 1u);
+  EXPECT_THAT(log, HasSubstr("-------------------------------------------\rSince 2020: "));
+  EXPECT_THAT(log, HasSubstr("Unknown Error\r"));
+  EXPECT_THAT(log, HasSubstr("signal 11, SIGSEGV: Segmentation fault"));
+  ASSERT_TRUE(wait_for_running(home, 2)) << home.text("output.txt");
+  const std::string settings = home.text("settings.ini");
+  EXPECT_THAT(settings, HasSubstr("already_running=\"3.000000\""));
+  EXPECT_THAT(settings, HasSubstr("crash_number=\"1.000000\""));
+  // The new copy asked what the crash handler asks, once.
+  const std::string dialogs = home.text("dialogs.txt");
+  EXPECT_EQ(count_of(dialogs, "Do you wish to copy the full error to your clipboard?"), 1u);
+  EXPECT_THAT(dialogs, HasSubstr("SIGSEGV"));
+  EXPECT_THAT(settings, HasSubstr("crash_signal=\"0.000000\""));
+  ::kill(starts[1], SIGTERM);
+  EXPECT_EQ(wait_for(starts[1]), 0) << home.text("output.txt");
+}
+
+TEST_F(AdoptRestarts, AFatalSignalWithTheRestartOffLeavesTheQuestionForTheNextStart) {
+  CrashHome home("1 segv");
+  std::ofstream(home / "settings.ini") << "[settings]\r\nautoRestart=\"0.000000\"\r\n";
+  const pid_t first = start(home);
+  ASSERT_NE(first, 0);
+  ASSERT_TRUE(WIFSIGNALED(wait_status(first))) << home.text("output.txt");
+  // The copy that finishes the crash ends by itself, starting none.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!children().empty() && std::chrono::steady_clock::now() < deadline) {
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(home.starts().size(), 1u);
+  const std::string settings = home.text("settings.ini");
+  EXPECT_THAT(settings, HasSubstr("already_running=\"3.000000\""));
+  EXPECT_THAT(settings, HasSubstr("crash_signal=\"11.000000\""));
+  EXPECT_THAT(settings, Not(HasSubstr("crash_number")));
+  EXPECT_THAT(home.text("error_log.txt"), HasSubstr("SIGSEGV"));
+  EXPECT_FALSE(fs::exists(home / "dialogs.txt"));
+
+  // The user starts it again: a cautious start that asks.
+  const pid_t second = start(home);
+  ASSERT_TRUE(wait_for_running(home, 2)) << home.text("output.txt");
+  EXPECT_THAT(home.text("dialogs.txt"), HasSubstr("SIGSEGV"));
+  ::kill(second, SIGTERM);
+  EXPECT_EQ(wait_for(second), 0) << home.text("output.txt");
 }
 
 TEST_F(AdoptRestarts, TheThirdQuickCrashLeavesTheProgramClosedAndMarked) {
