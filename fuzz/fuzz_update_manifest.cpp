@@ -6,6 +6,7 @@
 
 #include "core/hashing/scramble.h"
 #include "fuzz_support.h"
+#include "integrations/updates/release_host.h"
 #include "integrations/updates/update_manifest.h"
 #include "runtime/json/json.h"
 
@@ -24,10 +25,12 @@ void check(const core::Result<integrations::updates::FileTable>& table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Scope scope;
+  // The release host's reply is cut at this length.
+  if (size > integrations::updates::kMaxManifestBytes) return 0;
   const std::string_view text = fuzz::text_of(data, size);
   const std::string clear = core::scr_hide_update(scope.runtime.buffers(), text, false);
   for (const std::string_view json : {std::string_view(clear), text}) {
-    const rt::Handle map = rt::json::decode(scope.runtime, json);
+    const rt::Handle map = rt::json::decode(scope.runtime, json, integrations::updates::kMaxManifestValues);
     if (map != rt::kNoHandle) {
       const integrations::updates::UpdateManifest manifest = integrations::updates::read_manifest(scope.runtime, map);
       scope.runtime.maps().destroy(map);

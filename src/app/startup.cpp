@@ -413,7 +413,9 @@ void send_update_check(rt::Runtime& runtime, Subsystems& g) {
     runtime.dialogs().show_message_async(g.context.text("generalAlerts", "noUpdateAddress"));
     return;
   }
-  const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(g.settings.update_address) + "latest/update.txt");
+  const std::int64_t id = integrations::updates::update_get(
+      runtime, integrations::updates::update_base(g.settings.update_address) + "latest/update.txt", "",
+      integrations::updates::kMaxManifestBytes);
   if (id == 0) {
     g.interface.alerts.scr_alert("Updates are only fetched over a secure (https) address. Check the update address "
                                  "in settings.ini.");

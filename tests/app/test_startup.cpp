@@ -11,6 +11,7 @@
 #include "app/scheduler.h"
 #include "core/dates/unix_time.h"
 #include "core/hashing/scramble.h"
+#include "integrations/updates/release_host.h"
 #include "engine/triggers/trigger_runs.h"
 #include "net/router/connect_results.h"
 #include "platform/desktop.h"
@@ -257,6 +258,33 @@ TEST(StartupTest, TheUpdateCheckRunsOnlyWhenDueAndAnUpdateHostIsNamed) {
     seen = host.requests().size();
   }
   EXPECT_EQ(host.requests().size(), 1u);
+}
+
+TEST(StartupTest, TheStartUpCheckTakesNoManifestPastItsLimit) {
+  // A manifest is a few kilobytes; one padded past the limit is cut off and
+  // read as none, and the stable one is never asked for.
+  for (const std::size_t padding : {std::size_t{1000}, std::size_t{integrations::updates::kMaxManifestBytes}}) {
+    std::string served;
+    {
+      rt::Runtime scrambler;
+      served = core::scr_hide_update(scrambler.buffers(),
+                                     R"({"core": "0.1", "stable": "s", "notes": ")" + std::string(padding, 'p') + "\"}",
+                                     true);
+    }
+    test_peers::HttpPeer host([&served](const test_peers::PeerRequest& request) {
+      if (request.target == "/releases/latest/update.txt") return test_peers::PeerReply{200, {}, served, 0};
+      return test_peers::PeerReply{404, {}, "", 0};
+    });
+    ProgramHarness harness;
+    harness.write_file("settings.ini", "[settings]\r\nupdate_address=\"" + host.url("/releases") + "\"\r\n");
+    ASSERT_TRUE(harness.start());
+    app::Subsystems& g = harness.subsystems();
+    const bool small = padding < integrations::updates::kMaxManifestBytes;
+    ASSERT_TRUE(test_support::step_until(harness, [&] {
+      return small ? host.requests().size() == 2 : harness.runtime().maps().size(g.network.http_demands) == 0;
+    })) << padding;
+    EXPECT_EQ(host.requests().size(), small ? 2u : 1u) << padding;
+  }
 }
 
 TEST(StartupTest, ServersThatCannotBeOpenedAreNamedWithTheReason) {

@@ -114,7 +114,9 @@ rt::Handle Helix::send(const rt::Value& account_key, const HelixRequest& request
   net::HttpHeaders headers = {{"Authorization", "Bearer " + maps.find(account, keys::token).to_text()},
                               {"client-id", s_.twitch_client_id},
                               {"Content-Type", "application/json"}};
-  const std::int64_t id = s_.http.request(request.method, url(request), std::move(headers), request.body.value_or(""));
+  const std::int64_t id = s_.http.request_within(net::HttpLimits{net::kMaxHelixReply, net::kServiceTimeoutMs, true},
+                                                 request.method, url(request), std::move(headers),
+                                                 request.body.value_or(""));
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", request.reply_type);
   maps.set(demand, "user_id", key);

@@ -84,10 +84,12 @@ void TwitchLinking::receive_token(const std::string& token) {
     maps.set_map(s_.http_demands, static_cast<double>(id), made);
   };
   // The validation carries no client id: it is what the answer must name.
-  demand(s_.http.request("GET", oauth + "/oauth2/validate", {{"Authorization", "Bearer " + token}}, ""),
+  const net::HttpLimits token_reply{net::kMaxTokenReply, net::kServiceTimeoutMs, true};
+  const net::HttpLimits helix_reply{net::kMaxHelixReply, net::kServiceTimeoutMs, true};
+  demand(s_.http.request_within(token_reply, "GET", oauth + "/oauth2/validate", {{"Authorization", "Bearer " + token}}, ""),
          "Token Info");
-  demand(s_.http.request("GET", helix + "/helix/users",
-                         {{"Authorization", "Bearer " + token}, {"Client-ID", s_.twitch_client_id}}, ""),
+  demand(s_.http.request_within(helix_reply, "GET", helix + "/helix/users",
+                                {{"Authorization", "Bearer " + token}, {"Client-ID", s_.twitch_client_id}}, ""),
          "Bearer Info");
   if (token_listener_) token_listener_();
 }
@@ -100,8 +102,8 @@ bool TwitchLinking::revoke(const std::string& account_key) {
   std::string oauth = s_.settings.oauth_base;
   while (!oauth.empty() && oauth.back() == '/') oauth.pop_back();
   // In the body, not the address: addresses end up in logs on the way.
-  const std::int64_t id = s_.http.request(
-      "POST", oauth + "/oauth2/revoke", {{"Content-Type", "application/x-www-form-urlencoded"}},
+  const std::int64_t id = s_.http.request_within(
+      net::HttpLimits{net::kMaxTokenReply, net::kServiceTimeoutMs, true}, "POST", oauth + "/oauth2/revoke", {{"Content-Type", "application/x-www-form-urlencoded"}},
       "client_id=" + core::percent_encode(s_.twitch_client_id) +
           "&token=" + core::percent_encode(maps.find(account, keys::token).to_text()));
   const rt::Handle demand = maps.create();
@@ -152,7 +154,8 @@ void TwitchLinking::token_info(const net::HttpReply& reply) {
     s_.accounts.alerts.scr_alert(core::src_lan_message(core, "Twitch", "tokenFailedError", status_text(maps, reply.reply)));
     return finish(rt::kNoHandle);
   }
-  const rt::Handle decoded = rt::json::decode(runtime, maps.find(reply.reply, rt::http_key::kResult).to_text());
+  const rt::Handle decoded =
+      rt::json::decode(runtime, maps.find(reply.reply, rt::http_key::kResult).to_text(), net::kMaxReplyValues);
   if (decoded == rt::kNoHandle || maps.size(decoded) == 1) {
     runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"));
     return finish(decoded);
@@ -198,7 +201,8 @@ void TwitchLinking::bearer_info(const net::HttpReply& reply) {
     s_.accounts.alerts.scr_alert(core::src_lan_message(core, "Twitch", "tokenFailedError", status_text(maps, reply.reply)));
     return;
   }
-  const rt::Handle decoded = rt::json::decode(runtime, maps.find(reply.reply, rt::http_key::kResult).to_text());
+  const rt::Handle decoded =
+      rt::json::decode(runtime, maps.find(reply.reply, rt::http_key::kResult).to_text(), net::kMaxReplyValues);
   if (decoded == rt::kNoHandle || !maps.is_list(decoded, "data")) {
     runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"));
     if (decoded != rt::kNoHandle) maps.destroy(decoded);

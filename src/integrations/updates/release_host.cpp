@@ -22,8 +22,8 @@ std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std:
   request.max_body_bytes = max_bytes;
   request.keep_cut_text = keep_cut_text;
   request.https_redirects_only = true;
-  // A release file may be large and the line slow; a stalled one still ends.
-  request.timeout_ms = download_path.empty() ? 60000 : 0;
+  // A release file may be large and the line slow, but not without end.
+  request.timeout_ms = download_path.empty() ? 60000 : kDownloadTimeoutMs;
   return runtime.http().request(std::move(request));
 }
 

@@ -2,6 +2,7 @@
 // layout of the patch notes it serves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ bool update_address_allowed(std::string_view address);
 // reply says "too_large") instead of failing.
 std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path = "",
                         std::uint64_t max_bytes = 0, bool keep_cut_text = false);
+// The most a manifest may bring. A real one is a few kilobytes: two file
+// tables of a few hundred files each.
+inline constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{4} << 20;
+// The most values its JSON may make, the file tables' texts counting one
+// each.
+inline constexpr std::size_t kMaxManifestValues = 4096;
+// The longest one release file may take to arrive, however it trickles.
+inline constexpr int kDownloadTimeoutMs = 30 * 60 * 1000;
 // The base address with a trailing '/'.
 std::string update_base(const std::string& update_address);
 

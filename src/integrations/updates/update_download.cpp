@@ -23,6 +23,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
 #include "runtime/files/ini.h"
+#include "runtime/http/http.h"
 #include "runtime/runtime.h"
 
 namespace integrations::updates {
@@ -186,6 +187,17 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
 }
 
 }  // namespace
+
+void stop_update(CheckVersion& window, UpdateServices& services) {
+  if (window.download_request != 0) {
+    services.runtime.http().cancel(window.download_request);
+    rt::MapStore& maps = services.runtime.maps();
+    if (maps.exists(services.http_demands)) maps.remove(services.http_demands, static_cast<double>(window.download_request));
+  }
+  window.download_request = 0;
+  discard_downloads(window, services);
+  window.update_on = -1;
+}
 
 void start_update(CheckVersion& window, UpdateServices& services, int product) {
   if (window.update_on != -1 || product < 0 || product >= kProductCount) return;

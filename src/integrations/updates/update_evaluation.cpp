@@ -102,11 +102,8 @@ void check_version_open(CheckVersion& window, UpdateServices& services, rt::Hand
 }
 
 void check_version_destroy(CheckVersion& window, UpdateServices& services) {
-  // A download still under way finds no demand and no window waiting.
-  rt::MapStore& maps = services.runtime.maps();
-  if (window.download_request != 0 && maps.exists(services.http_demands))
-    maps.remove(services.http_demands, static_cast<double>(window.download_request));
-  window.download_request = 0;
+  // Nothing is installed and nothing of the update stays behind.
+  stop_update(window, services);
   window.version_list.reset();
   window.beta_list.reset();
   window.archi.reset();

@@ -18,9 +18,10 @@ std::optional<std::string> text_of(const rt::Value& value) {
 }
 
 // Longest path and most files a release may list: far beyond any real
-// release, and a bound on what a hostile table can make us hold.
-constexpr std::size_t kMaxPathBytes = 1024;
-constexpr std::size_t kMaxFiles = 100000;
+// release (a few hundred files), and within what a manifest of
+// kMaxManifestBytes can hold.
+constexpr std::size_t kMaxPathBytes = 512;
+constexpr std::size_t kMaxFiles = 20000;
 
 }  // namespace
 
@@ -43,7 +44,9 @@ UpdateManifest read_manifest(rt::Runtime& runtime, rt::Handle manifest) {
 }
 
 core::Result<FileTable> read_file_table(core::CoreState& core, std::string_view json) {
-  const std::optional<rt::Value> decoded = rt::json::decode_value(json);
+  // The root and a digest per path, with room for a table just past
+  // kMaxFiles to be told as too long below rather than as unreadable.
+  const std::optional<rt::Value> decoded = rt::json::decode_value(json, 2 * kMaxFiles + 2);
   if (!decoded || !decoded->is_struct())
     return core::fail(core::src_lan_message(core, "VersionCheck", "fileListUnreadable"));
   FileTable table;

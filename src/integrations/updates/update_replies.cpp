@@ -23,7 +23,7 @@ rt::Handle manifest_of(UpdateServices& services, const net::HttpReply& reply) {
   rt::MapStore& maps = runtime.maps();
   const std::string text =
       core::scr_hide_update(runtime.buffers(), maps.find(reply.reply, rt::http_key::kResult).to_text(), false);
-  rt::Handle manifest = rt::json::decode(runtime, text);
+  rt::Handle manifest = rt::json::decode(runtime, text, kMaxManifestValues);
   if (manifest != rt::kNoHandle && maps.size(manifest) == 1) {
     maps.destroy(manifest);
     manifest = rt::kNoHandle;
@@ -41,7 +41,8 @@ void get_version(Updater& updater, const net::HttpReply& reply) {
   rt::MapStore& maps = services.runtime.maps();
   if (!maps.has(latest, "stable")) maps.set(latest, "stable", kDefaultStable);
   const std::int64_t id = maps.exists(services.http_demands)
-                              ? update_get(services.runtime, update_base(services.update_address) + "previous/update.txt")
+                              ? update_get(services.runtime, update_base(services.update_address) + "previous/update.txt",
+                                           "", kMaxManifestBytes)
                               : 0;
   if (id == 0) {
     maps.destroy(latest);

@@ -189,8 +189,8 @@ void check_version_create(CheckVersion& window, UpdateServices& services);
 // Stores the two decoded manifests (maps the router hands over; this takes
 // and frees them) and runs the evaluation.
 void check_version_open(CheckVersion& window, UpdateServices& services, rt::Handle stable, rt::Handle latest);
-// Destroy handler: a download in flight is forgotten, `checkVersionStartup`
-// goes back to 0. The opener's re-enabling is the window's.
+// Destroy handler: the update under way stops, `checkVersionStartup` goes
+// back to 0. The opener's re-enabling is the window's.
 void check_version_destroy(CheckVersion& window, UpdateServices& services);
 
 // User event 0: the evaluation of the release in view.
@@ -208,6 +208,9 @@ void start_update(CheckVersion& window, UpdateServices& services, int product);
 // Verify: checks the installed files and repairs the product when one
 // differs (user event 2).
 void start_verify(CheckVersion& window, UpdateServices& services, int product);
+// Stops the update under way: its download is cancelled, and what it wrote
+// of the product's files so far is removed.
+void stop_update(CheckVersion& window, UpdateServices& services);
 
 // User event 1 (one run of the download chain) and user event 2 (the
 // verification of `update_on`), as the router and the evaluation run them.

@@ -10,6 +10,7 @@
 #include "core/utils/percent_encoding.h"
 #include "integrations/youtube/youtube_tokens.h"
 #include "model/connections/youtube_account_keys.h"
+#include "net/http/http_requests.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/http/http.h"
@@ -62,7 +63,7 @@ std::string error_reason(rt::Runtime& runtime, const rt::Value& body) {
   if (!body.is_string()) return {};
   const std::size_t first = body.string().find_first_not_of(" \t\r\n");
   if (first == std::string::npos || body.string()[first] != '{') return {};
-  const rt::Handle map = rt::json::decode(runtime, body.string());
+  const rt::Handle map = rt::json::decode(runtime, body.string(), net::kMaxReplyValues);
   if (map == rt::kNoHandle) return {};
   rt::MapStore& maps = runtime.maps();
   std::string reason;

@@ -38,8 +38,10 @@ std::string youtube_bearer(const YouTubeServices& s, rt::Handle account) {
 
 std::pair<std::int64_t, rt::Handle> start_youtube_request(const YouTubeServices& s, const YouTubeRequest& request) {
   rt::MapStore& maps = s.runtime.maps();
-  const std::int64_t id = s.http.request(request.method, s.settings.data_api_base + request.path_and_query,
-                                         request.headers, request.body);
+  // The address may hold the API key and the headers hold the bearer token.
+  const net::HttpLimits limits{net::kMaxYoutubeReply, net::kServiceTimeoutMs, true};
+  const std::int64_t id = s.http.request_within(limits, request.method, s.settings.data_api_base + request.path_and_query,
+                                                request.headers, request.body);
   // The demand keeps what its reply needs; the bearer token stays out of it.
   const rt::Handle demand = maps.create();
   for (const auto& [name, value] : request.headers)

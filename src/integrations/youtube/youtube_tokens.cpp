@@ -22,6 +22,8 @@ namespace {
 namespace keys = model::youtube_account_keys;
 
 constexpr const char* kTokenPath = "/main/accesstoken";
+// The refresh token and the API key go in the headers.
+constexpr net::HttpLimits kTokenServiceLimits{net::kMaxTokenReply, net::kServiceTimeoutMs, true};
 
 std::string token_service_url(const YouTubeSettings& settings) {
   std::string url = settings.token_service_base;
@@ -38,7 +40,7 @@ rt::Handle token_reply(rt::Runtime& runtime, const rt::Value& body) {
   const std::string& text = body.string();
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos || text[first] != '{') return rt::kNoHandle;
-  const rt::Handle map = rt::json::decode(runtime, text);
+  const rt::Handle map = rt::json::decode(runtime, text, net::kMaxReplyValues);
   if (map == rt::kNoHandle) return rt::kNoHandle;
   if (!runtime.maps().find(map, "access_token").is_string()) {
     runtime.maps().destroy(map);
@@ -133,8 +135,8 @@ std::int64_t start_first_token_exchange(const YouTubeServices& s, const std::str
   if (s.settings.token_service_base.empty() || refresh_token.empty()) return -1;
   rt::MapStore& maps = s.runtime.maps();
   const std::string signature = youtube_encrypt(s.settings, s.runtime.buffers(), rt::Value(refresh_token)).value_or("");
-  const std::int64_t id = s.http.request(
-      "GET", token_service_url(s.settings),
+  const std::int64_t id = s.http.request_within(
+      kTokenServiceLimits, "GET", token_service_url(s.settings),
       {{"Authorization", refresh_token}, {"Token", signature}, {"X-API-Key", s.settings.token_service_api_key}}, "");
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", "youtube first token");
@@ -176,7 +178,8 @@ std::int64_t start_token_refresh(const YouTubeServices& s, const std::string& ac
                               {"AccountId", account_key}};
   // Reported once, whatever becomes of the request.
   maps.set(account, keys::quota, 0);
-  const std::int64_t id = s.http.request("GET", token_service_url(s.settings), std::move(headers), "");
+  const std::int64_t id = s.http.request_within(kTokenServiceLimits, "GET", token_service_url(s.settings),
+                                                std::move(headers), "");
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", "youtube token followup");
   maps.set(demand, "id", account_key);

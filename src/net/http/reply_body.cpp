@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "net/http/http_requests.h"
 #include "runtime/containers/maps.h"
 #include "runtime/http/http.h"
 #include "runtime/json/json.h"
@@ -11,7 +12,7 @@ namespace net {
 
 ReplyBody::ReplyBody(rt::Runtime& runtime, const HttpReply& reply) : runtime_(runtime) {
   const rt::Value body = runtime.maps().find(reply.reply, rt::http_key::kResult);
-  if (body.is_string()) map_ = rt::json::decode(runtime, body.string());
+  if (body.is_string()) map_ = rt::json::decode(runtime, body.string(), kMaxReplyValues);
 }
 
 ReplyBody::~ReplyBody() {

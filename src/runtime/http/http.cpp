@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 #include "runtime/containers/maps.h"
 #include "runtime/files/atomic_write.h"
@@ -18,7 +20,7 @@ namespace {
 constexpr long kConnectTimeoutMs = 10000;
 // A transfer that moves less than a byte a second for this long has stalled.
 constexpr long kStallSeconds = 30;
-constexpr long kMaxRedirects = 10;
+constexpr int kMaxRedirects = 10;
 
 void global_init() {
   static std::once_flag once;
@@ -38,6 +40,48 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
+std::string lower(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
+}
+
+// Where an address leads: its scheme, host and port (the scheme's own when
+// none is given).
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
+std::optional<Origin> origin_of(const std::string& url) {
+  CURLU* parsed = curl_url();
+  if (!parsed) return std::nullopt;
+  std::optional<Origin> origin;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+      origin = Origin{lower(scheme), lower(host), port};
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(parsed);
+  return origin;
+}
+
+// The same host, or the same name moving from plain http to TLS on the
+// schemes' own ports.
+bool same_host(const Origin& from, const Origin& to) {
+  if (from.host != to.host) return false;
+  if (from.scheme == to.scheme) return from.port == to.port;
+  return from.scheme == "http" && to.scheme == "https" && from.port == "80" && to.port == "443";
+}
+
 }  // namespace
 
 struct Http::Multi {
@@ -55,15 +99,32 @@ struct Http::Transfer {
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
+    curl_slist_free_all(bare_headers);
   }
 
   std::int64_t id = 0;
   std::string url;
   CURL* easy = nullptr;
+  // What is sent to the host the caller named, and what goes to any other
+  // host a redirect leads to: none of the caller's headers.
   curl_slist* headers = nullptr;
+  curl_slist* bare_headers = nullptr;
   bool refused = false;  // could not start: fails at the next poll
   bool in_multi = false;
+  bool waiting = false;  // not started yet: too many transfers run
   bool done = false;  // its reply is queued
+  // Redirects are followed here, not by curl, which would send every
+  // header to every host of the chain.
+  Origin origin;
+  std::string method;
+  bool has_body = false;
+  bool https_only = false;
+  bool same_host_only = false;
+  bool off_origin = false;
+  bool redirect_refused = false;
+  bool timed_out = false;
+  int redirects = 0;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   // A text reply, or the file a download goes to.
   std::string reply;
   std::uint64_t limit = 0;  // most body bytes taken; 0 for no limit
@@ -73,6 +134,15 @@ struct Http::Transfer {
   std::unique_ptr<AtomicWriter> file;
   curl_off_t received = 0;
   curl_off_t reported = 0;
+
+  // A redirect's own body is no part of the reply.
+  bool at_redirect() const {
+    long code = 0;
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    return code >= 300 && code < 400 && location != nullptr;
+  }
 
   // No error may cross curl: one that did would leave the multi handle
   // inside its callback for good, and refuse every later request. Taking no
@@ -85,6 +155,7 @@ struct Http::Transfer {
     }
   }
   static std::size_t take_body(Transfer& transfer, char* data, std::size_t length) {
+    if (transfer.at_redirect()) return length;
     if (transfer.limit != 0 && static_cast<std::uint64_t>(transfer.received) + length > transfer.limit) {
       transfer.too_large = true;
       if (transfer.keep_cut_text && !transfer.file)
@@ -111,24 +182,46 @@ Http::~Http() {
 
 std::size_t Http::active() const { return transfers_.size(); }
 
+bool Http::pending(std::int64_t id) const {
+  return std::any_of(transfers_.begin(), transfers_.end(), [id](const auto& t) { return t->id == id && !t->done; });
+}
+
+bool Http::cancel(std::int64_t id) {
+  const auto found = std::find_if(transfers_.begin(), transfers_.end(), [id](const auto& t) { return t->id == id; });
+  if (found == transfers_.end() || (*found)->done) return false;
+  Transfer& transfer = **found;
+  if (transfer.in_multi) curl_multi_remove_handle(multi_->handle, transfer.easy);
+  transfer.in_multi = false;
+  if (transfer.file) transfer.file->abort();
+  transfers_.erase(found);
+  return true;
+}
+
 std::int64_t Http::request(HttpRequest request) {
   if (!hooked_) {
     runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
     hooked_ = true;
   }
+  const std::size_t waiting = static_cast<std::size_t>(
+      std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->waiting; }));
   std::unique_ptr<Transfer> transfer = prepare(std::move(request));
-  if (!transfer->refused) transfer->in_multi = curl_multi_add_handle(multi_->handle, transfer->easy) == CURLM_OK;
-  if (!transfer->in_multi) transfer->refused = true;
+  if (waiting >= kMaxWaiting) transfer->refused = true;
+  transfer->waiting = !transfer->refused;
   transfers_.push_back(std::move(transfer));
+  start_waiting();
   return transfers_.back()->id;
 }
 
 long Http::send_alone(HttpRequest request) {
   const std::unique_ptr<Transfer> transfer = prepare(std::move(request));
   if (transfer->refused) return 0;
+  while (true) {
+    if (!set_time_left(*transfer) || curl_easy_perform(transfer->easy) != CURLE_OK) return 0;
+    if (!redirect(*transfer)) break;
+  }
+  if (transfer->redirect_refused) return 0;
   long http_status = 0;
-  if (curl_easy_perform(transfer->easy) == CURLE_OK)
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &http_status);
+  curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &http_status);
   return http_status;
 }
 
@@ -143,7 +236,8 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
                                                 : 0;
   CURL* easy = transfer->easy = curl_easy_init();
   const bool clean = std::all_of(request.headers.begin(), request.headers.end(), header_is_clean);
-  if (!easy || !clean) {
+  const std::optional<Origin> origin = origin_of(request.url);
+  if (!easy || !clean || !origin) {
     transfer->refused = true;
     return transfer;
   }
@@ -152,11 +246,16 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
     if (!transfer->file->open(transfer->path)) transfer->refused = true;
   }
 
+  transfer->origin = *origin;
+  // A request made over TLS never goes on in the clear.
+  transfer->https_only = request.https_redirects_only || origin->scheme == "https";
+  transfer->same_host_only = request.same_host_redirects_only;
+  if (request.timeout_ms > 0)
+    transfer->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.timeout_ms);
+
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.https_redirects_only ? "https" : "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -175,11 +274,10 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-  if (request.timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout_ms));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
 
-  const std::string method = request.method.empty() ? "GET" : request.method;
+  const std::string method = transfer->method = request.method.empty() ? "GET" : request.method;
   // Methods whose servers may ask for a length even when there is no body.
   const bool states_length = method == "POST" || method == "PUT" || method == "PATCH";
   const bool given_type = std::any_of(request.headers.begin(), request.headers.end(),
@@ -190,13 +288,18 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    transfer->has_body = !request.body.empty();
     // curl would call an empty body a form.
-    if (request.body.empty() && !given_type) transfer->headers = curl_slist_append(transfer->headers, "Content-Type:");
+    if (request.body.empty() && !given_type) {
+      transfer->headers = curl_slist_append(transfer->headers, "Content-Type:");
+      transfer->bare_headers = curl_slist_append(transfer->bare_headers, "Content-Type:");
+    }
   } else if (method != "GET") {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
   // Without this curl waits for a "100 Continue" before sending a large body.
   transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+  transfer->bare_headers = curl_slist_append(transfer->bare_headers, "Expect:");
   for (const auto& [name, value] : request.headers) {
     // "Name;" is how curl is told to send a header with an empty value.
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
@@ -204,6 +307,81 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
   return transfer;
+}
+
+void Http::start_waiting() {
+  std::size_t running = static_cast<std::size_t>(
+      std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->in_multi; }));
+  for (auto& transfer : transfers_) {
+    if (running >= kMaxRunning) return;
+    if (!transfer->waiting) continue;
+    transfer->waiting = false;
+    if (!add_to_multi(*transfer)) continue;
+    ++running;
+  }
+}
+
+bool Http::set_time_left(Transfer& transfer) {
+  if (!transfer.deadline) return true;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*transfer.deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) {
+    transfer.timed_out = true;
+    return false;
+  }
+  curl_easy_setopt(transfer.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+  return true;
+}
+
+bool Http::add_to_multi(Transfer& transfer) {
+  if (!set_time_left(transfer)) return false;
+  transfer.in_multi = curl_multi_add_handle(multi_->handle, transfer.easy) == CURLM_OK;
+  if (!transfer.in_multi) transfer.refused = true;
+  return transfer.in_multi;
+}
+
+bool Http::redirect(Transfer& transfer) {
+  long code = 0;
+  char* location = nullptr;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+  curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location);
+  if (code < 300 || code >= 400 || location == nullptr) return false;
+  const std::string next(location);
+  const std::optional<Origin> to = origin_of(next);
+  if (!to || (to->scheme != "https" && (to->scheme != "http" || transfer.https_only))) {
+    transfer.redirect_refused = true;
+    return false;
+  }
+  if (++transfer.redirects > kMaxRedirects) {
+    transfer.redirect_refused = true;
+    return false;
+  }
+  // 303, and 301 and 302 after a POST, ask again with a GET (as browsers
+  // do); 307 and 308 send the same request again, body and all.
+  const bool to_get = (code == 303 && transfer.method != "HEAD") ||
+                      ((code == 301 || code == 302) && transfer.method == "POST");
+  const bool foreign = !same_host(transfer.origin, *to);
+  // A body or headers meant for the named host never reach another.
+  if (foreign && (transfer.same_host_only || (transfer.has_body && !to_get))) {
+    transfer.redirect_refused = true;
+    return false;
+  }
+  curl_easy_setopt(transfer.easy, CURLOPT_URL, next.c_str());
+  if (to_get) {
+    curl_easy_setopt(transfer.easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(transfer.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    transfer.method = "GET";
+    transfer.has_body = false;
+  }
+  if (foreign && !transfer.off_origin) {
+    transfer.off_origin = true;
+    curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.bare_headers);
+  }
+  transfer.reply.clear();
+  transfer.received = 0;
+  transfer.reported = 0;
+  transfer.too_large = false;
+  return true;
 }
 
 void Http::poll() {
@@ -217,16 +395,27 @@ void Http::poll() {
     auto found = std::find_if(transfers_.begin(), transfers_.end(),
                               [easy = message->easy_handle](const auto& t) { return t->easy == easy; });
     if (found == transfers_.end()) continue;
-    finish(**found, message->data.result);
+    Transfer& transfer = **found;
+    const CURLcode code = message->data.result;
+    if (code == CURLE_OK && transfer.at_redirect()) {
+      // Options change only on a transfer outside the multi handle.
+      curl_multi_remove_handle(multi_->handle, transfer.easy);
+      transfer.in_multi = false;
+      if (redirect(transfer) && add_to_multi(transfer)) continue;
+    }
+    finish(transfer, transfer.redirect_refused ? CURLE_TOO_MANY_REDIRECTS
+                     : transfer.timed_out      ? CURLE_OPERATION_TIMEDOUT
+                                               : code);
   }
   for (auto& transfer : transfers_) {
-    if (transfer->done) continue;
-    if (transfer->refused)
-      finish(*transfer, CURLE_FAILED_INIT);
+    if (transfer->done || transfer->waiting) continue;
+    if (transfer->refused || transfer->timed_out)
+      finish(*transfer, transfer->refused ? CURLE_FAILED_INIT : CURLE_OPERATION_TIMEDOUT);
     else if (transfer->file && transfer->received != transfer->reported)
       report_progress(*transfer);
   }
   std::erase_if(transfers_, [](const auto& t) { return t->done; });
+  start_waiting();
 }
 
 void Http::report_progress(Transfer& transfer) {

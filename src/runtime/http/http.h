@@ -19,8 +19,10 @@
 //                       limit: it was cut off there and the request failed
 //                       (or, with keep_cut_text, succeeded with the cut text)
 //
-// Only http and https are spoken, redirects are followed, and the peer's
-// certificate is always checked. A download to a file asks for no content
+// Only http and https are spoken, and the peer's certificate is always
+// checked. Redirects are followed (up to 10): the caller's headers go only to
+// the host it named, and a request to an https address never goes on to
+// plain http. A download to a file asks for no content
 // encoding and decodes none: what the server sends is what the file holds,
 // so the limit bounds the disk it takes.
 #pragma once
@@ -66,10 +68,16 @@ struct HttpRequest {
   // "too_large" set) instead of failing.
   bool keep_cut_text = false;
   // Redirects may lead only to https addresses: a request that must stay
-  // on verified TLS is never sent on in the clear.
+  // on verified TLS is never sent on in the clear. A request to an https
+  // address keeps to https whatever this says.
   bool https_redirects_only = false;
-  // The whole request may take this long; 0 for no limit (a stalled
-  // transfer still ends).
+  // A redirect to another host is not followed (the request fails), for a
+  // request whose address or body carries a secret. Without it such a
+  // redirect is followed without the caller's headers, and a body goes
+  // along only where the method stays.
+  bool same_host_redirects_only = false;
+  // The whole request, redirects and the wait for a free place included,
+  // may take this long; 0 for no limit (a stalled transfer still ends).
   int timeout_ms = 60000;
 };
 
@@ -92,8 +100,18 @@ class Http {
     plain.url = url;
     return request(std::move(plain));
   }
+  // Transfers run at once; later ones wait for a place, and past
+  // kMaxWaiting waiting a new request fails.
+  static constexpr std::size_t kMaxRunning = 64;
+  static constexpr std::size_t kMaxWaiting = 1024;
+
   // Requests not finished yet.
   std::size_t active() const;
+  // The request has not finished yet.
+  bool pending(std::int64_t id) const;
+  // Ends the request without a reply: no event comes for it, and a
+  // download leaves its file as it was. False when it had finished.
+  bool cancel(std::int64_t id);
   // Sends the request at once on a transfer of its own, which neither waits
   // behind the others nor moves them on, and waits for its reply within the
   // request's time limit: for what must go out when no frame will come
@@ -113,6 +131,12 @@ class Http {
   struct Multi;
   std::unique_ptr<Transfer> prepare(HttpRequest request);
   void finish(Transfer& transfer, int curl_code);
+  void start_waiting();
+  bool set_time_left(Transfer& transfer);
+  bool add_to_multi(Transfer& transfer);
+  // Points the transfer at the address its redirect names, when that may
+  // be followed; false when the reply is no redirect or it may not.
+  bool redirect(Transfer& transfer);
   void report_progress(Transfer& transfer);
 
   Runtime& runtime_;

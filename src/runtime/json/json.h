@@ -13,9 +13,13 @@
 // reals 1 and 0, null as the null value, numbers as reals, the 64-bit text
 // form as a 64-bit integer. A byte-order mark and surrounding white space are
 // ignored, and text after a complete top-level value is ignored as json-c
-// does. Nesting deeper than kMaxDepth levels is refused.
+// does. Nesting deeper than kMaxDepth levels is refused, and so is a text
+// holding more values (objects, arrays and scalars, the top level included)
+// than the reader's caller allows.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +33,7 @@ class Runtime;
 namespace rt::json {
 
 constexpr int kMaxDepth = 512;
+constexpr std::size_t kAnyNumberOfValues = SIZE_MAX;
 
 // --- Map trees ------------------------------------------------------------------
 
@@ -42,8 +47,9 @@ constexpr int kMaxDepth = 512;
 // as `{"default": <text>}` (so the array becomes a nested list), any other
 // as `{"default": "<text>"}` (so a plain word becomes that text, while broken
 // JSON with double quotes in it stays unreadable). kNoHandle comes only when
-// that fails too. Nesting deeper than kMaxDepth is refused outright.
-Handle decode(Runtime& runtime, std::string_view text);
+// that fails too. Nesting deeper than kMaxDepth, or more than `max_values`
+// values, is refused outright.
+Handle decode(Runtime& runtime, std::string_view text, std::size_t max_values = kAnyNumberOfValues);
 
 // The text of a map tree or list tree. A value marked as a nested map or list
 // is written as an object or array (null when that container no longer
@@ -70,7 +76,8 @@ void encode_value_into(const Value& value, std::string& out);
 void encode_text_into(std::string_view text, std::string& out);
 
 // The value of a JSON text: objects become structs and arrays arrays, of
-// whatever kind the top level is. Empty when the text cannot be read.
-std::optional<Value> decode_value(std::string_view text);
+// whatever kind the top level is. Empty when the text cannot be read or
+// holds more than `max_values` values.
+std::optional<Value> decode_value(std::string_view text, std::size_t max_values = kAnyNumberOfValues);
 
 }  // namespace rt::json

@@ -27,7 +27,7 @@ namespace rt::json {
 
 namespace {
 
-enum class Outcome { Read, Refused, TooDeep };
+enum class Outcome { Read, Refused, TooDeep, TooMany };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -229,14 +229,15 @@ class ValueBuilder {
 template <class Builder>
 class FastReader {
  public:
-  FastReader(std::string_view text, Builder& builder)
-      : p_(text.data()), end_(text.data() + text.size()), builder_(builder) {}
+  FastReader(std::string_view text, Builder& builder, std::size_t max_values)
+      : p_(text.data()), end_(text.data() + text.size()), builder_(builder), values_left_(max_values) {}
 
   // A top-level object; text after it is ignored.
   Outcome read_object() {
     skip_space();
     if (p_ == end_ || *p_ != '{') return Outcome::Refused;
     ++p_;
+    if (!spend()) return finish(false);
     return finish(object_body(builder_.root_object(), 1));
   }
 
@@ -244,6 +245,7 @@ class FastReader {
   Outcome read_any() {
     skip_space();
     if (p_ == end_) return Outcome::Refused;
+    if (!spend()) return finish(false);
     bool ok;
     if (*p_ == '{') {
       ++p_;
@@ -263,7 +265,17 @@ class FastReader {
   Outcome finish(bool ok) {
     if (ok && trailing_text_accepted()) return Outcome::Read;
     builder_.discard();
-    return too_deep_ ? Outcome::TooDeep : Outcome::Refused;
+    return too_deep_ ? Outcome::TooDeep : too_many_ ? Outcome::TooMany : Outcome::Refused;
+  }
+
+  // One more value made; false once the text holds more than it may.
+  bool spend() {
+    if (values_left_ == 0) {
+      too_many_ = true;
+      return false;
+    }
+    --values_left_;
+    return true;
   }
 
   // json-c reads on after the top-level value through white space and
@@ -320,7 +332,7 @@ class FastReader {
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       skip_space();
-      if (p_ == end_) return false;
+      if (p_ == end_ || !spend()) return false;
       if (*p_ == '{') {
         if (!open_level(depth + 1)) return false;
         ++p_;
@@ -358,7 +370,7 @@ class FastReader {
       return true;
     }
     for (std::size_t index = 0;; ++index) {
-      if (p_ == end_) return false;
+      if (p_ == end_ || !spend()) return false;
       if (*p_ == '{') {
         if (!open_level(depth + 1)) return false;
         ++p_;
@@ -564,7 +576,9 @@ class FastReader {
   const char* p_;
   const char* end_;
   Builder& builder_;
+  std::size_t values_left_;
   bool too_deep_ = false;
+  bool too_many_ = false;
   std::string key_buffer_;
   std::string value_buffer_;
 };
@@ -704,15 +718,42 @@ std::string_view strip(std::string_view text) {
   return text::trim(text);
 }
 
+// The most values a text can hold, whatever lenient form it takes: one,
+// and one more for each separator or opening outside texts and comments.
+// json-c builds a tree of its own before ours, so a bounded text is
+// measured before json-c sees it.
+std::size_t most_values_in(std::string_view text) {
+  std::size_t count = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ',' || c == '[' || c == '{') {
+      ++count;
+    } else if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '/')) {
+      const std::size_t close = text[i + 1] == '*' ? text.find("*/", i + 2) : text.find('\n', i + 2);
+      if (close == std::string_view::npos) break;
+      i = close;
+    }
+  }
+  return count;
+}
+
+bool beyond_json_c_bound(std::string_view text, std::size_t max_values) {
+  return max_values != kAnyNumberOfValues && most_values_in(text) > max_values;
+}
+
 // A text whose top level is an object, into a new map tree.
-Outcome read_object_text(Runtime& runtime, std::string_view text, Handle& map) {
+Outcome read_object_text(Runtime& runtime, std::string_view text, Handle& map, std::size_t max_values) {
   MapTreeBuilder builder(runtime);
-  Outcome outcome = FastReader<MapTreeBuilder>(text, builder).read_object();
+  Outcome outcome = FastReader<MapTreeBuilder>(text, builder, max_values).read_object();
   if (outcome == Outcome::Read) {
     map = builder.root();
     return outcome;
   }
-  if (outcome == Outcome::TooDeep) return outcome;
+  if (outcome == Outcome::TooDeep || outcome == Outcome::TooMany) return outcome;
+  if (beyond_json_c_bound(text, max_values)) return Outcome::TooMany;
   JsonTree tree;
   outcome = jsonc_parse(text, tree);
   if (outcome != Outcome::Read) return outcome;
@@ -727,36 +768,37 @@ Outcome read_object_text(Runtime& runtime, std::string_view text, Handle& map) {
 
 }  // namespace
 
-Handle decode(Runtime& runtime, std::string_view text) {
+Handle decode(Runtime& runtime, std::string_view text, std::size_t max_values) {
   text = strip(text);
   Handle map = kNoHandle;
   Outcome outcome = Outcome::Refused;
   // Only a text that opens with "{" (or with a comment, json-c's leniency) can
   // be an object; anything else goes straight to the wrapped forms.
   if (!text.empty() && (text.front() == '{' || text.front() == '/')) {
-    outcome = read_object_text(runtime, text, map);
+    outcome = read_object_text(runtime, text, map, max_values);
     if (outcome != Outcome::Refused) return map;
   }
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
     std::string wrapped;
     wrapped.reserve(text.size() + 14);
     wrapped.append("{\"default\": ").append(text).append("}");
-    outcome = read_object_text(runtime, wrapped, map);
+    outcome = read_object_text(runtime, wrapped, map, max_values);
     if (outcome != Outcome::Refused) return map;
   }
   std::string wrapped;
   wrapped.reserve(text.size() + 16);
   wrapped.append("{\"default\": \"").append(text).append("\"}");
-  read_object_text(runtime, wrapped, map);
+  read_object_text(runtime, wrapped, map, max_values);
   return map;
 }
 
-std::optional<Value> decode_value(std::string_view text) {
+std::optional<Value> decode_value(std::string_view text, std::size_t max_values) {
   text = strip(text);
   ValueBuilder builder;
-  Outcome outcome = FastReader<ValueBuilder>(text, builder).read_any();
+  Outcome outcome = FastReader<ValueBuilder>(text, builder, max_values).read_any();
   if (outcome == Outcome::Read) return std::move(builder.root());
-  if (outcome == Outcome::TooDeep) return std::nullopt;
+  if (outcome == Outcome::TooDeep || outcome == Outcome::TooMany) return std::nullopt;
+  if (beyond_json_c_bound(text, max_values)) return std::nullopt;
   JsonTree tree;
   if (jsonc_parse(text, tree) != Outcome::Read) return std::nullopt;
   bool ok = true;

@@ -24,7 +24,7 @@ class EnglishTable : public ::testing::Test {
 
 TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
   const std::pair<const char*, std::size_t> expected[] = {
-      {"generalAlerts", 59},      {"VariableViewer", 12},      {"Bridge", 59},
+      {"generalAlerts", 60},      {"VariableViewer", 12},      {"Bridge", 59},
       {"buttonAppearance", 12},   {"VersionCheck", 38},        {"CommandsList", 9},
       {"ButtonEdit", 26},         {"Menu", 8},                 {"Tuvimpanel", 3},
       {"Twitch", 38},             {"mainMenu", 6},             {"InitVariables", 11},
@@ -48,9 +48,9 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 940u);
+  EXPECT_EQ(keys, 941u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 940u);
+  EXPECT_EQ(core::english_texts().size(), 941u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {

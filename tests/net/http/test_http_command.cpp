@@ -15,6 +15,7 @@
 #include "peers/loopback_peers.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
+#include "runtime/http/http.h"
 
 namespace http_tests {
 namespace {
@@ -129,18 +130,45 @@ TEST_F(HttpCommandTest, AReplyAfterAPersistentRunEndedReachesItsKeptVariables) {
   EXPECT_TRUE(alerts.texts.empty());
 }
 
-TEST_F(HttpCommandTest, AReplyAfterAnOtherRunEndedIsDroppedWithTwoAlerts) {
-  add_button("b", "[" + http_command(peer.url("/slow"), "late") + "]", false);
+TEST_F(HttpCommandTest, ARequestWhoseRunEndedIsCancelledWithTwoAlerts) {
+  // A reply that trickles for minutes would hold its socket all along.
+  test_peers::HttpPeer trickle([](const PeerRequest&) {
+    PeerReply reply{200, {}, std::string(10000, 't'), 0};
+    reply.pace_ms = 500;
+    reply.pace_bytes = 6;
+    return reply;
+  });
+  add_button("b", "[" + http_command(trickle.url("/trickle"), "late") + "]", false);
   press("b");
   ASSERT_TRUE(frames_until([&] { return run_count() == 0; }));
-  ASSERT_FALSE(demands_settled());
   const std::size_t maps_before = runtime.maps().count();
   ASSERT_TRUE(frames_until([&] { return demands_settled(); }));
+  EXPECT_EQ(runtime.http().active(), 0u);
   ASSERT_EQ(alerts.texts.size(), 2u);
   EXPECT_EQ(alerts.texts[0], core::src_lan_message(core, "generalAlerts", "httpFailed"));
-  EXPECT_EQ(alerts.texts[1], peer.url("/slow"));
-  // The demand went, and no copy of the reply stayed behind.
-  EXPECT_EQ(runtime.maps().count(), maps_before - 1);
+  EXPECT_EQ(alerts.texts[1], trickle.url("/trickle"));
+  // The demand went, and nothing of the request stayed behind.
+  EXPECT_LE(runtime.maps().count(), maps_before - 1);
+}
+
+TEST_F(HttpCommandTest, RequestsPastTheBoundOfRunsAreNotSentAndTold) {
+  test_peers::HttpPeer held([](const PeerRequest&) { return PeerReply{200, {}, "late", 1500}; });
+  std::string commands = "[";
+  for (std::size_t i = 0; i <= net::NetworkForRuns::kMaxOutstanding; ++i)
+    commands += (i ? "," : "") + http_command(held.url("/held" + std::to_string(i)), "r" + std::to_string(i));
+  add_button("b", commands + "]", true);
+  press("b");
+  ASSERT_TRUE(frames_until([&] { return run_count() == 0; }));
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_EQ(alerts.texts[0], core::src_lan_message(core, "generalAlerts", "httpTooMany",
+                                                   held.url("/held" + std::to_string(net::NetworkForRuns::kMaxOutstanding))));
+  ASSERT_TRUE(frames_until([&] { return demands_settled(); }));
+  EXPECT_EQ(held.requests().size(), net::NetworkForRuns::kMaxOutstanding);
+  EXPECT_EQ(variable(persistent_variables("b"), "r0.result").to_text(), "late");
+  // Once they are answered there is room again.
+  press("b");
+  ASSERT_TRUE(frames_until([&] { return run_count() == 0 && demands_settled(); }));
+  EXPECT_EQ(alerts.texts.size(), 2u);
 }
 
 TEST_F(HttpCommandTest, AnEmptyReplyIsStoredWithItsStatus) {

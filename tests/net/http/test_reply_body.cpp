@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/http/http_requests.h"
+#include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 
@@ -47,6 +49,25 @@ TEST_F(ReplyBodyTest, AReleasedMapOutlivesTheReader) {
   ASSERT_TRUE(runtime.maps().exists(kept));
   EXPECT_EQ(runtime.maps().find(kept, "id"), rt::Value(7.0));
   runtime.maps().destroy(kept);
+}
+
+TEST_F(ReplyBodyTest, ABodyOfMoreValuesThanAnyServiceSendsIsNotDecoded) {
+  // What 59 KB of gzip may inflate to: {"data": [{}, {}, ...]}.
+  const auto page_of = [](std::size_t objects) {
+    std::string text = R"({"data": [{})";
+    for (std::size_t i = 1; i < objects; ++i) text += ",{}";
+    return text + "]}";
+  };
+  const std::size_t maps_before = runtime.maps().count(), lists_before = runtime.lists().count();
+  {
+    // The root and the list count too.
+    const net::ReplyBody body(runtime, with_result(page_of(net::kMaxReplyValues - 1)));
+    EXPECT_FALSE(body.decoded());
+    EXPECT_EQ(runtime.maps().count(), maps_before);
+    EXPECT_EQ(runtime.lists().count(), lists_before);
+  }
+  const net::ReplyBody body(runtime, with_result(page_of(net::kMaxReplyValues - 2)));
+  EXPECT_TRUE(body.decoded());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -367,4 +369,149 @@ TEST_F(HttpTest, HttpsNeedsATrustedCertificateForTheHost) {
   // The certificate names localhost, not the address.
   const std::string by_address = "https://127.0.0.1:" + std::to_string(peer.port()) + "/text";
   EXPECT_EQ(final_reply(http().get(by_address)).status, -1);
+}
+
+namespace {
+
+// The headers a caller may set and a redirect must not carry elsewhere.
+const std::vector<std::pair<std::string, std::string>> kCallersHeaders = {
+    {"X-Api-Key", "key"}, {"Client-Id", "client"}, {"Authorization", "Bearer secret"}};
+
+bool holds_callers_header(const PeerRequest& request) {
+  return request.headers.contains("x-api-key") || request.headers.contains("client-id") ||
+         request.headers.contains("authorization");
+}
+
+// A peer whose /away sends the caller to `elsewhere` with the given status;
+// everything else as answer() does.
+test_peers::HttpPeer::Handler sending_to(const std::string* elsewhere, int status = 302) {
+  return [elsewhere, status](const PeerRequest& request) -> PeerReply {
+    if (request.target == "/away") return {status, {{"Location", *elsewhere}}, "", 0};
+    return answer(request);
+  };
+}
+
+}  // namespace
+
+TEST_F(HttpTest, TheCallersHeadersReachOnlyTheHostItNamed) {
+  test_peers::HttpPeer other(answer);
+  // The same loopback machine under another name counts as another host.
+  const std::string elsewhere = "http://localhost:" + std::to_string(other.port()) + "/echo";
+  test_peers::HttpPeer named(sending_to(&elsewhere));
+
+  // A redirect on the same host keeps them.
+  rt::HttpRequest same = request_to(named.url("/moved"));
+  same.headers = kCallersHeaders;
+  EXPECT_EQ(final_reply(http().request(same)).result, "hello");
+  ASSERT_EQ(named.requests().size(), 2u);
+  EXPECT_TRUE(holds_callers_header(named.requests()[1]));
+
+  // Another host is reached without them.
+  rt::HttpRequest away = request_to(named.url("/away"));
+  away.headers = kCallersHeaders;
+  const Reply reply = final_reply(http().request(away));
+  EXPECT_EQ(reply.status, 0);
+  EXPECT_EQ(reply.result, "GET ");
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_FALSE(holds_callers_header(other.requests()[0]));
+
+  // A request that carries secrets is not sent on at all.
+  away.same_host_redirects_only = true;
+  EXPECT_EQ(final_reply(http().request(away)).status, -1);
+  EXPECT_EQ(other.requests().size(), 1u);
+}
+
+TEST_F(HttpTest, ABodyGoesToAnotherHostOnlyWhenTheRedirectDropsIt) {
+  test_peers::HttpPeer other(answer);
+  const std::string elsewhere = "http://localhost:" + std::to_string(other.port()) + "/echo";
+  test_peers::HttpPeer keeps(sending_to(&elsewhere, 307));
+  test_peers::HttpPeer drops(sending_to(&elsewhere, 302));
+
+  rt::HttpRequest post = request_to(keeps.url("/away"));
+  post.method = "POST";
+  post.body = "token=secret";
+  EXPECT_EQ(final_reply(http().request(post)).status, -1);
+  EXPECT_TRUE(other.requests().empty());
+
+  post.url = drops.url("/away");
+  const Reply reply = final_reply(http().request(post));
+  EXPECT_EQ(reply.result, "GET ");
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_TRUE(other.requests()[0].body.empty());
+}
+
+TEST_F(HttpTest, AnHttpsRequestNeverGoesOnToPlainHttp) {
+  test_peers::TestCertificate certificate;
+  test_peers::HttpPeer plain(answer);
+  const std::string elsewhere = plain.url("/text");
+  test_peers::HttpPeer secure(sending_to(&elsewhere), &certificate);
+  http().set_trusted_certificates(certificate.certificate_pem());
+
+  rt::HttpRequest request = request_to(secure.url("/away"));
+  request.headers = kCallersHeaders;
+  const Reply reply = final_reply(http().request(request));
+  EXPECT_EQ(reply.status, -1);
+  EXPECT_EQ(reply.http_status, 302);
+  EXPECT_TRUE(plain.requests().empty());
+}
+
+TEST_F(HttpTest, ARedirectLoopEnds) {
+  test_peers::HttpPeer peer([](const PeerRequest&) -> PeerReply { return {302, {{"Location", "/again"}}, "", 0}; });
+  EXPECT_EQ(final_reply(http().get(peer.url("/again"))).status, -1);
+  EXPECT_EQ(peer.requests().size(), 11u);
+}
+
+TEST_F(HttpTest, ATrickleEndsAtTheRequestsTimeLimit) {
+  test_peers::HttpPeer peer([](const PeerRequest&) {
+    PeerReply reply{200, {}, std::string(100000, 't'), 0};
+    reply.pace_ms = 200;
+    reply.pace_bytes = 6;
+    return reply;
+  });
+  rt::HttpRequest request = request_to(peer.url("/trickle"));
+  request.timeout_ms = 1000;
+  const Reply reply = final_reply(http().request(request));
+  EXPECT_EQ(reply.status, -1);
+  EXPECT_EQ(http().active(), 0u);
+}
+
+TEST_F(HttpTest, ACancelledDownloadLeavesNoFileAndSendsNoReply) {
+  test_peers::HttpPeer peer([](const PeerRequest&) {
+    PeerReply reply{200, {}, std::string(100000, 'd'), 0};
+    reply.pace_ms = 50;
+    return reply;
+  });
+  rt::HttpRequest request = request_to(peer.url("/slow-file"));
+  request.download_path = (folder_ / "file.dat").string();
+  const std::int64_t id = http().request(request);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto reported = [&] {
+    return std::any_of(watcher_->replies.begin(), watcher_->replies.end(),
+                       [id](const Reply& reply) { return reply.id == id && reply.status == 1; });
+  };
+  while (!reported() && std::chrono::steady_clock::now() < deadline) {
+    runtime_.instances().run_frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(reported());
+  EXPECT_TRUE(http().pending(id));
+  EXPECT_TRUE(http().cancel(id));
+  EXPECT_FALSE(http().pending(id));
+  EXPECT_FALSE(http().cancel(id));
+  for (int frame = 0; frame < 50; ++frame) runtime_.instances().run_frame();
+  for (const Reply& reply : watcher_->replies) EXPECT_FALSE(reply.id == id && reply.status != 1);
+  EXPECT_EQ(http().active(), 0u);
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(HttpTest, RequestsPastTheRunningBoundWaitForAPlace) {
+  std::atomic<int> seen = 0;
+  test_peers::HttpPeer peer([&seen](const PeerRequest&) {
+    ++seen;
+    return PeerReply{200, {}, "late", 300};
+  });
+  std::vector<std::int64_t> ids;
+  for (std::size_t i = 0; i < rt::Http::kMaxRunning + 6; ++i) ids.push_back(http().get(peer.url("/slow")));
+  for (const std::int64_t id : ids) EXPECT_EQ(final_reply(id).result, "late");
+  EXPECT_EQ(seen.load(), static_cast<int>(ids.size()));
 }

@@ -238,6 +238,51 @@ TEST_F(JsonTest, NestingIsRefusedPastTheLimitWithoutOverflowingTheStack) {
   expect_refused("/**/" + nested_objects(json::kMaxDepth + 1));
 }
 
+TEST_F(JsonTest, ABoundedReadRefusesATextOfMoreValues) {
+  struct Case {
+    std::string text;
+    std::size_t values;  // how many it makes, the root included
+  };
+  const std::vector<Case> cases = {
+      {R"({"data": [{}, {}, {}]})", 5},
+      {R"({"a": 1, "b": "x", "c": null})", 4},
+      {"[1, 2, 3]", 5},  // read as {"default": [1, 2, 3]}
+      {"plain words", 2},
+  };
+  for (const Case& c : cases) {
+    const std::size_t map_count = maps.count(), list_count = lists.count();
+    EXPECT_EQ(json::decode(runtime, c.text, c.values - 1), rt::kNoHandle) << c.text;
+    EXPECT_EQ(maps.count(), map_count) << c.text;
+    EXPECT_EQ(lists.count(), list_count) << c.text;
+    const Handle read = json::decode(runtime, c.text, c.values);
+    EXPECT_NE(read, rt::kNoHandle) << c.text;
+    if (read != rt::kNoHandle) maps.destroy(read);
+  }
+  EXPECT_FALSE(json::decode_value(R"([{}, {}, {}])", 3).has_value());
+  EXPECT_TRUE(json::decode_value(R"([{}, {}, {}])", 4).has_value());
+
+  // The lenient forms go to json-c, which is measured first: texts and
+  // comments hold no values, and a bound never passed still reads.
+  const std::string lenient = R"({"a": [1, 2,], /* , , */ "b": "x,y,[{",})";
+  EXPECT_EQ(json::decode(runtime, lenient, 3), rt::kNoHandle);
+  const Handle read = json::decode(runtime, lenient, 8);
+  ASSERT_NE(read, rt::kNoHandle);
+  EXPECT_EQ(maps.find(read, "b").string(), "x,y,[{");
+  maps.destroy(read);
+
+  // A small compressed reply may inflate to millions of empty objects.
+  std::string flood = R"({"data": [{})";
+  for (int i = 0; i < 200000; ++i) flood += ",{}";
+  flood += "]}";
+  const std::size_t map_count = maps.count();
+  EXPECT_EQ(json::decode(runtime, flood, 1000), rt::kNoHandle);
+  EXPECT_EQ(maps.count(), map_count);
+  EXPECT_EQ(json::decode(runtime, flood.substr(0, flood.size() - 2) + ",]}", 1000), rt::kNoHandle);
+  const Handle unbounded = json::decode(runtime, flood);
+  ASSERT_NE(unbounded, rt::kNoHandle);
+  maps.destroy(unbounded);
+}
+
 TEST_F(JsonTest, LenientFormsReadAsJsonCReadsThem) {
   Handle root = decode(R"({/* note */ "a": TRUE, 'b': 'single', "c": [1, 2,], "d": NaN, "e": -Infinity,
                            "f": 01, // to the end of the line

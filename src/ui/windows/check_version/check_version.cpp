@@ -42,11 +42,11 @@ void ObjCheckVersion::on_step() {
 
 namespace {
 
-// Closing stops an update that waits for a download: the updater forgets
-// the request (its reply is then ignored) and installs nothing. Checks and
+// Closing stops an update that waits for a download: the transfer ends,
+// what the update fetched so far goes, and nothing is installed. Checks and
 // installations run within one step, so no frame ever sees one under way.
 bool close_record(updates::Updater& updater, updates::CheckVersion& record) {
-  if (record.update_on != -1 && record.download_request != 0) record.update_on = -1;
+  if (record.update_on != -1 && record.download_request != 0) updates::stop_update(record, updater.services());
   return updater.close(record);
 }
 

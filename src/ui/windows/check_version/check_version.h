@@ -10,9 +10,9 @@
 // window closes the record, and a record the updater closes takes its
 // window with it at the next frame.
 //
-// Closing during a download stops the update: the file in flight is
-// forgotten, nothing is installed and the installed version stays as it
-// is; the files fetched so far wait in update/ for the next try.
+// Closing during a download stops the update: the transfer in flight ends,
+// nothing is installed and the installed version stays as it is; the files
+// fetched so far are removed (a new try fetches every file again).
 #pragma once
 
 #include <cstdint>
