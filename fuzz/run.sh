@@ -25,6 +25,8 @@ seeds_of() {
     fuzz_image) echo "$fixtures/images" ;;
     fuzz_backup) echo "$seeds/backup" ;;
     fuzz_restore_journal) echo "$seeds/restore_journal" ;;
+    fuzz_update_journal) echo "$seeds/update_journal" ;;
+    fuzz_json_value_bound) echo "$seeds/json_value_bound" ;;
     fuzz_wildcard) echo "$seeds/wildcard" ;;
     fuzz_expression) echo "$seeds/expression" ;;
     fuzz_variable_paths) echo "$seeds/variable_paths" ;;

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
 #include "core/texts/texts.h"
@@ -14,6 +13,7 @@
 #include "integrations/updates/update_state.h"
 #include "runtime/files/atomic_write.h"
 #include "runtime/files/files.h"
+#include "runtime/files/ini.h"
 #include "runtime/runtime.h"
 
 namespace integrations::updates {
@@ -93,9 +93,10 @@ core::Result<> install_placements(rt::Runtime& runtime, core::CoreState& core, c
   for (std::size_t i = 0; i < placements.size(); ++i) {
     const Placement& placement = placements[i];
     const fs::path target(placement.target);
-    fs::create_directories(target.parent_path(), error);
+    // Checked first: a planted link must not get folders made outside.
     if (!placement.user_chosen && !stays_in_program_folder(runtime, placement.target))
       return failure("installOutsideFolder", placement.target);
+    fs::create_directories(target.parent_path(), error);
     const bool had_old = fs::exists(fs::symlink_status(target, error));
     entries.push_back({placement.target, had_old ? kept_folder(runtime) + "/" + std::to_string(i) + ".old" : ""});
   }
@@ -132,27 +133,98 @@ core::Result<> install_placements(rt::Runtime& runtime, core::CoreState& core, c
   return {};
 }
 
+std::optional<InstallJournal> read_install_journal(std::string_view text) {
+  if (text.empty() || text.back() != '\n') return std::nullopt;
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.size() < 2 || lines[0] != kJournalHeader) return std::nullopt;
+  InstallJournal journal;
+  if (lines[1] == kCommitted) journal.committed = true;
+  else if (lines[1] != kPending) return std::nullopt;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || tab == 0 || line.find('\t', tab + 1) != std::string_view::npos)
+      return std::nullopt;
+    journal.entries.emplace_back(std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)));
+  }
+  return journal;
+}
+
+namespace {
+
+// Whether the entry is one an installation of this program wrote: a target
+// inside the program folder (or the Bridge page the user chose), kept, if
+// at all, where its place in the journal puts it.
+bool entry_is_ours(rt::Runtime& runtime, const std::string& bridge_page, std::size_t index, const JournalEntry& entry) {
+  if (!entry.kept.empty() && entry.kept != kept_folder(runtime) + "/" + std::to_string(index) + ".old") return false;
+  if (entry.target.empty() || entry.target.front() != '/') return false;
+  return stays_in_program_folder(runtime, entry.target) || (!bridge_page.empty() && entry.target == bridge_page);
+}
+
+std::string chosen_bridge_page(rt::Runtime& runtime) {
+  rt::IniStore& ini = runtime.ini();
+  const rt::Handle settings = ini.open("settings.ini");
+  const std::string page = ini.read_string(settings, "settings", "bridge_path", "");
+  ini.close(settings);
+  return page.empty() ? std::string() : runtime.files().resolve(page);
+}
+
+// Moves the kept copies and the journal together out of the way of the
+// next start and installation, which would delete them; the folder it
+// made, or empty when they stay where they are.
+std::string set_aside(rt::Runtime& runtime, const std::string& journal) {
+  std::error_code error;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string folder = kept_folder(runtime) + "-" + std::to_string(n);
+    if (fs::exists(fs::symlink_status(folder, error))) continue;
+    if (fs::exists(fs::symlink_status(kept_folder(runtime), error))) {
+      fs::rename(kept_folder(runtime), folder, error);
+    } else {
+      fs::create_directory(folder, error);
+    }
+    if (error) return {};
+    fs::rename(journal, folder + "/install.journal", error);
+    return error ? std::string() : folder;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string recover_interrupted_install(rt::Runtime& runtime) {
   const std::string journal = runtime.files().resolve(kInstallJournal);
-  const std::optional<std::string> text = runtime.files().read_file(journal);
-  if (!text) {
-    std::error_code ignored;
+  std::error_code ignored;
+  if (!fs::exists(fs::symlink_status(journal, ignored))) {
     fs::remove_all(kept_folder(runtime), ignored);
     return {};
   }
-  std::istringstream lines(*text);
-  std::string header, state, line;
-  std::getline(lines, header);
-  std::getline(lines, state);
-  std::vector<JournalEntry> entries;
-  while (std::getline(lines, line)) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    entries.push_back({line.substr(0, tab), line.substr(tab + 1)});
-  }
-  if (header != kJournalHeader || state != kPending) {
+  const std::optional<std::string> text = runtime.files().read_file(journal);
+  std::optional<InstallJournal> read = text ? read_install_journal(*text) : std::nullopt;
+  if (read && read->committed) {
     finish(runtime);
     return {};
+  }
+  std::vector<JournalEntry> entries;
+  if (read) {
+    const std::string bridge_page = chosen_bridge_page(runtime);
+    for (auto& [target, kept] : read->entries) {
+      entries.push_back({std::move(target), std::move(kept)});
+      if (!entry_is_ours(runtime, bridge_page, entries.size() - 1, entries.back())) read.reset();
+      if (!read) break;
+    }
+  }
+  if (!read) {
+    // Nothing is put back on a guess, and the only old copies stay.
+    const std::string folder = set_aside(runtime, journal);
+    return "An update was interrupted, and its journal (" + journal +
+           ") cannot be read whole, so no file was put back. The old files it kept are in " +
+           (folder.empty() ? kept_folder(runtime) : folder) +
+           ": if the program misbehaves, put them back by hand or install the update again.";
   }
   put_back(entries);
   finish(runtime);

@@ -6,7 +6,9 @@
 // half-way puts them back at its next start (recover_interrupted_install).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/utils/result.h"
@@ -39,5 +41,16 @@ core::Result<> install_placements(rt::Runtime& runtime, core::CoreState& core, c
 
 // The journal of the installation under way, below the program folder.
 inline constexpr const char* kInstallJournal = "update/install.journal";
+
+// A journal as read back: its state line and, per placement, the target
+// and where its old content is kept (empty: there was none).
+struct InstallJournal {
+  bool committed = false;
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+// The journal's text read whole: the header, a known state and every entry
+// line complete (a target and its keep, each line ended). nullopt for a
+// text that was cut or damaged anywhere.
+std::optional<InstallJournal> read_install_journal(std::string_view text);
 
 }  // namespace integrations::updates

@@ -495,5 +495,76 @@ TEST_F(UpdateDownload, AnInstallationKilledHalfWayIsPutBackAtTheNextStart) {
   EXPECT_EQ(integrations::updates::recover_interrupted_install(runtime), "");
 }
 
+TEST_F(UpdateDownload, AJournalThatCannotBeReadWholePutsNothingBackAndKeepsTheOldCopies) {
+  const fs::path outside = folder.string() + "-outside";
+  fs::remove_all(outside);
+  const std::string f = folder.string() + "/";
+  const std::string o = outside.string() + "/";
+  const std::string head = "druvo update journal 1\npending\n";
+  const struct {
+    const char* name;
+    std::string journal;
+  } cases[] = {
+      {"a target outside the folder", head + f + "b\t" + f + "update/kept/0.old\n" + o + "victim\t\n"},
+      {"a target that climbs out", head + f + "b\t" + f + "update/kept/0.old\n" + f + "../" +
+                                       outside.filename().string() + "/victim\t\n"},
+      {"a keep outside the kept folder", head + f + "b\t" + o + "victim\n"},
+      {"a keep out of its place", head + f + "b\t" + f + "update/kept/1.old\n"},
+      {"the first entry line cut", head + f + "b"},
+      {"the last line unended", head + f + "b\t" + f + "update/kept/0.old"},
+      {"an unknown state", "druvo update journal 1\npendin\n" + f + "b\t" + f + "update/kept/0.old\n"},
+      {"the header cut", "druvo update jour"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder / "update");
+    write_bytes(outside / "victim", "theirs");
+    write_bytes(folder / "b", "new b");
+    write_bytes(folder / "update/kept/0.old", "old b");
+    write_bytes(folder / "update/install.journal", c.journal);
+    const std::string told = integrations::updates::recover_interrupted_install(runtime);
+    EXPECT_NE(told.find("cannot be read whole"), std::string::npos) << told;
+    EXPECT_NE(told.find("update/kept-1"), std::string::npos) << told;
+    EXPECT_EQ(read_bytes(outside / "victim"), "theirs");
+    EXPECT_EQ(file_text("b"), "new b");
+    EXPECT_EQ(read_bytes(folder / "update/kept-1/0.old"), "old b");
+    EXPECT_EQ(read_bytes(folder / "update/kept-1/install.journal"), c.journal);
+    // The next start finds nothing to do and leaves them there.
+    EXPECT_EQ(integrations::updates::recover_interrupted_install(runtime), "");
+    EXPECT_TRUE(fs::exists(folder / "update/kept-1/0.old"));
+  }
+  fs::remove_all(outside);
+}
+
+TEST_F(UpdateDownload, TheBridgePageTheUserChoseOutsideTheFolderIsPutBack) {
+  const fs::path outside = folder.string() + "-page";
+  fs::remove_all(outside);
+  write_bytes(outside / "bridge.html", "new page");
+  write_bytes(folder / "update/kept/0.old", "old page");
+  write_bytes(folder / "settings.ini", "[settings]\nbridge_path=\"" + (outside / "bridge.html").string() + "\"\n");
+  const std::string f = folder.string() + "/";
+  write_bytes(folder / "update/install.journal", "druvo update journal 1\npending\n" + (outside / "bridge.html").string() +
+                                                     "\t" + f + "update/kept/0.old\n");
+  const std::string told = integrations::updates::recover_interrupted_install(runtime);
+  EXPECT_NE(told.find("previous version was kept"), std::string::npos) << told;
+  EXPECT_EQ(read_bytes(outside / "bridge.html"), "old page");
+  EXPECT_FALSE(fs::exists(folder / "update/kept"));
+  fs::remove_all(outside);
+}
+
+TEST_F(UpdateDownload, NoFolderIsMadeThroughALinkBeforeTheTargetIsChecked) {
+  const fs::path outside = folder.string() + "-linked";
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, folder / "linked");
+  write_bytes(folder / "update/x.dat", "new x");
+  const core::Result<> installed = integrations::updates::install_placements(
+      runtime, core, {{(folder / "update/x.dat").string(), (folder / "linked/deep/er/x").string()}});
+  EXPECT_FALSE(installed);
+  EXPECT_FALSE(fs::exists(outside / "deep"));
+  EXPECT_EQ(read_bytes(folder / "update/x.dat"), "new x");
+  fs::remove_all(outside);
+}
+
 }  // namespace
 }  // namespace update_tests
