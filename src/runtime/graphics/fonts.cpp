@@ -41,8 +41,10 @@ constexpr std::size_t kMaxLineTextureBytes = std::size_t{48} * 1024 * 1024;
 constexpr char kFirstComposed = ' ', kLastComposed = '~';
 constexpr std::size_t kComposedCharCount = kLastComposed - kFirstComposed + 1;
 constexpr std::size_t kMostComposedChars = 128;
-// What a rasterised line holds where nothing is drawn: white, clear.
-constexpr std::uint32_t kClearWhite = 0x00FFFFFFu;
+// A texel's alpha byte within its word (bytes R, G, B, A in memory), and
+// what a rasterised line holds where nothing is drawn: white, clear.
+constexpr std::uint32_t kAlphaBits = std::endian::native == std::endian::little ? 0xFF000000u : 0xFFu;
+constexpr std::uint32_t kClearWhite = ~kAlphaBits;
 
 int glyph_slot(char c) { return c >= kFirstComposed && c <= kLastComposed ? c - kFirstComposed : -1; }
 
@@ -529,11 +531,8 @@ std::shared_ptr<raster::Texture> FontLibrary::Impl::GlyphRow::put_together() con
     for (int y = 0; y < glyph.height; ++y) {
       const std::uint32_t* from = glyph.pixels.data() + static_cast<std::size_t>(y) * glyph.width;
       std::uint32_t* to = texture->pixels.data() + static_cast<std::size_t>(y) * full + left;
-      for (int x = 0; x < glyph.width; ++x) {
-        // Alpha is the last byte in memory, whatever the word order.
-        if (reinterpret_cast<const std::uint8_t*>(from + x)[3] > reinterpret_cast<const std::uint8_t*>(to + x)[3])
-          to[x] = from[x];
-      }
+      // White texels differ in alpha alone: the larger word is the more covered.
+      for (int x = 0; x < glyph.width; ++x) to[x] = std::max(to[x], from[x]);
     }
     pen += glyphs[i]->advance;
   }
@@ -551,7 +550,10 @@ bool FontLibrary::Impl::kept_glyph(int index, KeptGlyphs& kept, int slot) {
       advance <= 0)
     return false;
   Glyph glyph{rasterise(f, std::string(1, c)), advance, std::max(0, -min_x)};
-  if (!glyph.texture || glyph.texture->empty()) return false;
+  if (!glyph.texture || glyph.texture->empty() ||
+      !std::all_of(glyph.texture->pixels.begin(), glyph.texture->pixels.end(),
+                   [](std::uint32_t texel) { return (texel | kAlphaBits) == ~0u; }))
+    return false;
   // A face whose advances are not whole pixels sets a long line of one
   // character wider or narrower than its whole advances add up to.
   GlyphRow many;
