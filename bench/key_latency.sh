@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Key to pixels: a key typed into a text box (the settings window's frame
-# rate box), from the XTest event to the changed pixels on the X server,
-# under Xvfb at the program's 60 frames a second. Beside it the floor: a
-# bare Xlib window on the same server that repaints on each key. Builds
+# Key to pixels: a key typed into a text box, from the XTest event to the
+# changed pixels on the X server, under Xvfb at the program's 60 frames a
+# second: the settings window's frame rate box, and a box of a row in the
+# middle of the command editor open on 300 commands (opened by druvo_x_hand,
+# as bench/idle_cpu.sh opens it). Beside them the floor: a bare Xlib window
+# on the same server that repaints on each key. Builds
 # nothing: it runs the executables it is given; given more than one (an old
 # binary and a new), the runs take turns, so that what the machine does
 # meanwhile falls on each alike.
@@ -34,6 +36,10 @@ cpus=${KEY_CPUS:-}
 whole=()
 [[ -n ${KEY_WHOLE:-} ]] && whole=(whole)
 measurer=$(dirname "${programs[0]}")/bench/druvo_key_latency
+hand=$(dirname "${programs[0]}")/bench/druvo_x_hand
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=idle/folders.sh
+. "$here/idle/folders.sh"
 
 for program in "${programs[@]}"; do
   if [[ ! -x $program ]]; then
@@ -41,10 +47,12 @@ for program in "${programs[@]}"; do
     exit 2
   fi
 done
-if [[ ! -x $measurer ]]; then
-  echo "key_latency: no $measurer (build the target druvo_key_latency)" >&2
-  exit 2
-fi
+for tool in "$measurer" "$hand"; do
+  if [[ ! -x $tool ]]; then
+    echo "key_latency: no $tool (build the targets druvo_key_latency and druvo_x_hand)" >&2
+    exit 2
+  fi
+done
 if ! command -v Xvfb >/dev/null; then
   echo "key_latency: no Xvfb here" >&2
   exit 2
@@ -83,24 +91,36 @@ echo "Key to pixels under Xvfb, $presses keys a run, $rounds rounds${cpus:+ (pro
 for ((round = 1; round <= rounds; round++)); do
   printf '%-44s ' "round $round, bare Xlib window (the floor)"
   "${pin_measurer[@]}" "$measurer" "$display" floor "$presses" "${whole[@]}"
-  for program in "${programs[@]}"; do
-    home=$(mktemp -d "$work/home-XXXXXX")
-    log="$home.log"
-    if [[ -n ${KEY_SERVER:-} ]]; then
-      port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-      printf '[settings]\nopen_tuvimpanel="1"\ntuvimpanel_port="%d"\n' "$port" >"$home/settings.ini"
-    fi
-    DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_MOUSE_FOCUS_CLICKTHROUGH=1 "${pin_program[@]}" "$program" --home "$home/" >"$log" 2>&1 &
-    pid=$!
-    children+=("$pid")
-    printf '%-44s ' "round $round, $program"
-    if ! "${pin_measurer[@]}" "$measurer" "$display" "$pid" "$presses" "${whole[@]}"; then
-      echo "key_latency: $program could not be measured:" >&2
-      cat "$log" >&2
-      exit 1
-    fi
-    [[ -n ${KEY_KEEP_LOG:-} ]] && cp "$log" "$KEY_KEEP_LOG"
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+  for box in settings commands; do
+    for program in "${programs[@]}"; do
+      home=$(mktemp -d "$work/home-XXXXXX")
+      log="$home.log"
+      [[ $box == commands ]] && write_deck_folder "$home" 0 300
+      if [[ -n ${KEY_SERVER:-} ]]; then
+        port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+        printf '[settings]\nopen_tuvimpanel="1"\ntuvimpanel_port="%d"\n' "$port" >"$home/settings.ini"
+      fi
+      DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_MOUSE_FOCUS_CLICKTHROUGH=1 "${pin_program[@]}" "$program" --home "$home/" >"$log" 2>&1 &
+      pid=$!
+      children+=("$pid")
+      printf '%-44s ' "round $round, $box, $program"
+      options=("${whole[@]}")
+      if [[ $box == commands ]]; then
+        options+=(commands)
+        if ! "${pin_measurer[@]}" "$hand" "$display" "$pid" commands >>"$log" 2>&1; then
+          echo "key_latency: the command editor of $program did not open:" >&2
+          cat "$log" >&2
+          exit 1
+        fi
+      fi
+      if ! "${pin_measurer[@]}" "$measurer" "$display" "$pid" "$presses" "${options[@]}"; then
+        echo "key_latency: $program could not be measured:" >&2
+        cat "$log" >&2
+        exit 1
+      fi
+      [[ -n ${KEY_KEEP_LOG:-} ]] && cp "$log" "$KEY_KEEP_LOG"
+      kill -TERM "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    done
   done
 done

@@ -3,10 +3,13 @@
 // taken from just before the event leaves until the server's own pixels of
 // the box differ (read back with XGetImage, as often as the server answers).
 // The box is the frame rate box of the settings window, opened from the
-// bottom bar as a streamer opens it; each round types a 0 into it or takes
-// the 0 off again with Backspace, at a random moment of the frame.
+// bottom bar as a streamer opens it, or a box of the row nearest the middle
+// of an open command editor (opened before, by druvo_x_hand); each round
+// types a 0 into it or takes the 0 off again with Backspace, at a random
+// moment of the frame.
 //
-//   druvo_key_latency DISPLAY PID ROUNDS     the program's window
+//   druvo_key_latency DISPLAY PID ROUNDS [commands]
+//                                            the program's window
 //   druvo_key_latency DISPLAY floor ROUNDS   a bare Xlib window of its own
 //                                            that repaints on each key
 //
@@ -16,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -86,6 +90,34 @@ int columns_changed(const std::vector<unsigned long>& a, const std::vector<unsig
   return columns;
 }
 
+// The command editor's parameter boxes are light grey (0xEEEEEE) inside a
+// dark border. Of the boxes at least 40 px wide and 14 high, the one whose
+// middle lies nearest the window's: a row in the middle of the list. The
+// box measured is all of its inside.
+bool find_row_box(const rt::Image& image, BoxArea& found) {
+  const auto light = [&](int px, int py) {
+    return image.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(image.width) +
+                        static_cast<std::size_t>(px)] == rt::pack_rgba(0xEE, 0xEE, 0xEE, 255);
+  };
+  double best = -1;
+  const int middle_y = image.height / 2;
+  for (int py = image.height / 4; py < image.height * 3 / 4; ++py)
+    for (int px = 0; px + 40 < image.width; ++px) {
+      if (!light(px, py) || (px > 0 && light(px - 1, py)) || (py > 0 && light(px, py - 1))) continue;
+      int w = 0, h = 0;
+      while (px + w < image.width && light(px + w, py)) ++w;
+      while (py + h < image.height && light(px, py + h)) ++h;
+      if (w < 40 || h < 14) continue;
+      const double distance = std::abs(py + h / 2.0 - middle_y);
+      if (best < 0 || distance < best) {
+        best = distance;
+        found = {px, py, w, h};
+      }
+      px += w;
+    }
+  return best >= 0;
+}
+
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -141,15 +173,21 @@ class BareWindow {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && !(argc == 5 && std::string_view(argv[4]) == "whole")) {
-    std::fprintf(stderr, "usage: druvo_key_latency DISPLAY PID|floor ROUNDS [whole]\n");
+  bool whole = false, commands = false, known = argc >= 4;
+  for (int i = 4; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    whole = whole || option == "whole";
+    commands = commands || option == "commands";
+    known = known && (option == "whole" || option == "commands");
+  }
+  if (!known) {
+    std::fprintf(stderr, "usage: druvo_key_latency DISPLAY PID|floor ROUNDS [commands] [whole]\n");
     return 2;
   }
   const std::string display = argv[1];
   const bool floor = std::string_view(argv[2]) == "floor";
   const pid_t pid = floor ? 0 : static_cast<pid_t>(std::atoi(argv[2]));
   const int rounds = std::max(1, std::atoi(argv[3]));
-  const bool whole = argc == 5;
   ui_test::x11::XClient x(display);
   Display* d = XOpenDisplay(display.c_str());
   if (!d) {
@@ -177,8 +215,9 @@ int main(int argc, char** argv) {
     int left = 0, top = 0, width = 0, height = 0;
     x.origin(window, left, top);
     x.size(window, width, height);
-    // The bottom bar is drawn: a click on it finds its options.
-    if (!within(kPatience, [&] {
+    // The bottom bar is drawn: a click on it finds its options (the command
+    // editor, opened before, covers it).
+    if (!commands && !within(kPatience, [&] {
           const rt::Image image = x.read_window(window, width, height);
           return image.pixels[static_cast<std::size_t>((height - 35) * width + width / 2)] ==
                  rt::pack_rgba(0xAA, 0xAA, 0xAA, 255);
@@ -187,10 +226,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::this_thread::sleep_for(1s);
-    // The bottom bar's first option, the settings, stands 5 px in.
-    const double option_x = 5 + ui::kIconSize / 2;
-    const double option_y = height - 29 + ui::kIconSize / 2;
-    const double sx = ui::frame::centred(width, 440), sy = ui::frame::centred(height, 550);
     const auto tap = [&](double wx, double wy) {
       x.move_pointer(left + static_cast<int>(wx), top + static_cast<int>(wy));
       std::this_thread::sleep_for(400ms);
@@ -198,6 +233,18 @@ int main(int argc, char** argv) {
       x.button(1, false);
       std::this_thread::sleep_for(400ms);
     };
+    if (commands) {
+      const rt::Image image = x.read_window(window, width, height);
+      if (!find_row_box(image, box)) {
+        std::fprintf(stderr, "druvo_key_latency: no text box in the command editor's middle rows\n");
+        return 1;
+      }
+      tap(box.x + 8, box.y + box.height / 2.0);
+    } else {
+    // The bottom bar's first option, the settings, stands 5 px in.
+    const double option_x = 5 + ui::kIconSize / 2;
+    const double option_y = height - 29 + ui::kIconSize / 2;
+    const double sx = ui::frame::centred(width, 440), sy = ui::frame::centred(height, 550);
     // The frame rate box: (94, 310) in the settings window, 50 x 25.
     box = {static_cast<int>(sx) + 96, static_cast<int>(sy) + 312, 46, 21};
     const std::vector<unsigned long> closed = read_region(d, window, box);
@@ -208,6 +255,7 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(1s);
     tap(sx + 94 + 25, sy + 310 + 12);
+    }
     x.key(x.keycode(ui_test::x11::Key::End), true);
     x.key(x.keycode(ui_test::x11::Key::End), false);
     std::this_thread::sleep_for(400ms);
