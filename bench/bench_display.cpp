@@ -55,6 +55,32 @@ void BM_WidgetFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WidgetFrame)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
+// Labels never drawn before, as a value that changes each frame gives
+// them: each is measured and rasterised once. Arg 0: a name and a number;
+// 1: a sentence with a word that changes.
+void BM_NewTextLines(benchmark::State& state) {
+  rt::Runtime runtime;
+  rt::Display& display = runtime.display();
+  const rt::Handle screen = display.surface_create(600, 100);
+  display.set_font(display.add_font("DejaVuSans.ttf", 14));
+  const char* words[] = {"Twitch", "stream", "raid", "follow", "cheer", "gift", "scene", "camera"};
+  long long n = 0;
+  for (auto _ : state) {
+    display.surface_set_target(screen);
+    for (int i = 0; i < 20; ++i, ++n) {
+      const std::string text =
+          state.range(0) == 0 ? "elapsed_time : " + std::to_string(n * 0.016)
+                              : std::string("The ") + words[n % 8] + " " + std::to_string(n) + " went well, Wave to You";
+      display.draw_text(5, 5 + (i % 5) * 18, text);
+    }
+    display.surface_reset_target();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_NewTextLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewTextLines)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewTextLines)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 void BM_RotatedSprites(benchmark::State& state) {
   rt::Runtime runtime;
   rt::Display& display = runtime.display();
