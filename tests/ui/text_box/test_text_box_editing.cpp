@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
@@ -48,6 +50,16 @@ Keys keys(std::vector<Keys> all) {
   };
 }
 
+// Word jumps, one frame each, with the caret after every one of them.
+Keys jumps(int arrow, std::vector<double> visits) {
+  return [arrow, visits](TextBoxWorld& t) {
+    for (const double at : visits) {
+      t.chord({vk::kControl, arrow});
+      EXPECT_EQ(t.caret(), at) << "a jump on the way";
+    }
+  };
+}
+
 struct EditCase {
   const char* name;
   ui::text_box::BoxLayout layout;
@@ -89,6 +101,9 @@ TEST(TextBoxEditing, KeysChangeTextCaretAndAnchorAsTheTableSays) {
       {"word right to the end", box(), "one two three", 8, 8, chord({vk::kControl, vk::kRight}), "one two three", 13, 13},
       {"word left", box(), "one two three", 13, 13, chord({vk::kControl, vk::kLeft}), "one two three", 8, 8},
       {"word left after a space", box(), "one two three", 8, 8, chord({vk::kControl, vk::kLeft}), "one two three", 4, 4},
+      // Every space of a run takes a jump of its own.
+      {"word right across a run of spaces", box(), "a   b", 0, 0, jumps(vk::kRight, {2, 3, 4, 5}), "a   b", 5, 5},
+      {"word left across a run of spaces", box(), "a   b", 5, 5, jumps(vk::kLeft, {4, 3, 2, 0}), "a   b", 0, 0},
       {"word right over a line end", box(), "abc\ndef", 0, 0, chord({vk::kControl, vk::kRight}), "abc\ndef", 7, 7},
       {"word right after a selection", box(), "ab cd ef", 0, 6, chord({vk::kControl, vk::kRight}), "ab cd ef", 2, 2},
       {"home", box(), lines, 14, 14, key(vk::kHome), lines, 10, 10},
@@ -129,6 +144,64 @@ TEST(TextBoxEditing, KeysChangeTextCaretAndAnchorAsTheTableSays) {
     EXPECT_EQ(t.text(), c.written) << c.name;
     EXPECT_EQ(t.caret(), c.caret_after) << c.name;
     EXPECT_EQ(t.anchor(), c.anchor_after) << c.name;
+  }
+}
+
+// Keys going down or up before a frame.
+struct KeyChange {
+  int frame;
+  int code;
+  bool down;
+};
+
+struct HeldKeyCase {
+  const char* name;
+  double caret;
+  std::vector<KeyChange> changes;
+  int frames;
+  std::vector<int> moves;  // the frames in which the caret moved
+};
+
+// `first` followed by every frame from `from` to `to`.
+std::vector<int> then_every(std::vector<int> first, int from, int to) {
+  for (int frame = from; frame <= to; ++frame) first.push_back(frame);
+  return first;
+}
+
+TEST(TextBoxEditing, AHeldCaretKeyActsOnItsPressThenAfterTheRepeatDelayEveryFrame) {
+  // At 60 frames a second the delay is 0.7 s: a held key acts again from
+  // the 43rd frame after the last press of any key, then in every frame.
+  const HeldKeyCase cases[] = {
+      {"held right", 0, {{0, vk::kRight, true}}, 130, then_every({0}, 43, 129)},
+      {"held left", 100, {{0, vk::kLeft, true}}, 46, {0, 43, 44, 45}},
+      {"let go before the delay", 0, {{0, vk::kRight, true}, {30, vk::kRight, false}}, 46, {0}},
+      {"pressed again", 0, {{0, vk::kRight, true}, {10, vk::kRight, false}, {20, vk::kRight, true}}, 66,
+       {0, 20, 63, 64, 65}},
+      // Any key pressed restarts the delay of the keys held, and acts in
+      // its own frame.
+      {"a second key", 0, {{0, vk::kRight, true}, {20, vk::kShift, true}}, 66, {0, 20, 63, 64, 65}},
+      {"a second key after the delay", 0, {{0, vk::kRight, true}, {50, vk::kShift, true}}, 96,
+       then_every(then_every({0}, 43, 50), 93, 95)},
+  };
+  for (const HeldKeyCase& c : cases) {
+    TextBoxWorld t;
+    ASSERT_EQ(t.world.instances().frame_rate(), 60.0);
+    t.focus_box(box(), std::string(200, 'a'), c.caret, c.caret);
+    std::vector<int> moves;
+    double before = c.caret;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      for (const KeyChange& change : c.changes) {
+        if (change.frame != frame) continue;
+        if (change.down) t.world.input().inject_key_down(change.code);
+        else t.world.input().inject_key_up(change.code);
+      }
+      t.world.step();
+      if (t.caret() != before) moves.push_back(frame);
+      before = t.caret();
+    }
+    EXPECT_EQ(moves, c.moves) << c.name;
+    // One character a move.
+    EXPECT_EQ(std::fabs(t.caret() - c.caret), static_cast<double>(moves.size())) << c.name;
   }
 }
 
