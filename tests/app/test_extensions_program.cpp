@@ -10,12 +10,19 @@
 #include <map>
 
 #include "app/obj_main.h"
+#include "core/hashing/scramble.h"
+#include "core/version.h"
 #include "extensions/bridge_page.h"
 #include "extensions/extension_file.h"
 #include "extensions/extension_texts.h"
+#include "integrations/updates/update_state.h"
+#include "integrations/updates/updater.h"
+#include "peers/update_host_peer.h"
 #include "platform/environment.h"
+#include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/files/files.h"
+#include "support/obs_program.h"
 #include "support/paths.h"
 #include "support/program_harness.h"
 #include "ui/windows/main_window/menu_actions.h"
@@ -298,6 +305,70 @@ TEST_F(ExtensionsProgram, ABridgeUpdateTellsWhyItReinstalledNothing) {
   bridge.reinstall_extensions(no_page);
   ASSERT_EQ(harness.alerts().size(), toasts + 1);
   EXPECT_EQ(harness.alerts().back(), "Failed to re-install all extensions. Your Bridge is missing.");
+}
+
+// A Bridge update through the program's own updater and release host: the
+// page it downloads gets the extensions of the old one from the kept copies
+// the installs left (not from a folder the installs never write), and one
+// listed without its copy is named.
+TEST(ExtensionsBridgeUpdate, TheDownloadedPageGetsTheOldPagesExtensionsFromTheirKeptCopies) {
+  rt::Runtime scrambler;
+  test_peers::UpdateHostPeer host(
+      [&scrambler](const std::string& text) { return core::scr_hide_update(scrambler.buffers(), text, true); });
+  const std::string new_page = "<!--Zentrovaxil V2.20-->\n" + extension_test::kPage;
+  const std::string table =
+      R"({\"bridge/bridge.html\": \")" + rt::BufferStore::sha1_bytes(new_page) + R"(\"})";
+  const std::string manifest = R"({"core": ")" + std::string(core::kProgramVersion) +
+                               R"(", "druvodeck": "1.0", "bridge": "2.20", "beta": false, "stable": "s",)"
+                               R"( "x64": ")" + table + R"(", "x86": ")" + table + R"("})";
+  for (const char* folder : {"latest", "previous"}) {
+    host.set_manifest(folder, manifest);
+    host.set_file(folder, "bridge/bridge.html", new_page);
+  }
+
+  test_support::ProgramHarness harness;
+  harness.write_file("settings.ini", "[settings]\r\nupdate_address=\"" + host.url() + "\"\r\n");
+  std::string old_page = extension_test::kPage;
+  for (const char* name : {"Clock", "Lost"}) {
+    extensions::ExtensionFile file;
+    file.name = name;
+    file.command = "Bridge.command({name: 'old'}, go);";
+    old_page = extensions::insert_blocks(
+        old_page, std::get<std::array<std::size_t, 4>>(extensions::insertion_points(old_page)), file);
+  }
+  harness.write_file(kExtensionsPage, old_page);
+  extension_test::Sections clock;
+  clock.name = "Clock";
+  clock.external = "<p>Kept clock</p>";
+  const std::string kept_copy = extension_test::extension_text(clock);
+  harness.write_file("bridge/extensions/installed/Clock.dvx", kept_copy);
+  extension_test::Sections lost;
+  lost.name = "Lost";
+  lost.external = "<p>Stray pane</p>";
+  harness.write_file("zentrovaxil/extensions/installed/Lost.dvx", extension_test::extension_text(lost));
+  ASSERT_TRUE(harness.start());
+  // Yes to the start-up check's question: the update window stays open.
+  harness.dialogs().push_answer({true, "1"});
+
+  integrations::updates::Updater& updater = *harness.subsystems().integrations.updater;
+  ASSERT_TRUE(test_support::step_until(harness, [&] { return !updater.windows().empty(); }, 4000));
+  integrations::updates::CheckVersion& window = *updater.windows().front();
+  ASSERT_TRUE(test_support::step_until(harness, [&] { return window.shown_manifest() != nullptr; }, 4000));
+  integrations::updates::start_update(window, updater.services(), integrations::updates::kProductBridge);
+  ASSERT_TRUE(test_support::step_until(harness, [&] { return window.update_on == -1; }, 4000));
+  EXPECT_EQ(window.failure, "");
+
+  const std::string page_now = harness.read_file(kExtensionsPage);
+  EXPECT_THAT(page_now, ::testing::StartsWith("<!--Zentrovaxil V2.20-->"));
+  EXPECT_THAT(page_now, HasSubstr("<p>Kept clock</p>"));
+  EXPECT_THAT(page_now, Not(HasSubstr("Lost")));
+  EXPECT_THAT(page_now, Not(HasSubstr("Stray pane")));
+  EXPECT_THAT(harness.alerts(), Contains("Extension Clock Installed successfully."));
+  EXPECT_THAT(harness.alerts(),
+              Contains("Extension Lost was not reinstalled: its kept copy " + harness.path("bridge/extensions/installed/Lost.dvx") +
+                       " is missing."));
+  // A reinstall keeps no new copy and imports nothing.
+  EXPECT_EQ(harness.read_file("bridge/extensions/installed/Clock.dvx"), kept_copy);
 }
 
 // An install killed by an older version between its two writes left the
