@@ -145,20 +145,15 @@ rt::Handle refresh_youtube_account(const YouTubeServices& s, rt::Handle item, co
   return account;
 }
 
-bool youtube_subscriber_seen(const YouTubeServices& s, rt::Handle account, const std::string& channel_id) {
-  rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle seen = child_map(maps, account, keys::seen_subscribers);
-  return seen != rt::kNoHandle && maps.has(seen, channel_id);
-}
-
-void remember_youtube_subscriber(const YouTubeServices& s, rt::Handle account, const std::string& channel_id) {
-  rt::MapStore& maps = s.runtime.maps();
-  if (!maps.exists(account)) return;
+bool remember_youtube_subscriber(rt::MapStore& maps, rt::Handle account, const std::string& channel_id) {
+  if (!maps.exists(account)) return false;
   const rt::Handle seen = nested_map(maps, account, keys::seen_subscribers);
-  if (maps.has(seen, channel_id)) return;
+  if (maps.has(seen, channel_id)) return false;
+  // The seen subscribers are saved with the account; maps keep insertion
+  // order, so the first member is the oldest.
+  while (maps.size(seen) >= kSeenSubscribersKept) maps.remove(seen, maps.first(seen));
   maps.set(seen, channel_id, 1);
-  // Maps keep insertion order: the first member is the oldest.
-  while (maps.size(seen) > kSeenSubscribersKept) maps.remove(seen, maps.first(seen).to_text());
+  return true;
 }
 
 }  // namespace integrations::youtube

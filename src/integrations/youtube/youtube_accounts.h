@@ -13,6 +13,10 @@
 #include "integrations/youtube/youtube_services.h"
 #include "runtime/value.h"
 
+namespace rt {
+class MapStore;
+}
+
 namespace integrations::youtube {
 
 inline constexpr const char* kYouTubeAccountsFile = "json/youtube.json";
@@ -36,11 +40,11 @@ bool scr_save_youtube(const YouTubeServices& services);
 rt::Handle refresh_youtube_account(const YouTubeServices& services, rt::Handle item, const std::string& refresh_token,
                                    const std::string& access_token, double token_lifetime);
 
-// The account's new subscribers that have fired a trigger: true once
-// `channel_id` has been remembered for the account. Remembering keeps the
-// latest kSeenSubscribersKept ids; the oldest are forgotten first.
+// The account's new subscribers that have fired a trigger: remembers
+// `channel_id` for the account, true when it was new to it (the one time
+// its trigger fires). The latest kSeenSubscribersKept ids are kept; the
+// oldest are forgotten first.
 inline constexpr std::size_t kSeenSubscribersKept = 5000;
-bool youtube_subscriber_seen(const YouTubeServices& services, rt::Handle account, const std::string& channel_id);
-void remember_youtube_subscriber(const YouTubeServices& services, rt::Handle account, const std::string& channel_id);
+bool remember_youtube_subscriber(rt::MapStore& maps, rt::Handle account, const std::string& channel_id);
 
 }  // namespace integrations::youtube

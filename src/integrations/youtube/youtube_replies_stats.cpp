@@ -19,24 +19,6 @@ namespace {
 
 namespace keys = model::youtube_account_keys;
 
-rt::Handle known_subscribers(rt::MapStore& maps, rt::Handle account) {
-  rt::Handle known = object_at(maps, account, keys::seen_subscribers);
-  if (known == rt::kNoHandle) {
-    known = maps.create();
-    maps.set_map(account, keys::seen_subscribers, known);
-  }
-  return known;
-}
-
-// Whether the subscriber is new to the account; remembers it.
-bool first_sighting(rt::MapStore& maps, rt::Handle known, const std::string& channel_id) {
-  if (maps.has(known, channel_id)) return false;
-  // The seen subscribers are saved with the account; the oldest go first.
-  while (maps.size(known) >= kSeenSubscribersKept) maps.remove(known, maps.first(known));
-  maps.set(known, channel_id, 1);
-  return true;
-}
-
 void fire_new_subscriber(const YouTubeReplyServices& services, rt::Handle subscriber, const std::string& channel_id) {
   rt::MapStore& maps = services.runtime.maps();
   const rt::Handle thumbnail = object_path(maps, subscriber, {"thumbnails", "default"});
@@ -96,7 +78,6 @@ void new_subs_reply(const YouTubeReplyServices& services, const net::HttpReply& 
   maps.set(etags, keys::get_new_subscribers, plain(maps, in.body(), "etag"));
   const rt::Handle items = array_at(maps, in.body(), "items");
   if (items == rt::kNoHandle) return;
-  const rt::Handle known = known_subscribers(maps, account);
   const std::size_t count = lists.size(items);
   for (std::size_t i = 0; i < count; ++i) {
     if (!lists.is_map(items, static_cast<std::ptrdiff_t>(i))) continue;
@@ -106,7 +87,8 @@ void new_subs_reply(const YouTubeReplyServices& services, const net::HttpReply& 
     // A subscriber is known by their channel; one without names nobody.
     const std::string channel_id = reply_text(plain(maps, subscriber, "channelId"));
     if (channel_id.empty()) continue;
-    if (first_sighting(maps, known, channel_id) && !baseline) fire_new_subscriber(services, subscriber, channel_id);
+    if (remember_youtube_subscriber(maps, account, channel_id) && !baseline)
+      fire_new_subscriber(services, subscriber, channel_id);
   }
 }
 

@@ -107,7 +107,7 @@ TEST_F(YouTubeAccountFileTest, LoadingBringsEveryAccountBackOfflineWithItsClearT
   EXPECT_EQ(field(loaded, keys::quota), rt::Value(0));
   EXPECT_EQ(poll_entry(loaded, keys::next_poll, keys::get_active_broadcast), rt::Value(5555));
   EXPECT_EQ(field(loaded, keys::display_name), rt::Value("Chan"));
-  EXPECT_TRUE(integrations::youtube::youtube_subscriber_seen(services(), loaded, "UCsub"));
+  EXPECT_FALSE(integrations::youtube::remember_youtube_subscriber(maps, loaded, "UCsub"));  // seen before the save
 }
 
 TEST_F(YouTubeAccountFileTest, AFileThatIsNoObjectIsToldAndLeftAsItIs) {
@@ -159,16 +159,21 @@ TEST_F(YouTubeAccountFileTest, AChannelReplyRefreshesAnAccountInPlace) {
 }
 
 TEST_F(YouTubeAccountFileTest, SeenSubscribersAreKeptPerAccountUpToALimit) {
+  using integrations::youtube::kSeenSubscribersKept;
+  using integrations::youtube::remember_youtube_subscriber;
   const rt::Handle a = link("UC-a");
   const rt::Handle b = link("UC-b");
-  integrations::youtube::remember_youtube_subscriber(services(), a, "UCsub");
-  EXPECT_TRUE(integrations::youtube::youtube_subscriber_seen(services(), a, "UCsub"));
-  EXPECT_FALSE(integrations::youtube::youtube_subscriber_seen(services(), b, "UCsub"));
-  for (std::size_t i = 0; i < integrations::youtube::kSeenSubscribersKept; ++i)
-    integrations::youtube::remember_youtube_subscriber(services(), a, "UC" + std::to_string(i));
-  EXPECT_EQ(maps.size(maps.find(a, keys::seen_subscribers).handle()), integrations::youtube::kSeenSubscribersKept);
-  EXPECT_FALSE(integrations::youtube::youtube_subscriber_seen(services(), a, "UCsub"));  // the oldest went first
-  EXPECT_TRUE(integrations::youtube::youtube_subscriber_seen(services(), a, "UC0"));
+  EXPECT_TRUE(remember_youtube_subscriber(maps, a, "UCsub"));
+  EXPECT_FALSE(remember_youtube_subscriber(maps, a, "UCsub"));
+  EXPECT_TRUE(remember_youtube_subscriber(maps, b, "UCsub"));  // each account has its own
+  for (std::size_t i = 0; i < kSeenSubscribersKept; ++i) remember_youtube_subscriber(maps, a, "UC" + std::to_string(i));
+  EXPECT_EQ(maps.size(maps.find(a, keys::seen_subscribers).handle()), kSeenSubscribersKept);
+  // The oldest went first: UCsub is new again, and makes UC0 go.
+  EXPECT_TRUE(remember_youtube_subscriber(maps, a, "UCsub"));
+  EXPECT_FALSE(remember_youtube_subscriber(maps, a, "UC1"));
+  EXPECT_TRUE(remember_youtube_subscriber(maps, a, "UC0"));
+  EXPECT_EQ(maps.size(maps.find(a, keys::seen_subscribers).handle()), kSeenSubscribersKept);
+  EXPECT_FALSE(remember_youtube_subscriber(maps, rt::kNoHandle, "UCx"));
 }
 
 }  // namespace
