@@ -65,11 +65,6 @@ bool ButtonRuns::marked(const rt::Value& key) const {
 
 rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
                                               const rt::Value& wildcard_value, bool release) {
-  return trigger(button_id, event_map, wildcard_value, release, rt::kNoHandle);
-}
-
-rt::InstanceId ButtonRuns::trigger(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard_value,
-                                   bool release, rt::Handle list_instead) {
   rt::MapStore& maps = services_.runtime.maps();
   const rt::ListStore& lists = services_.runtime.lists();
   const model::Decks& decks = services_.decks;
@@ -94,11 +89,9 @@ rt::InstanceId ButtonRuns::trigger(const rt::Value& button_id, rt::Handle event_
     }
   }
   if (release) {
-    const rt::Handle release_list = lists.exists(list_instead)
-                                        ? list_instead
-                                        : maps.find(button, model::button_keys::release_list).handle();
-    if ((!lists.exists(list_instead) && !maps.is_list(button, model::button_keys::release_list)) ||
-        !lists.exists(release_list) || lists.size(release_list) == 0) {
+    const rt::Handle release_list = maps.find(button, model::button_keys::release_list).handle();
+    if (!maps.is_list(button, model::button_keys::release_list) || !lists.exists(release_list) ||
+        lists.size(release_list) == 0) {
       free_handle(wildcard);
       return 0;
     }
@@ -122,15 +115,15 @@ rt::InstanceId ButtonRuns::trigger(const rt::Value& button_id, rt::Handle event_
       free_handle(wildcard);
       return 0;
     }
-    return start_run(button_id, button, event_map, wildcard, release, list_instead);
+    return start_run(button_id, button, event_map, wildcard, release);
   }
 
   if (!marked(with_suffix(run_key, release)) && !marked(with_suffix(button_id, release)) && block == 0)
-    return start_run(button_id, button, event_map, wildcard, release, list_instead);
+    return start_run(button_id, button, event_map, wildcard, release);
 
   if (maps.find(button, model::button_keys::queueable).truthy() && block != 2) {
     services_.core.dev_log.log("Queueing button " + run_key.to_text() + ".");
-    queue_request(with_suffix(run_key, release), button_id, event_map, wildcard, release, list_instead);
+    queue_request(with_suffix(run_key, release), button_id, event_map, wildcard, release);
     return 0;
   }
   services_.core.dev_log.log((release ? "Release " : "Button ") + run_key.to_text() + " is already underway.");
@@ -139,14 +132,8 @@ rt::InstanceId ButtonRuns::trigger(const rt::Value& button_id, rt::Handle event_
   return 0;
 }
 
-rt::InstanceId ButtonRuns::trigger_button_with_list(const rt::Value& button_id, rt::Handle event_map, bool release,
-                                                    rt::Handle list) {
-  if (!services_.runtime.lists().exists(list)) return 0;
-  return trigger(button_id, event_map, -1, release, list);
-}
-
 void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& button_id, rt::Handle event_map,
-                               rt::Handle wildcard, bool release, rt::Handle list_instead) {
+                               rt::Handle wildcard, bool release) {
   rt::MapStore& maps = services_.runtime.maps();
   rt::ListStore& lists = services_.runtime.lists();
   if (!maps.is_list(button_queue_list, queue_key)) maps.set_list(button_queue_list, queue_key, lists.create());
@@ -168,13 +155,12 @@ void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& butt
     maps.set_map(entry, "wildcard", wildcard);
   else
     maps.set(entry, "wildcard", -1);
-  if (lists.exists(list_instead)) maps.set_list(entry, "list", lists.deep_copy(list_instead));
   lists.add(queue, static_cast<double>(entry));
   lists.mark_map(queue, static_cast<std::ptrdiff_t>(lists.size(queue)) - 1);
 }
 
 rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle button, rt::Handle event_map,
-                                     rt::Handle wildcard, bool release, rt::Handle list_instead) {
+                                     rt::Handle wildcard, bool release) {
   rt::Runtime& runtime = services_.runtime;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -207,10 +193,7 @@ rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle butt
   // The run's own copy: editing, reloading or deleting the button while it
   // runs never reaches the records it uses.
   const rt::Handle own_list = maps.find(button, list_key).handle();
-  if (lists.exists(list_instead))
-    run.full_list = lists.deep_copy(list_instead);
-  else
-    run.full_list = maps.is_list(button, list_key) && lists.exists(own_list) ? lists.deep_copy(own_list) : lists.create();
+  run.full_list = maps.is_list(button, list_key) && lists.exists(own_list) ? lists.deep_copy(own_list) : lists.create();
   // Blocks are found by "pos"; a stored position that disagrees with the
   // command's place (an edited or damaged file) could make a block contain
   // its own statement and insert it for ever. The copy takes the true places.
@@ -341,8 +324,9 @@ void ButtonRuns::start_queued(const rt::Value& queue_key) {
   if (lists.size(queue) == 0) maps.remove(button_queue_list, queue_key);
   const rt::Handle wildcard = maps.take(entry, "wildcard");
   const rt::Handle data = maps.is_map(entry, "data") ? maps.find(entry, "data").handle() : rt::kNoHandle;
-    trigger(maps.find(entry, "button_id"), data, wildcard == rt::kNoHandle ? rt::Value(-1) : rt::Value(static_cast<double>(wildcard)),
-          maps.find(entry, "release").truthy(), maps.is_list(entry, "list") ? maps.find(entry, "list").handle() : rt::kNoHandle);
+  scr_trigger_button(maps.find(entry, "button_id"), data,
+                     wildcard == rt::kNoHandle ? rt::Value(-1) : rt::Value(static_cast<double>(wildcard)),
+                     maps.find(entry, "release").truthy());
   maps.destroy(entry);
 }
 

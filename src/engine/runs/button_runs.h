@@ -36,11 +36,6 @@ class ButtonRuns final : public RunHandlers, public ButtonRunControl {
   // new run's id, or 0 when none started.
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
                                     bool release) override;
-  // The same with `list` (copied when the run starts or is queued) run in
-  // place of the button's stored list: a list being edited runs before it
-  // is saved, and the stored button stays as it is.
-  rt::InstanceId trigger_button_with_list(const rt::Value& button_id, rt::Handle event_map, bool release,
-                                          rt::Handle list);
   bool run_going(const rt::Value& button_id) const override;
   rt::Handle queued_runs() const override { return button_queue_list; }
   void start_queued(const rt::Value& queue_key) override;
@@ -55,13 +50,10 @@ class ButtonRuns final : public RunHandlers, public ButtonRunControl {
   void run_ended(ObjActiveButton& run) override;
 
  private:
-  // A request; `list_instead` (or kNoHandle) is run in place of the button's list.
-  rt::InstanceId trigger(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard, bool release,
-                         rt::Handle list_instead);
   rt::InstanceId start_run(const rt::Value& button_id, rt::Handle button, rt::Handle event_map,
-                           rt::Handle wildcard, bool release, rt::Handle list_instead);
+                           rt::Handle wildcard, bool release);
   void queue_request(const rt::Value& queue_key, const rt::Value& button_id, rt::Handle event_map,
-                     rt::Handle wildcard, bool release, rt::Handle list_instead);
+                     rt::Handle wildcard, bool release);
   void send_notice(const ObjActiveButton& run, bool start);
   void build_action_list(ObjActiveButton& run);
   void free_handle(rt::Handle map);

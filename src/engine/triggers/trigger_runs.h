@@ -28,10 +28,6 @@ class Triggers : public model::Triggering {
   // The wildcard map (or -1) is handed over to the run or its queue entry.
   virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
                                             const rt::Value& wildcard, bool release) = 0;
-  // A run of `list` (copied) as the button's, the stored button untouched:
-  // the command editor's Run of a list that is not saved yet.
-  virtual rt::InstanceId trigger_button_with_list(const rt::Value& button_id, rt::Handle event_map, bool release,
-                                                  rt::Handle list) = 0;
   // Whether the button has a live run that may not overlap.
   virtual bool run_going(const rt::Value& button_id) const = 0;
   // Ends every run and drops every queued one (Reset).
@@ -51,10 +47,6 @@ class TriggerRuns : public Triggers {
 
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
                                     bool release) override;
-  rt::InstanceId trigger_button_with_list(const rt::Value& button_id, rt::Handle event_map, bool release,
-                                          rt::Handle list) override {
-    return runs_.trigger_button_with_list(button_id, event_map, release, list);
-  }
   // Takes the event map over and frees it.
   void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override;
   void keep_commands_of_runs() override;

@@ -5,7 +5,6 @@
 
 #include "engine/run_world.h"
 #include "engine/runs/obj_active_button.h"
-#include "runtime/json/json.h"
 
 namespace engine_test {
 namespace {
@@ -204,32 +203,6 @@ TEST_F(ButtonRuns, ARunWorksOnItsOwnCopyOfTheButtonsCommands) {
   frame_after(600);
   EXPECT_EQ(log(), "first,second,");
   EXPECT_EQ(run_count(), 0u);
-}
-
-TEST_F(ButtonRuns, ARunWithAListOfItsOwnRunsThatListAndLeavesTheStoredButtonAlone) {
-  const rt::Handle button = add_button("b", {log_cmd("stored")}, R"("queueable": true)");
-  const std::string stored = rt::json::encode_map(runtime, button);
-  const rt::Handle edited = runtime.lists().create();
-  for (const char* text : {"edited", "kept"}) {
-    const rt::Handle row = rt::json::decode(runtime, "{" + log_cmd(text) + "}");
-    runtime.lists().add(edited, static_cast<double>(row));
-    runtime.lists().mark_map(edited, static_cast<std::ptrdiff_t>(runtime.lists().size(edited)) - 1);
-  }
-  EXPECT_NE(triggers().trigger_button_with_list("b", rt::kNoHandle, false, edited), 0);
-  // A release run of a button without a release list runs the list it is given.
-  EXPECT_NE(triggers().trigger_button_with_list("b", rt::kNoHandle, true, edited), 0);
-  // A request that waits keeps its own copy of the list, edited later or not.
-  add_button("busy", {R"("cmd": 137, "ms": 0, "b0": "100")"}, R"("queueable": true)");
-  press("busy");
-  EXPECT_EQ(triggers().trigger_button_with_list("busy", rt::kNoHandle, false, edited), 0);
-  runtime.maps().set(runtime.lists().get(edited, 0).handle(), "b0", "changed after");
-  frame_after(1);
-  EXPECT_EQ(log(), "edited,kept,edited,kept,");
-  frame_after(150);
-  frame_after(1);
-  EXPECT_EQ(log(), "edited,kept,edited,kept,edited,kept,");
-  EXPECT_EQ(rt::json::encode_map(runtime, button), stored);
-  runtime.lists().destroy(edited);
 }
 
 TEST_F(ButtonRuns, EndingARunLetsGoOfHeldKeysAndMouseButtons) {
