@@ -64,7 +64,6 @@ CommandRegistry::CommandRegistry() {
   register_youtube_commands(*this);
   register_extension_commands(*this);
   register_obs_motion_commands(*this);
-  register_unavailable_commands(*this);
 }
 
 void CommandRegistry::add(CommandType type, CommandHandler handler, std::string_view family) {

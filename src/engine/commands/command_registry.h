@@ -105,18 +105,5 @@ void register_twitch_api_commands(CommandRegistry& registry);
 void register_youtube_commands(CommandRegistry& registry);
 // commands_extensions.cpp: Send to Extension and Trigger Extension Triggers.
 void register_extension_commands(CommandRegistry& registry);
-// commands_unavailable.cpp: every family a later release brings.
-void register_unavailable_commands(CommandRegistry& registry);
-
-// The handler of a command type whose family is still to come: an alert
-// naming the command, and the run goes on.
-CommandResult command_not_available(CommandCall& call);
-
-// The families still to come, each with its command types.
-struct LaterFamily {
-  std::string_view name;
-  std::span<const int> types;
-};
-std::span<const LaterFamily> later_command_families();
 
 }  // namespace engine
