@@ -29,6 +29,16 @@ std::optional<rt::DateUnit> unit_named(std::string_view unit) {
   return std::nullopt;
 }
 
+// Seconds of a unit below a day; 0 for days, months and years.
+double seconds_of(rt::DateUnit unit) {
+  switch (unit) {
+    case rt::DateUnit::Second: return 1;
+    case rt::DateUnit::Minute: return 60;
+    case rt::DateUnit::Hour: return 3600;
+    default: return 0;
+  }
+}
+
 // Days of the month before `month` of `year`, where the month may lie
 // outside 1..12 (0 is December of the year before, -1 November ...).
 int days_in_month_before(double year, double month) {
@@ -107,6 +117,16 @@ std::optional<double> src_math_date(const rt::DateTime& clock, double date, doub
     k = std::floor(-month / 12) + 1;
     month += 12 * k;
     year -= k;
+  }
+  // Fields that land in a time the clocks skipped would come back at the
+  // same wall time (03:30 less an hour is 02:30, which reads as 03:30):
+  // there a move below a day counts in elapsed seconds instead.
+  if (const double unit_seconds = seconds_of(*named);
+      unit_seconds > 0 && clock.skipped(year, month, day, hour, minute, second)) {
+    const double moved = rt::DateTime::unix_seconds_of(date) + std::trunc(amount * unit_seconds);
+    if (moved < static_cast<double>(rt::DateTime::kFirstSecond) || moved > static_cast<double>(rt::DateTime::kLastSecond))
+      return std::nullopt;
+    return rt::DateTime::from_unix_seconds(static_cast<std::int64_t>(moved));
   }
   return clock.make(year, month, day, hour, minute, second);
 }

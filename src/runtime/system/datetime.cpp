@@ -80,6 +80,62 @@ std::int64_t readable_seconds(double date) {
 
 bool in_range(Wide t) { return t >= DateTime::kFirstSecond && t <= DateTime::kLastSecond; }
 
+// Wall-clock seconds of six fields (fractions dropped toward zero, carry as
+// on a calendar); nullopt for a field that is not finite or is absurd.
+std::optional<Wide> wall_of(double year, double month, double day, double hour, double minute, double second) {
+  const double parts[] = {year, month, day, hour, minute, second};
+  Wide whole[6];
+  for (int i = 0; i < 6; ++i) {
+    if (!std::isfinite(parts[i]) || std::fabs(parts[i]) > kFieldLimit) return std::nullopt;
+    whole[i] = static_cast<Wide>(static_cast<std::int64_t>(std::trunc(parts[i])));
+  }
+  return wall_seconds(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5]);
+}
+
+// The local wall time of an instant, as seconds of its fields read as UTC.
+std::optional<Wide> local_wall(std::time_t t) {
+  std::tm tm{};
+  if (!localtime_r(&t, &tm)) return std::nullopt;
+  return wall_seconds(static_cast<Wide>(tm.tm_year) + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                      tm.tm_sec);
+}
+
+struct LocalInstant {
+  std::optional<std::time_t> t;
+  bool skipped = false;  // the wall time is one the clocks moved forward over
+};
+
+// The instant of a local wall time. mktime left to guess daylight saving
+// answers a repeated hour after whatever it was asked before, so both
+// guesses are tried and checked against the wall time: in a repeated hour
+// the earlier instant is taken, and a skipped time is read with the offset
+// before the change (the later guess), so its time of day counts as
+// elapsed from the start of the day.
+LocalInstant local_instant(Wide wall) {
+  const DateFields f = utc_fields(static_cast<std::int64_t>(wall));
+  std::optional<std::time_t> named;
+  std::optional<std::time_t> latest_guess;
+  for (const int dst : {0, 1}) {
+    std::tm tm{};
+    tm.tm_year = static_cast<int>(f.year - 1900);
+    tm.tm_mon = f.month - 1;
+    tm.tm_mday = f.day;
+    tm.tm_hour = f.hour;
+    tm.tm_min = f.minute;
+    tm.tm_sec = f.second;
+    tm.tm_isdst = dst;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) continue;
+    if (local_wall(t) == wall) {
+      if (!named || t < *named) named = t;
+    } else if (!latest_guess || t > *latest_guess) {
+      latest_guess = t;
+    }
+  }
+  if (named) return {named, false};
+  return {latest_guess, latest_guess.has_value()};
+}
+
 }  // namespace
 
 DateTime::DateTime() { tzset(); }
@@ -99,31 +155,23 @@ double DateTime::unix_seconds_of(double date) {
 
 std::optional<double> DateTime::make(double year, double month, double day, double hour,
                                      double minute, double second) const {
-  const double parts[] = {year, month, day, hour, minute, second};
-  Wide whole[6];
-  for (int i = 0; i < 6; ++i) {
-    if (!std::isfinite(parts[i]) || std::fabs(parts[i]) > kFieldLimit) return std::nullopt;
-    whole[i] = static_cast<Wide>(static_cast<std::int64_t>(std::trunc(parts[i])));
-  }
-  const Wide wall = wall_seconds(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5]);
+  const std::optional<Wide> wall = wall_of(year, month, day, hour, minute, second);
+  if (!wall) return std::nullopt;
   if (timezone_ == TimeZoneSetting::Utc) {
-    if (!in_range(wall)) return std::nullopt;
-    return from_unix_seconds(static_cast<std::int64_t>(wall));
+    if (!in_range(*wall)) return std::nullopt;
+    return from_unix_seconds(static_cast<std::int64_t>(*wall));
   }
-  if (wall < kFirstSecond - kLocalMargin || wall > kLastSecond + kLocalMargin) return std::nullopt;
-  // The wall time is normalised first, so mktime only has to find the offset.
-  const DateFields f = utc_fields(static_cast<std::int64_t>(wall));
-  std::tm tm{};
-  tm.tm_year = static_cast<int>(f.year - 1900);
-  tm.tm_mon = f.month - 1;
-  tm.tm_mday = f.day;
-  tm.tm_hour = f.hour;
-  tm.tm_min = f.minute;
-  tm.tm_sec = f.second;
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1) || !in_range(t)) return std::nullopt;
-  return from_unix_seconds(static_cast<std::int64_t>(t));
+  if (*wall < kFirstSecond - kLocalMargin || *wall > kLastSecond + kLocalMargin) return std::nullopt;
+  const LocalInstant local = local_instant(*wall);
+  if (!local.t || !in_range(*local.t)) return std::nullopt;
+  return from_unix_seconds(static_cast<std::int64_t>(*local.t));
+}
+
+bool DateTime::skipped(double year, double month, double day, double hour, double minute, double second) const {
+  if (timezone_ == TimeZoneSetting::Utc) return false;
+  const std::optional<Wide> wall = wall_of(year, month, day, hour, minute, second);
+  if (!wall || *wall < kFirstSecond - kLocalMargin || *wall > kLastSecond + kLocalMargin) return false;
+  return local_instant(*wall).skipped;
 }
 
 DateFields DateTime::fields(double date) const {

@@ -68,8 +68,15 @@ class DateTime {
   // February is 2 or 3 March, hour 24 is 0:00 of the next day, month 0 is
   // December of the year before). Nullopt for a field that is not finite, and
   // for an instant outside 1970..3000.
+  // Where the clocks go back, a wall time in the repeated hour is its earlier
+  // instant, whatever was built before. Where they go forward, a skipped wall
+  // time is read with the offset in force before the change (02:30 on a
+  // night that goes from 02:00 to 03:00 is 03:30 of the new time).
   std::optional<double> make(double year, double month, double day, double hour, double minute,
                              double second) const;
+  // Whether the local wall time of these fields is one the clocks moved
+  // forward over; never in UTC, and not for fields make refuses.
+  bool skipped(double year, double month, double day, double hour, double minute, double second) const;
 
   // The calendar fields of a value in the time-zone setting. Any number can
   // be read: values beyond the years 1..9999 read as the nearest end of that

@@ -147,6 +147,42 @@ TEST(SrcMathDate, DayStepsAcrossTheSpringForwardInBerlin) {
   EXPECT_NEAR(rt::DateTime::seconds_between(*forward, saturday_noon), 24 * 3600, 1e-3);
 }
 
+// A move back whose local fields land in the hour the clocks skipped still
+// moves by the time asked; days keep the local clock time where it exists.
+TEST(SrcMathDate, BackIntoTheSkippedHourMovesByTheTimeAsked) {
+  DateTestEnv env("America/New_York");
+  expect_moves(env, {
+                        {2024, 3, 10, 3, 30, 0, -1, "hour", "2024-03-10 01:30:00"},
+                        {2024, 3, 10, 4, 30, 0, -2, "hour", "2024-03-10 01:30:00"},
+                        {2024, 3, 10, 3, 15, 0, -30, "minute", "2024-03-10 01:45:00"},
+                        {2024, 3, 10, 3, 0, 30, -60, "second", "2024-03-10 01:59:30"},
+                        {2024, 3, 10, 3, 30, 0, -0.5, "hour", "2024-03-10 03:00:00"},  // fraction and all
+                        // Outside the skipped hour the local fields decide.
+                        {2024, 3, 10, 4, 30, 0, -1, "hour", "2024-03-10 03:30:00"},
+                        {2024, 3, 10, 3, 30, 0, -2, "hour", "2024-03-10 01:30:00"},
+                        // A day back to a time that night does not have: the
+                        // offset before the change reads it.
+                        {2024, 3, 11, 2, 30, 0, -1, "day", "2024-03-10 03:30:00"},
+                        {2024, 3, 11, 12, 0, 0, -1, "day", "2024-03-10 12:00:00"},
+                    });
+  const double at = env.local(2024, 3, 10, 3, 30, 0);
+  EXPECT_NEAR(rt::DateTime::seconds_between(*core::src_math_date(env.dates(), at, -1, "hour"), at), 3600, 1e-3);
+}
+
+// The same wall time in the repeated hour is one instant, whatever was
+// moved before it.
+TEST(SrcMathDate, ARepeatedHourGivesTheEarlierInstantEveryTime) {
+  DateTestEnv env("America/New_York");
+  const double july = env.local(2024, 7, 1, 12, 0, 0);
+  const double december = env.local(2024, 12, 1, 12, 0, 0);
+  for (const double before : {july, december, july}) {
+    (void)core::src_math_date(env.dates(), before, -0.0001, "second");
+    const double repeated = env.local(2024, 11, 3, 1, 30, 0);
+    EXPECT_EQ(rt::DateTime::unix_seconds_of(repeated), 1730611800);
+    EXPECT_EQ(rt::DateTime::unix_seconds_of(*core::src_math_date(env.dates(), repeated, 0, "second")), 1730611800);
+  }
+}
+
 TEST(SrcMathDate, HugeAmountsEndAtOnce) {
   DateTestEnv env("Asia/Kolkata");
   const double from = env.local(2024, 3, 5, 14, 7, 9);

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/zone_scope.h"
 
@@ -117,6 +119,93 @@ TEST(DateTimeMake, BuildsLocalFieldsInTheMachinesZone) {
       EXPECT_EQ(seconds(*date), *c.unix_seconds) << c.zone << " " << c.day;
     }
   }
+}
+
+// Wall times at the clock changes of 2024, checked against the IANA rules:
+// in a repeated hour the earlier instant, a skipped time read with the
+// offset before the change. The answer may not depend on what was built
+// before, so every case is built after a summer and after a winter date,
+// and the table runs in both orders.
+struct ChangeCase {
+  int month, day, hour, minute, second;
+  std::int64_t unix_seconds;
+  bool skipped;
+};
+
+struct ZoneChanges {
+  const char* zone;
+  int summer_month, winter_month;
+  std::vector<ChangeCase> cases;
+};
+
+TEST(DateTimeMake, WallTimesAtClockChangesGiveOneInstantWhateverCameBefore) {
+  const ZoneChanges zones[] = {
+      {"America/New_York", 7, 12,
+       {
+           {3, 10, 1, 59, 59, 1710053999, false},  // forward at 02:00 EST to 03:00 EDT
+           {3, 10, 2, 0, 0, 1710054000, true},
+           {3, 10, 2, 30, 0, 1710055800, true},
+           {3, 10, 2, 59, 59, 1710057599, true},
+           {3, 10, 3, 0, 0, 1710054000, false},
+           {11, 3, 0, 59, 59, 1730609999, false},  // back at 02:00 EDT to 01:00 EST
+           {11, 3, 1, 0, 0, 1730610000, false},
+           {11, 3, 1, 30, 0, 1730611800, false},
+           {11, 3, 1, 59, 59, 1730613599, false},
+           {11, 3, 2, 0, 0, 1730617200, false},
+       }},
+      {"Europe/Berlin", 7, 12,
+       {
+           {3, 31, 1, 59, 59, 1711846799, false},  // forward at 02:00 CET to 03:00 CEST
+           {3, 31, 2, 0, 0, 1711846800, true},
+           {3, 31, 2, 30, 0, 1711848600, true},
+           {3, 31, 3, 0, 0, 1711846800, false},
+           {10, 27, 1, 59, 59, 1729987199, false},  // back at 03:00 CEST to 02:00 CET
+           {10, 27, 2, 0, 0, 1729987200, false},
+           {10, 27, 2, 30, 0, 1729989000, false},
+           {10, 27, 2, 59, 59, 1729990799, false},
+           {10, 27, 3, 0, 0, 1729994400, false},
+       }},
+      // Half an hour: back at 02:00 +11 to 01:30 +10:30, forward at 02:00 to 02:30.
+      {"Australia/Lord_Howe", 1, 7,
+       {
+           {4, 7, 1, 29, 59, 1712413799, false},
+           {4, 7, 1, 30, 0, 1712413800, false},
+           {4, 7, 1, 45, 0, 1712414700, false},
+           {4, 7, 1, 59, 59, 1712415599, false},
+           {4, 7, 2, 0, 0, 1712417400, false},
+           {10, 6, 1, 59, 59, 1728142199, false},
+           {10, 6, 2, 0, 0, 1728142200, true},
+           {10, 6, 2, 15, 0, 1728143100, true},
+           {10, 6, 2, 29, 59, 1728143999, true},
+           {10, 6, 2, 30, 0, 1728142200, false},
+       }},
+  };
+  for (const ZoneChanges& z : zones) {
+    ZoneScope zone(z.zone);
+    DateTime dt;
+    for (const bool reversed : {false, true}) {
+      std::vector<ChangeCase> cases = z.cases;
+      if (reversed) std::reverse(cases.begin(), cases.end());
+      for (const ChangeCase& c : cases) {
+        for (const int before : {z.summer_month, z.winter_month}) {
+          const std::string name = std::string(z.zone) + " " + std::to_string(c.month) + "-" +
+                                   std::to_string(c.day) + " " + std::to_string(c.hour) + ":" +
+                                   std::to_string(c.minute) + ":" + std::to_string(c.second) + " after month " +
+                                   std::to_string(before);
+          ASSERT_TRUE(dt.make(2024, before, 1, 12, 0, 0)) << name;
+          const std::optional<double> date = dt.make(2024, c.month, c.day, c.hour, c.minute, c.second);
+          ASSERT_TRUE(date) << name;
+          EXPECT_EQ(seconds(*date), c.unix_seconds) << name;
+          EXPECT_EQ(dt.skipped(2024, c.month, c.day, c.hour, c.minute, c.second), c.skipped) << name;
+        }
+      }
+    }
+  }
+  // UTC has no changes.
+  DateTime utc;
+  utc.set_timezone(TimeZoneSetting::Utc);
+  ZoneScope zone("America/New_York");
+  EXPECT_FALSE(utc.skipped(2024, 3, 10, 2, 30, 0));
 }
 
 TEST(DateTimeFields, ReadsTheSameInstantInEitherSetting) {
