@@ -51,6 +51,12 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
     subsystems.runs.triggers->scr_trigger_button(button_id, event, -1, release);
     runtime.maps().destroy(event);
   };
+  // An OBS rename reaches every open command editor's lists as it reaches
+  // the decks.
+  subsystems.decks.editor_command_lists = [&runtime](const std::function<void(rt::Handle commands)>& visit) {
+    runtime.instances().each<ce::ObjEditCommands>(
+        [&](ce::ObjEditCommands& open) { open.history().for_each_list(visit); });
+  };
   return ce::open_command_editor(editor, std::move(services), {button, window == de::Action::EditReleaseCommands}) !=
          nullptr;
 }

@@ -8,18 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "app/command_editor_steps.h"
 #include "app/obj_main.h"
 #include "app/ws_test_client.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
-#include "runtime/graphics/display.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
-#include "ui/assets.h"
 #include "ui/menus/menu_world.h"
 #include "ui/windows/command_editor/command_editor.h"
-#include "ui/windows/deck_editor/deck_editor.h"
 
 namespace {
 
@@ -52,17 +50,8 @@ class ExtensionEditorProgram : public ::testing::Test {
     EXPECT_TRUE(client->receive());
     return client;
   }
-  // The command editor of ID2 (no commands yet), opened from the deck
-  // editor as a user's double click opens it.
   void open_editor() {
-    ASSERT_TRUE(harness.main().open_deck_editor("20240101120000100000001"));
-    harness.step_frames(3);
-    auto* editor = harness.runtime().instances().first<ui::deck_editor::ObjDeckEditor>();
-    ASSERT_NE(editor, nullptr);
-    editor->gesture().selected_button = 1;
-    editor->dispatch(ui::deck_editor::Action::EditCommands);
-    harness.step_frames(3);
-    window = harness.runtime().instances().first<ObjEditCommands>();
+    window = app_test::open_command_editor(harness, "20240101120000100000001", 1);  // ID2, no commands yet
     ASSERT_NE(window, nullptr);
   }
   void click(double x, double y) { harness.click(x, y); }
@@ -92,22 +81,6 @@ class ExtensionEditorProgram : public ::testing::Test {
       click(x, y);
     }
   }
-  void save_button() {
-    ui::Context& ui = harness.subsystems().context;
-    rt::Display& d = ui.display();
-    d.set_font(ui.assets()->font(ui::FontId::normal));
-    const double fw = std::max({d.string_width("Save Button"), d.string_width("Run Button"),
-                                d.string_width("Save and Close"), d.string_width("Cancel")});
-    click(window->x + window->w_width - 2 * (fw + 20) - 90 + 10, window->y + window->w_height - 70 + 15);
-  }
-  std::string stored_id2() {
-    const std::string file = harness.read_file("json/decks_data.json");
-    const std::size_t id = file.find("\"ID2\"");
-    if (id == std::string::npos) return "";
-    const std::size_t at = file.rfind('{', id);
-    return file.substr(at, file.find("\"ID3\"") - at);
-  }
-
   test_support::ProgramHarness harness{"app/main_window_decks"};
   int port = 0;
   ObjEditCommands* window = nullptr;
@@ -133,8 +106,8 @@ TEST_F(ExtensionEditorProgram, AnnouncedCommandIsOfferedAddedStoredAndSentWhenTh
   EXPECT_EQ(maps.find(row, "extcmd").to_text(), "Write Marker");
   EXPECT_EQ(maps.find(row, "b0").to_text(), "from the editor");
 
-  save_button();
-  const std::string stored = stored_id2();
+  app_test::press_save_button(harness, *window);
+  const std::string stored = app_test::stored_button(harness, "ID2", "ID3");
   EXPECT_NE(stored.find(R"("extcmd": "Write Marker")"), std::string::npos) << stored;
   EXPECT_NE(stored.find(R"("b0": "from the editor")"), std::string::npos) << stored;
 

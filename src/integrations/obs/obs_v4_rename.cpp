@@ -23,27 +23,43 @@ namespace integrations::obs {
 
 namespace {
 
-// Calls `rename(command, cmd)` for every command of the deck's press and
-// release lists that is addressed to `connection`.
+// Calls `rename(command, cmd)` for every command of the list that is
+// addressed to `connection`.
+template <typename Rename>
+void walk_commands(rt::Runtime& runtime, rt::Handle commands, const rt::Value& connection, Rename& rename) {
+  const rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(commands)) return;
+  // One lookup of both per command: the walk visits every command of every deck.
+  const std::array<rt::Value, 2> lookup = {rt::Value(model::command_keys::cmd), rt::Value(model::command_keys::obsid)};
+  std::array<rt::Value, 2> found;
+  for (const rt::ListElement& element : lists.elements(commands)) {
+    if (element.mark != rt::Mark::Map) continue;
+    maps.find_each(element.value.handle(), lookup, found);
+    if (found[1] == connection) rename(element.value.handle(), found[0]);
+  }
+}
+
+// The same for every command of the deck's press and release lists.
 template <typename Rename>
 void walk_deck_commands(rt::Runtime& runtime, rt::Handle deck, const rt::Value& connection, Rename rename) {
   const rt::MapStore& maps = runtime.maps();
   const rt::ListStore& lists = runtime.lists();
   if (!maps.exists(deck) || !maps.is_list(deck, model::deck_keys::button_list)) return;
-  // One lookup of both per command: the walk visits every command of every deck.
-  const std::array<rt::Value, 2> lookup = {rt::Value(model::command_keys::cmd), rt::Value(model::command_keys::obsid)};
-  std::array<rt::Value, 2> found;
   for (const rt::ListElement& button : lists.elements(maps.find(deck, model::deck_keys::button_list).handle())) {
     if (button.mark != rt::Mark::Map) continue;
-    for (const char* list : {model::button_keys::command_list, model::button_keys::release_list}) {
-      const rt::Handle commands = maps.find(button.value.handle(), list).handle();
-      if (!lists.exists(commands)) continue;
-      for (const rt::ListElement& element : lists.elements(commands)) {
-        if (element.mark != rt::Mark::Map) continue;
-        maps.find_each(element.value.handle(), lookup, found);
-        if (found[1] == connection) rename(element.value.handle(), found[0]);
-      }
-    }
+    for (const char* list : {model::button_keys::command_list, model::button_keys::release_list})
+      walk_commands(runtime, maps.find(button.value.handle(), list).handle(), connection, rename);
+  }
+}
+
+// The renames of one name: in a deck, or in a list of commands alone.
+template <typename Rename>
+void rename_in(rt::Runtime& runtime, const DeckOrList& where, const rt::Value& connection, Rename rename) {
+  if (where.deck) {
+    walk_deck_commands(runtime, where.handle, connection, rename);
+  } else {
+    walk_commands(runtime, where.handle, connection, rename);
   }
 }
 
@@ -119,11 +135,11 @@ const std::vector<ObsNameParameters::FilterKeys>* ObsNameParameters::filters_of(
   return keys_of(filter_keys_, cmd);
 }
 
-void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
+void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameters, const DeckOrList& where,
                         std::string_view old_name, std::string_view new_name, const rt::Value& connection) {
   rt::MapStore& maps = runtime.maps();
   const rt::Value new_value(new_name);
-  walk_deck_commands(runtime, deck, connection, [&](rt::Handle command, const rt::Value& cmd) {
+  rename_in(runtime, where, connection, [&](rt::Handle command, const rt::Value& cmd) {
     const std::vector<rt::Value>* keys = parameters.of(cmd);
     if (keys == nullptr) return;
     for (const rt::Value& key : *keys)
@@ -131,13 +147,13 @@ void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameter
   });
 }
 
-void scr_rename_filters(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
+void scr_rename_filters(rt::Runtime& runtime, const ObsNameParameters& parameters, const DeckOrList& where,
                         std::string_view old_name, std::string_view new_name, const rt::Value& connection,
                         const rt::Value& source) {
   rt::MapStore& maps = runtime.maps();
   if (!source.is_string()) return;
   const rt::Value new_value(new_name);
-  walk_deck_commands(runtime, deck, connection, [&](rt::Handle command, const rt::Value& cmd) {
+  rename_in(runtime, where, connection, [&](rt::Handle command, const rt::Value& cmd) {
     const std::vector<ObsNameParameters::FilterKeys>* keys = parameters.filters_of(cmd);
     if (keys == nullptr) return;
     for (const ObsNameParameters::FilterKeys& key : *keys)
@@ -177,6 +193,12 @@ void obs_rename_source(const ObsServices& s, double socket, rt::Handle record, c
   if (s.decks.editor_decks) {
     s.decks.editor_decks([&](rt::Handle deck) {
       scr_rename_sources(s.runtime, parameters, deck, old_name.string(), new_name.string(), connection);
+    });
+  }
+  if (s.decks.editor_command_lists) {
+    s.decks.editor_command_lists([&](rt::Handle commands) {
+      scr_rename_sources(s.runtime, parameters, DeckOrList::list(commands), old_name.string(), new_name.string(),
+                         connection);
     });
   }
   if (s.deck_save != nullptr) s.deck_save->request();

@@ -50,15 +50,28 @@ class ObsNameParameters {
   std::vector<std::vector<FilterKeys>> filter_keys_;
 };
 
-// `scr_rename_sources`: in the deck's buttons, press and release lists, every
-// scene or source parameter that holds exactly `old_name` in a command
-// addressed to `connection` takes `new_name`.
-void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
+// Where a rename walks: a deck (its buttons' press and release lists), or
+// one list of commands (an open command editor's).
+struct DeckOrList {
+  rt::Handle handle = rt::kNoHandle;
+  bool deck = true;
+  DeckOrList(rt::Handle deck_handle) : handle(deck_handle) {}  // NOLINT: a deck is the common case
+  static DeckOrList list(rt::Handle commands) {
+    DeckOrList where(commands);
+    where.deck = false;
+    return where;
+  }
+};
+
+// `scr_rename_sources`: in the deck's buttons, press and release lists (or
+// in the list), every scene or source parameter that holds exactly
+// `old_name` in a command addressed to `connection` takes `new_name`.
+void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameters, const DeckOrList& where,
                         std::string_view old_name, std::string_view new_name, const rt::Value& connection);
 
 // `scr_rename_filters`: the same for filter parameters that hold exactly
 // `old_name` while the parameter before them names `source`.
-void scr_rename_filters(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
+void scr_rename_filters(rt::Runtime& runtime, const ObsNameParameters& parameters, const DeckOrList& where,
                         std::string_view old_name, std::string_view new_name, const rt::Value& connection,
                         const rt::Value& source);
 

@@ -104,6 +104,12 @@ void obs_v5_filter_renamed(const ObsV5Event& e) {
       scr_rename_filters(e.s.runtime, parameters, deck, old_name.string(), new_name.string(), connection, source);
     });
   }
+  if (e.s.decks.editor_command_lists) {
+    e.s.decks.editor_command_lists([&](rt::Handle commands) {
+      scr_rename_filters(e.s.runtime, parameters, DeckOrList::list(commands), old_name.string(), new_name.string(),
+                         connection, source);
+    });
+  }
   if (e.s.deck_save != nullptr) e.s.deck_save->request();
 }
 

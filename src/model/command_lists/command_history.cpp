@@ -48,4 +48,10 @@ void CommandHistory::mark_changed() {
 
 bool CommandHistory::changed() const { return commands_ != start_ || start_edited_; }
 
+void CommandHistory::for_each_list(const std::function<void(rt::Handle list)>& visit) const {
+  visit(commands_);
+  for (rt::Handle version : undo_) visit(version);
+  for (rt::Handle version : redo_) visit(version);
+}
+
 }  // namespace model

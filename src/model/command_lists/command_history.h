@@ -51,6 +51,8 @@ class CommandHistory {
   void mark_changed();
   // Whether closing without saving loses anything.
   bool changed() const;
+  // Calls `visit` on the current list and on every filed and undone one.
+  void for_each_list(const std::function<void(rt::Handle list)>& visit) const;
 
  private:
   // Makes the newest version of `from` the current one, filing the current

@@ -35,6 +35,11 @@ struct Decks {
   // of OBS sources reach them as they reach the stored decks. The editor
   // sets it when it opens and clears it when it closes.
   std::function<void(const std::function<void(rt::Handle deck)>& visit)> editor_decks;
+  // The same for the command editors: calls its argument on the list each
+  // open one edits and on every list of its undo history, so that its
+  // Save Button does not store the old name again. The program sets it
+  // when it opens a command editor.
+  std::function<void(const std::function<void(rt::Handle commands)>& visit)> editor_command_lists;
 
   // ---- The run-time index (see button_index.h) ----
   rt::Handle button_id_list = rt::kNoHandle;
