@@ -144,7 +144,7 @@ TEST_F(TwitchApiProgram, ATokenFromThePageIsValidatedThenStoredForItsUser) {
   ASSERT_EQ(state.size(), 32u);
 
   send_to_page(port, "GET /sendtoken.html?access_token=pagetoken123&scope=channel%3Amanage%3Apolls&state=" + state +
-                         "&token_type=bearer HTTP/1.1\r\nHost: localhost\r\n\r\n");
+                         "&token_type=bearer HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n");
   ASSERT_TRUE(wait_for([&] { return twitch.requests().size() == 2; }));
   ASSERT_TRUE(replies_handled());
 

@@ -186,7 +186,12 @@ void OauthPages::receive(double socket, std::span<const std::uint8_t> bytes) {
   s_.timers.scr_add_priority_queue(core::TimerAction::CloseSocket,
                                    static_cast<double>(s_.timers.current_time() + kOauthPageCloseDelayMs), socket);
   OauthPage page = OauthPage::NotFoundPage;
-  switch (request->target) {
+  const int port = port_ < 0 ? kOauthPagePort : port_;
+  // Served to this machine's names only: a page elsewhere must not reach
+  // the token page, or raise its alert, through a name of its own.
+  const OauthTarget target = oauth_host_is_ours(request->host, port) ? request->target : OauthTarget::Other;
+  if (target != request->target) s_.core.dev_log.log("request for another host refused");
+  switch (target) {
     case OauthTarget::TokenPage:
       s_.alerts.scr_alert(core::src_lan_message(s_.core, "Twitch", "tokenDeliveryUnderway"));
       page = OauthPage::TokenPage;
@@ -204,7 +209,7 @@ void OauthPages::receive(double socket, std::span<const std::uint8_t> bytes) {
       s_.core.dev_log.log("404 not found");
       break;
   }
-  const std::string text = oauth_page(page, port_ < 0 ? kOauthPagePort : port_);
+  const std::string text = oauth_page(page, port);
   send(socket, oauth_reply_head(text.size()));
   send(socket, text);
 }

@@ -1,6 +1,8 @@
 #include "net/oauth/oauth_request.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace net {
 
@@ -56,7 +58,51 @@ std::optional<OauthTokenQuery> read_token_query(std::string_view query) {
   return read;
 }
 
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The Host header of the lines after the request line, up to the blank
+// line that ends the head (or the end of what came). Two of them read as
+// none: the one a rebinding page chose could be either.
+std::optional<std::string> host_header(std::string_view after_path) {
+  const std::size_t line_end = after_path.find('\n');
+  if (line_end == std::string_view::npos) return std::nullopt;
+  std::string_view lines = after_path.substr(line_end + 1);
+  std::optional<std::string> host;
+  bool twice = false;
+  while (!lines.empty()) {
+    const std::size_t end = std::min(lines.find('\n'), lines.size());
+    const std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(std::min(end + 1, lines.size()));
+    if (trimmed(line).empty()) break;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !same_letters(line.substr(0, colon), "host")) continue;
+    if (host) twice = true;
+    host = std::string(trimmed(line.substr(colon + 1)));
+  }
+  if (twice) return std::nullopt;
+  return host;
+}
+
 }  // namespace
+
+bool oauth_host_is_ours(const std::optional<std::string>& host, int port) {
+  if (!host) return false;
+  const std::string suffix = ":" + std::to_string(port);
+  const std::string_view value = *host;
+  if (value.size() <= suffix.size() || value.substr(value.size() - suffix.size()) != suffix) return false;
+  const std::string_view name = value.substr(0, value.size() - suffix.size());
+  return same_letters(name, "localhost") || name == "127.0.0.1" || name == "[::1]";
+}
 
 std::optional<std::string> percent_decode(std::string_view text) {
   std::string decoded;
@@ -96,6 +142,7 @@ std::optional<OauthRequest> read_oauth_request(std::span<const std::uint8_t> byt
   const std::string_view path = rest.substr(0, end);
 
   OauthRequest request;
+  request.host = host_header(rest.substr(end));
   if (path == kTokenPagePath) {
     request.target = OauthTarget::TokenPage;
   } else if (const std::size_t at = path.find(kSendTokenPath); at != std::string_view::npos) {

@@ -35,13 +35,21 @@ struct OauthRequest {
   OauthTarget target = OauthTarget::Other;
   // Set for SendToken only.
   OauthTokenQuery query;
+  // The value of the request's one Host header, white space trimmed;
+  // nothing when it has none, or more than one.
+  std::optional<std::string> host;
 };
 
 // The request of one chunk: the path behind the first "GET " up to the next
-// blank or line end. Nothing (no answer at all) without "GET " or without
-// an end to the path. /sendtoken.html? with no `access_token` in its query
-// is an Other.
+// blank or line end, and the Host header of the lines after it. Nothing (no
+// answer at all) without "GET " or without an end to the path.
+// /sendtoken.html? with no `access_token` in its query is an Other.
 std::optional<OauthRequest> read_oauth_request(std::span<const std::uint8_t> bytes);
+
+// Whether a Host header names this machine's page server: "localhost",
+// "127.0.0.1" or "[::1]" with the port. A page of another name that the
+// browser was made to send here (DNS rebinding) names its own host.
+bool oauth_host_is_ours(const std::optional<std::string>& host, int port);
 
 // RFC 3986 percent-decoding; nothing for a broken escape.
 std::optional<std::string> percent_decode(std::string_view text);

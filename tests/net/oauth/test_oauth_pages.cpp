@@ -120,9 +120,13 @@ class OauthPagesTest : public net_tests::NetworkTest {
     const std::string text = net::oauth_page(page, pages_.port());
     return net::oauth_reply_head(text.size()) + text;
   }
-  std::string token_request(std::string_view state) {
+  // The Host line a browser sends for the page.
+  std::string host_line(std::string_view name = "localhost") {
+    return "Host: " + std::string(name) + ":" + std::to_string(pages_.port()) + "\r\n";
+  }
+  std::string token_request(std::string_view state, std::string_view host = "localhost") {
     return "GET /sendtoken.html?access_token=tok3n&scope=chat%3Aread&state=" + std::string(state) +
-           "&token_type=bearer HTTP/1.1\r\nHost: localhost\r\n\r\n";
+           "&token_type=bearer HTTP/1.1\r\n" + host_line(host) + "\r\n";
   }
 
   Router* router_ = nullptr;
@@ -155,7 +159,7 @@ TEST(OauthPageTexts, AreTheProgramsPagesByteForByte) {
 TEST_F(OauthPagesTest, ServesTheTokenPageAndClosesOneSecondLater) {
   ASSERT_TRUE(pages_.open(0)) << runtime_.sockets().last_error();
   const rt::SocketId client = connect();
-  send_text(client, "GET /token.html\r\nHost: localhost\r\n\r\n");
+  send_text(client, "GET /token.html\r\n" + host_line() + "\r\n");
   EXPECT_EQ(answer_of(client), expected(OauthPage::TokenPage));
   EXPECT_EQ(alerts_.texts, std::vector<std::string>{"Token delivery underway."});
 
@@ -182,7 +186,7 @@ TEST_F(OauthPagesTest, ClientsThatAskNothingMakeWayForTheBrowser) {
     return runtime_.maps().size(connections_.connection_list()) == static_cast<std::size_t>(net::kOauthPageMaxClients);
   }));
   const rt::SocketId browser = connect();
-  send_text(browser, "GET /token.html HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  send_text(browser, "GET /token.html HTTP/1.1\r\n" + host_line() + "\r\n");
   for (int i = 0; i < 20; ++i) frame();
   EXPECT_FALSE(gone(browser));
   EXPECT_EQ(watcher_->data_of(browser), "");
@@ -232,6 +236,38 @@ TEST_F(OauthPagesTest, HandsOverTheTokenOfThePendingLinkOnce) {
 
 // The window gives every address it shows, copies or opens a state of its
 // own: any of them brings one token, and the next account needs a new one.
+TEST_F(OauthPagesTest, OnlyThisMachinesNamesWithThePortAreServed) {
+  ASSERT_TRUE(pages_.open(0));
+  const std::string port = std::to_string(pages_.port());
+  for (const std::string name : {"localhost", "LocalHost", "127.0.0.1", "[::1]"}) {
+    EXPECT_EQ(exchange("GET /token.html HTTP/1.1\r\nHost: " + name + ":" + port + "\r\n\r\n"),
+              expected(OauthPage::TokenPage))
+        << name;
+  }
+  const std::size_t alerts = alerts_.texts.size();
+  // A page the browser was made to send here by another name (DNS
+  // rebinding) gets neither the token page nor its alert, nor a delivery
+  // with the right state.
+  const std::string refused[] = {
+      "Host: evil.example:" + port + "\r\n",
+      "Host: localhost\r\n",
+      "Host: localhost:1" + port + "\r\n",
+      "Host: localhost.evil.example:" + port + "\r\n",
+      "Host: 127.0.0.2:" + port + "\r\n",
+      "Host: localhost:" + port + "\r\nHost: evil.example:" + port + "\r\n",
+      "",
+  };
+  for (const std::string& host : refused) {
+    EXPECT_EQ(exchange("GET /token.html HTTP/1.1\r\n" + host + "\r\n"), expected(OauthPage::NotFoundPage)) << host;
+  }
+  const net::OauthLink link = pages_.begin_link(kAuthorize);
+  EXPECT_EQ(exchange(token_request(link.state, "evil.example")), expected(OauthPage::NotFoundPage));
+  EXPECT_EQ(alerts_.texts.size(), alerts);
+  EXPECT_TRUE(tokens_.empty());
+  EXPECT_TRUE(pages_.link_pending());
+  EXPECT_EQ(exchange(token_request(link.state)), expected(OauthPage::SavedPage));
+}
+
 TEST_F(OauthPagesTest, EveryStateGivenOutIsGoodUntilATokenComes) {
   ASSERT_TRUE(pages_.open(0));
   const std::string shown = pages_.begin_link(kAuthorize).state;
@@ -359,7 +395,7 @@ TEST_F(OauthPagesTest, AnotherListenerOnTheIpv6LoopbackKeepsThePageShut) {
   ASSERT_TRUE(pages_.open(port));
   for (const rt::SocketId client : {sockets().connect_tcp("::1", pages_.port()), connect()}) {
     ASSERT_NE(client, rt::kNoSocket);
-    send_text(client, "GET /token.html HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    send_text(client, "GET /token.html HTTP/1.1\r\n" + host_line() + "\r\n");
     EXPECT_EQ(answer_of(client), expected(OauthPage::TokenPage));
   }
 }

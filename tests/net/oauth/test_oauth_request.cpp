@@ -82,6 +82,34 @@ TEST(OauthRequest, ReadsThePathAndTheTokenQuery) {
   }
 }
 
+TEST(OauthRequest, TheHostHeaderIsReadFromTheHeadOnly) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<std::string> host;
+  } cases[] = {
+      {"one Host", "GET /token.html HTTP/1.1\r\nHost: localhost:29521\r\n\r\n", "localhost:29521"},
+      {"any letter case, spaces around", "GET /token.html HTTP/1.1\r\nAccept: */*\r\nhOST: \t127.0.0.1:29521 \r\n\r\n",
+       "127.0.0.1:29521"},
+      {"none", "GET /token.html HTTP/1.1\r\nAccept: */*\r\n\r\n", std::nullopt},
+      {"two", "GET /token.html HTTP/1.1\r\nHost: localhost:29521\r\nHost: evil.example:29521\r\n\r\n",
+       std::nullopt},
+      {"after the head is body", "GET /token.html HTTP/1.1\r\n\r\nHost: localhost:29521\r\n", std::nullopt},
+      {"not the request line", "GET /Host:x HTTP/1.1\r\n\r\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto request = read(c.text);
+    ASSERT_TRUE(request) << c.name;
+    EXPECT_EQ(request->host, c.host) << c.name;
+  }
+  EXPECT_TRUE(net::oauth_host_is_ours(std::string("localhost:29521"), 29521));
+  EXPECT_TRUE(net::oauth_host_is_ours(std::string("[::1]:29521"), 29521));
+  EXPECT_FALSE(net::oauth_host_is_ours(std::string("localhost:29521"), 29522));
+  EXPECT_FALSE(net::oauth_host_is_ours(std::string("evil.example:29521"), 29521));
+  EXPECT_FALSE(net::oauth_host_is_ours(std::string(":29521"), 29521));
+  EXPECT_FALSE(net::oauth_host_is_ours(std::nullopt, 29521));
+}
+
 TEST(OauthRequest, PercentDecoding) {
   EXPECT_EQ(net::percent_decode("a%2Fb%2f"), "a/b/");
   EXPECT_EQ(net::percent_decode("100%25+1"), "100%+1");

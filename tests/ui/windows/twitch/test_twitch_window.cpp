@@ -42,7 +42,9 @@ std::string state_of(const std::string& address) {
 // The page's answer to a browser that brings the token of `state`, as the
 // page server takes it.
 void deliver(TwitchWindowWorld& world, const std::string& token, const std::string& state) {
-  const std::string request = "GET /sendtoken.html?access_token=" + token + "&state=" + state + " HTTP/1.1\r\n\r\n";
+  const int port = world.pages.port() < 0 ? net::kOauthPagePort : world.pages.port();
+  const std::string request = "GET /sendtoken.html?access_token=" + token + "&state=" + state +
+                              " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n";
   world.pages.receive(1, std::span(reinterpret_cast<const std::uint8_t*>(request.data()), request.size()));
 }
 
