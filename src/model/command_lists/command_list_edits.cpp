@@ -293,7 +293,6 @@ void set_row_selected(rt::Runtime& runtime, CommandHistory& history, std::ptrdif
     const rt::Handle member = command_at(lists, list, index + static_cast<std::ptrdiff_t>(i));
     if (member != rt::kNoHandle) runtime.maps().set(member, command_keys::sel, selected ? 1 : 0);
   }
-  history.mark_changed();
 }
 
 void select_all(rt::Runtime& runtime, CommandHistory& history, bool selected) {
@@ -303,7 +302,6 @@ void select_all(rt::Runtime& runtime, CommandHistory& history, bool selected) {
     const rt::Handle row = command_at(lists, list, static_cast<std::ptrdiff_t>(i));
     if (row != rt::kNoHandle) runtime.maps().set(row, command_keys::sel, selected ? 1 : 0);
   }
-  if (lists.size(list) != 0) history.mark_changed();
 }
 
 void disable_all(rt::Runtime& runtime, CommandHistory& history, bool disabled) {

@@ -99,7 +99,8 @@ SelectionCounts selection_counts(rt::Runtime& runtime, rt::Handle list);
 // its block (both parts of an If) take `selected`, never a row past the end.
 void set_row_selected(rt::Runtime& runtime, CommandHistory& history, std::ptrdiff_t index, bool selected);
 // The toolbar's boxes: every row selected or not; every row disabled but
-// Case rows, or every row enabled.
+// Case rows, or every row enabled. Selecting marks nothing changed: it only
+// picks the rows to copy or delete, and a window left after it asks nothing.
 void select_all(rt::Runtime& runtime, CommandHistory& history, bool selected);
 void disable_all(rt::Runtime& runtime, CommandHistory& history, bool disabled);
 

@@ -294,9 +294,12 @@ TEST(CommandListEdits, SelectionCountsAndTheSelectBoxes) {
   EXPECT_TRUE(counts.disabled);
   model::select_all(world.runtime, history, false);
   EXPECT_EQ(model::selection_counts(world.runtime, history.commands()).selected, 0u);
-  EXPECT_TRUE(history.changed());
   model::select_all(world.runtime, history, true);
   EXPECT_EQ(model::selection_counts(world.runtime, history.commands()).selected, 4u);
+  model::set_row_selected(world.runtime, history, 1, false);
+  // Selecting is no edit: the list is still the one the window opened with.
+  EXPECT_FALSE(history.changed());
+  EXPECT_EQ(history.undo_steps(), 0u);
   EXPECT_EQ(model::selection_counts(world.runtime, world.lists().create()).selected, 0u);
 }
 

@@ -206,9 +206,10 @@ TEST(CommandEditorWindow, EscapeAndTheCloseIconAskOnlyWhenChanged) {
 
   window = w.open_on(0);
   ASSERT_NE(window, nullptr);
-  // A check-all takes no undo step but still counts as a change.
-  w.click(window->x + 43 + 5, window->y + 79 + 5);
-  EXPECT_EQ(window->any_selected, 3);
+  // Disabling every row takes no undo step but still counts as a change:
+  // the rows are stored disabled.
+  w.click(window->x + window->w_width - 45 + 5, window->y + 79 + 5);
+  EXPECT_EQ(window->dis_selected, 1);
   w.dialogs->push_answer({false, ""});
   w.world.key(rt::vk::kEscape);
   w.world.step();
@@ -221,6 +222,24 @@ TEST(CommandEditorWindow, EscapeAndTheCloseIconAskOnlyWhenChanged) {
   EXPECT_EQ(w.dialogs->asked().size(), 2u);
   EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(0), "command_list").handle()), 3u);
   EXPECT_TRUE(w.editor->allow_click || (w.world.step(), w.editor->allow_click));
+}
+
+// Check All and Copy Selected pick and copy rows for another button: the
+// list is the one the window opened with, so Cancel closes without a question.
+TEST(CommandEditorWindow, CheckAllAndCopySelectedAreNoChangeToCancel) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  w.world.step(2);
+  w.click(window->x + 43 + 8, window->y + 79 + 8);
+  ASSERT_EQ(window->any_selected, 3);
+  w.click(window->x + 39 + 10, window->y + window->w_height - 35 + 15);
+  ASSERT_EQ(w.toasts.texts.back(), "Commands were copied.");
+  EXPECT_EQ(w.runtime().lists().size(w.clipboard), 3u);
+  EXPECT_FALSE(window->changed());
+  w.footer(*window, "cancel", false);
+  EXPECT_EQ(w.commands_window(), nullptr);
+  EXPECT_TRUE(w.dialogs->asked().empty());
 }
 
 TEST(CommandEditorWindow, TheCloseIconClosesAsCancelDoes) {
