@@ -4,6 +4,8 @@
 // body for 10k, 100k and 1M passes in one frame (linear in passes).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "core/core_state.h"
 #include "engine/commands/command_registry.h"
 #include "engine/runs.h"
+#include "engine/runs/button_runs.h"
 #include "engine/runs/obj_active_button.h"
 #include "engine/runs/run_services.h"
 #include "engine/triggers/trigger_runs.h"
@@ -146,5 +149,33 @@ void BM_repeat(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * passes * 10);
 }
 BENCHMARK(BM_repeat)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A queueable button's full queue of chat requests, each with the event
+// data a chat line brings: the bytes it holds, per waiting run.
+void BM_full_run_queue(benchmark::State& state) {
+  Bench bench{trivial_table()};
+  bench.runtime.maps().set(bench.button, "queueable", true);
+  bench.add({{"cmd", kNothing}});
+  rt::MapStore& maps = bench.runtime.maps();
+  const rt::Handle event = maps.create();
+  for (const char* key : {"user_id", "user_name", "display_name", "channel", "from_channel_id", "message_id",
+                          "badges", "color", "emotes", "tmi_sent_ts", "mod", "subscriber"})
+    maps.set(event, key, std::string(key) + " of a viewer in chat");
+  maps.set(event, "message", "!hello everyone, the raid is here");
+  const auto queue_size = engine::ButtonRuns::kMostQueuedRuns;
+  double bytes = 0;
+  for (auto _ : state) {
+    bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false);
+    const std::size_t before = mallinfo2().uordblks;
+    for (std::size_t i = 0; i < queue_size; ++i) bench.triggers->scr_trigger_button("b", event, -1, false);
+    bytes = static_cast<double>(mallinfo2().uordblks - before);
+    const rt::Handle queue = maps.find(bench.triggers->runs().button_queue_list, "b").handle();
+    if (bench.runtime.lists().size(queue) != queue_size) state.SkipWithError("the queue is not full");
+    bench.triggers->end_all_runs();
+  }
+  state.counters["queue_bytes"] = bytes;
+  state.counters["bytes_per_run"] = bytes / static_cast<double>(queue_size);
+}
+BENCHMARK(BM_full_run_queue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -982,6 +982,8 @@ constexpr EnglishText kTexts[] = {
     {"PatchNotes", "notFetched", "The patch notes could not be fetched. Check the connection and try again."},
     {"PatchNotes", "cut", "(The patch notes go on past 256 KiB; the rest is not shown.)"},
     {"PatchNotes", "localUnreadable", "\"{fileName}\" could not be read: {reason}"},
+    // programAlerts: texts this program shows beyond the sections above.
+    {"programAlerts", "runQueueFull", "Button {buttonID} has {count} runs waiting already; further runs are dropped until one of them starts."},
 };
 }  // namespace
 

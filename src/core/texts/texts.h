@@ -17,7 +17,7 @@ inline constexpr std::string_view kMissingText = "missing text";
 
 struct CoreState;
 
-// The built-in English table (35 sections), which the program keeps in
+// The built-in English table (36 sections), which the program keeps in
 // CoreState::kv_lan_default.
 rt::Value src_lan_default();
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "core/utils/dev_log.h"
 #include "engine/runs.h"
@@ -122,7 +123,6 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
     return start_run(button_id, button, event_map, wildcard, release);
 
   if (maps.find(button, model::button_keys::queueable).truthy() && block != 2) {
-    services_.core.dev_log.log("Queueing button " + run_key.to_text() + ".");
     queue_request(with_suffix(run_key, release), button_id, event_map, wildcard, release);
     return 0;
   }
@@ -138,12 +138,17 @@ void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& butt
   rt::ListStore& lists = services_.runtime.lists();
   if (!maps.is_list(button_queue_list, queue_key)) maps.set_list(button_queue_list, queue_key, lists.create());
   const rt::Handle queue = maps.find(button_queue_list, queue_key).handle();
+  const std::string key_text = queue_key.to_text();
   if (lists.size(queue) >= kMostQueuedRuns) {
-    services_.alerts.scr_alert("Button " + button_id.to_text() + " has " + std::to_string(kMostQueuedRuns) +
-                               " runs waiting already; this one is dropped.");
+    services_.core.dev_log.log("Dropping a run of button " + key_text + ": its queue is full.");
+    if (full_queues_told_.insert(key_text).second)
+      services_.alerts.scr_alert(core::src_lan_message(services_.core, "programAlerts", "runQueueFull", button_id,
+                                                       static_cast<double>(kMostQueuedRuns)));
     free_handle(wildcard);
     return;
   }
+  full_queues_told_.erase(key_text);
+  services_.core.dev_log.log("Queueing button " + key_text + ".");
   const rt::Handle entry = maps.create();
   maps.set(entry, "button_id", button_id);
   maps.set(entry, "release", release);
@@ -346,6 +351,7 @@ void ButtonRuns::clear_queues() {
   rt::MapStore& maps = services_.runtime.maps();
   if (maps.exists(button_queue_list)) maps.destroy(button_queue_list);
   button_queue_list = maps.create();
+  full_queues_told_.clear();
 }
 
 }  // namespace engine

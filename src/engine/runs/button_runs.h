@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "engine/commands/command_registry.h"
 #include "engine/executor/executor.h"
@@ -21,9 +23,11 @@ class ButtonRuns final : public RunHandlers, public ButtonRunControl {
   ButtonRuns(const ButtonRuns&) = delete;
   ButtonRuns& operator=(const ButtonRuns&) = delete;
 
-  // A button or group queues at most this many runs; a further request is
-  // dropped with an alert.
-  static constexpr std::size_t kMostQueuedRuns = 100;
+  // A button or group queues at most this many runs, a bound against a flood
+  // that still holds a gift bomb (a full queue of chat requests takes about
+  // 4 MB, BM_full_run_queue); a further request is dropped, told by one toast
+  // until the queue has room again.
+  static constexpr std::size_t kMostQueuedRuns = 10'000;
 
   // `ongoing_button`: mark key (button id or group id, " r" for a release
   // run) -> the instance id of a run that may not overlap.
@@ -62,6 +66,8 @@ class ButtonRuns final : public RunHandlers, public ButtonRunControl {
   void clear_queues();
 
   RunServices services_;
+  // The queues whose drop was told and that had no room since.
+  std::set<std::string> full_queues_told_;
 
   CommandRegistry registry_;
   Executor executor_;

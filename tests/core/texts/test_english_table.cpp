@@ -22,7 +22,7 @@ class EnglishTable : public ::testing::Test {
   rt::Value table_ = core::src_lan_default();
 };
 
-TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
+TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
   const std::pair<const char*, std::size_t> expected[] = {
       {"generalAlerts", 60},      {"VariableViewer", 12},      {"Bridge", 59},
       {"buttonAppearance", 12},   {"VersionCheck", 38},        {"CommandsList", 9},
@@ -35,10 +35,10 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 15},            {"PatchNotes", 13},
+      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 1},
   };
   const auto& members = table().members();
-  ASSERT_EQ(members.size(), 35u);
+  ASSERT_EQ(members.size(), 36u);
   std::size_t keys = 0;
   for (std::size_t i = 0; i < members.size(); ++i) {
     EXPECT_EQ(members[i].first, expected[i].first);
@@ -88,7 +88,7 @@ TEST_F(EnglishTable, FourTextsAreEmpty) {
 TEST_F(EnglishTable, EachBuildIsATableOfItsOwn) {
   const rt::Value second = core::src_lan_default();
   EXPECT_NE(second.struct_ref(), table_.struct_ref());
-  EXPECT_EQ(second.struct_ref()->size(), 35u);
+  EXPECT_EQ(second.struct_ref()->size(), 36u);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(Languages, FirstStartTakesTheSystemLanguage) {
   core::src_lan_init(env_.runtime, env_.core);
   EXPECT_EQ(chosen_code(), "de");
   EXPECT_EQ(setting(), "de");
-  EXPECT_EQ(env_.core.kv_lan_default.struct_ref()->size(), 35u);
+  EXPECT_EQ(env_.core.kv_lan_default.struct_ref()->size(), 36u);
 }
 
 TEST_F(Languages, AMissingLanguageFallsBackToTheEnglishFile) {

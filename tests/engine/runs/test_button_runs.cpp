@@ -1,5 +1,7 @@
 // Starting runs under the deck and button rules, queues, notices, the end of
 // a run and what a run owns.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -90,13 +92,55 @@ TEST_F(ButtonRuns, ARunningButtonRefusesOrQueuesAndItsEndStartsTheOldestRequest)
   EXPECT_FALSE(runtime.maps().has(runs().button_queue_list, "q"));
 }
 
-TEST_F(ButtonRuns, TheQueueOfAButtonHasALimit) {
-  add_button("q", {kLong}, R"("queueable": true)");
+// A flood past the bound: every request up to it waits, the rest are
+// dropped with one toast until the queue has room again, and the developer
+// log tells a drop from a queueing.
+TEST_F(ButtonRuns, AFloodFillsTheQueueAndItsDropsShowOneToastUntilThereIsRoom) {
+  add_button("q", {log_cmd("q"), R"("cmd": 137, "ms": 0, "b0": "100")"}, R"("queueable": true)");
+  add_button("other", {kLong}, R"("queueable": true)");
   press("q");
-  for (std::size_t i = 0; i < engine::ButtonRuns::kMostQueuedRuns + 5; ++i) press("q");
+  press("other");
+  frame_after(1);
+  core.dev_log.set_enabled(true);
+  ::testing::internal::CaptureStderr();
+  press("q");
+  press("q");
+  const std::string two = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 2);
+  EXPECT_THAT(two, ::testing::HasSubstr("Queueing button q."));
+  core.dev_log.set_enabled(false);
+  for (std::size_t i = 2; i < engine::ButtonRuns::kMostQueuedRuns; ++i) press("q");
   EXPECT_EQ(queued("q"), engine::ButtonRuns::kMostQueuedRuns);
-  EXPECT_EQ(alerts.texts.size(), 5u);
-  EXPECT_EQ(alerts.texts[0], "Button q has 100 runs waiting already; this one is dropped.");
+  EXPECT_GE(engine::ButtonRuns::kMostQueuedRuns, 10'000u);
+  EXPECT_TRUE(alerts.texts.empty());
+
+  core.dev_log.set_enabled(true);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 38; ++i) press("q");
+  const std::string dropped = ::testing::internal::GetCapturedStderr();
+  core.dev_log.set_enabled(false);
+  EXPECT_EQ(queued("q"), engine::ButtonRuns::kMostQueuedRuns);
+  EXPECT_THAT(alerts.texts, ElementsAre("Button q has 10000 runs waiting already; further runs are dropped until one of "
+                                        "them starts."));
+  EXPECT_EQ(std::count(dropped.begin(), dropped.end(), '\n'), 38);
+  EXPECT_THAT(dropped, ::testing::HasSubstr("Dropping a run of button q: its queue is full."));
+  EXPECT_THAT(dropped, ::testing::Not(::testing::HasSubstr("Queueing")));
+
+  // Another button's queue is its own.
+  press("other");
+  EXPECT_EQ(queued("other"), 1u);
+  EXPECT_EQ(alerts.texts.size(), 1u);
+
+  // The first run ends and a queued one starts: room for one more, then the
+  // next drop is told again.
+  frame_after(150);
+  EXPECT_EQ(queued("q"), engine::ButtonRuns::kMostQueuedRuns - 1);
+  press("q");
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  press("q");
+  press("q");
+  EXPECT_EQ(alerts.texts.size(), 2u);
+  EXPECT_EQ(queued("q"), engine::ButtonRuns::kMostQueuedRuns);
 }
 
 TEST_F(ButtonRuns, BlockValuesQueueOrRefuseAndValueTwoDiscardsTheButtonsQueue) {
