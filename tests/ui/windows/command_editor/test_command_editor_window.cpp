@@ -577,7 +577,7 @@ TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
   w.click(left + 3 + 5, first + 30 + 5);
   w.click(left + 3 + 5, first + 2 * h + 30 + 5);
   EXPECT_EQ(window->any_selected, 2);
-  EXPECT_TRUE(window->changed());
+  EXPECT_FALSE(window->changed()) << "selecting rows is no edit";
   w.dialogs->push_answer({true, ""});
   rt::Display& d = w.world.context().display();
   const double width = std::max(d.string_width("Copy Selected"), d.string_width("Delete selected")) + d.string_width("(1)");
