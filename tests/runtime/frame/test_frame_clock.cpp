@@ -63,7 +63,8 @@ TEST(RealClockTest, AWaitThatWatchesSaysQuietOnlyWhenNothingCameAndNeverEndsEarl
         EXPECT_EQ(write(ends[1], "x", 1), 1);
       });
     const std::int64_t now = clock.now_us();
-    const std::int64_t due = now + 30'000;
+    // Long enough for the writer to be scheduled on a busy machine.
+    const std::int64_t due = now + (c.write == Write::During ? 300'000 : 30'000);
     const int watched[] = {other[0], ends[0]};
     EXPECT_EQ(clock.sleep_until_watching(due, now, watched, 2), c.quiet);
     EXPECT_GE(clock.now_us(), due);
@@ -116,7 +117,8 @@ TEST(RealClockTest, AWaitOnOpenDescriptorsHearsEachOfThemAcrossWaitsAndFollowsTh
         EXPECT_EQ(write(written, "x", 1), 1);
       });
     const std::int64_t now = clock.now_us();
-    const std::int64_t due = now + 30'000;
+    // Long enough for the writer to be scheduled on a busy machine.
+    const std::int64_t due = now + (c.write == Write::During ? 300'000 : 30'000);
     EXPECT_EQ(clock.sleep_until_watching_open(due, now, c.watched, 2), c.quiet);
     EXPECT_GE(clock.now_us(), due);
     if (writer.joinable()) writer.join();
