@@ -54,4 +54,18 @@ void BM_SoundDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundDecode);
 
+// On the frame loop: taking in a short file followed by MB of zeros (the
+// argument), then starting one sound of it, as Play Sound Effect does.
+void BM_SoundPaddedFileAddAndPlay(benchmark::State& state) {
+  const std::string padded =
+      test_support::tone_ogg({.seconds = 0.5, .frequency = 440}) + std::string(static_cast<std::size_t>(state.range(0)) << 20, '\0');
+  for (auto _ : state) {
+    rt::SoundMixer mixer;
+    const rt::SoundStreamId stream = mixer.add_stream(padded).value();
+    benchmark::DoNotOptimize(mixer.play(stream, 0, false));
+    benchmark::DoNotOptimize(mixer.play(stream, 0, false));
+  }
+}
+BENCHMARK(BM_SoundPaddedFileAddAndPlay)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -29,6 +29,7 @@ std::string tone_ogg(const Tone& tone) {
   }
   vorbis_comment comment;
   vorbis_comment_init(&comment);
+  if (tone.comment_bytes > 0) vorbis_comment_add_tag(&comment, "COMMENT", std::string(tone.comment_bytes, 'c').c_str());
   vorbis_dsp_state dsp;
   vorbis_analysis_init(&dsp, &info);
   vorbis_block block;

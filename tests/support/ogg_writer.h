@@ -2,6 +2,7 @@
 // and no encoder program.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace test_support {
@@ -12,6 +13,7 @@ struct Tone {
   double amplitude = 0.5;
   int rate = 48000;
   int channels = 2;
+  std::size_t comment_bytes = 0;  // a COMMENT tag this long, as a cover picture would take
 };
 
 // The bytes of an Ogg Vorbis file holding the tone on every channel.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace rt {
 
@@ -26,37 +27,67 @@ constexpr std::uint64_t kDecodePiece = 4096;
 constexpr long kMinRate = 1000;
 constexpr long kMaxRate = 192000;
 
-// The Ogg bytes of a stream as libvorbisfile reads them.
+// What an open may read to find the three headers (a cover picture in the
+// comments takes a few MB): a file without them within this is refused.
+constexpr std::size_t kOpenBytes = std::size_t{16} << 20;
+
+// The Ogg bytes of a stream as libvorbisfile reads them, up to `limit`.
 struct MemoryFile {
   const std::string* bytes = nullptr;
   std::size_t position = 0;
+  std::size_t limit = 0;
 };
 
 std::size_t memory_read(void* out, std::size_t size, std::size_t count, void* source) {
   auto& file = *static_cast<MemoryFile*>(source);
-  if (size == 0) return 0;
-  const std::size_t left = file.bytes->size() - file.position;
+  if (size == 0 || file.position >= file.limit) return 0;
+  const std::size_t left = file.limit - file.position;
   const std::size_t items = std::min(count, left / size);
   std::memcpy(out, file.bytes->data() + file.position, items * size);
   file.position += items * size;
   return items;
 }
 
-int memory_seek(void* source, ogg_int64_t offset, int whence) {
-  auto& file = *static_cast<MemoryFile*>(source);
-  const auto size = static_cast<ogg_int64_t>(file.bytes->size());
-  ogg_int64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(file.position);
-  else if (whence == SEEK_END) base = size;
-  else if (whence != SEEK_SET) return -1;
-  if (offset < -base || offset > size - base) return -1;
-  file.position = static_cast<std::size_t>(base + offset);
-  return 0;
-}
-
 long memory_tell(void* source) { return static_cast<long>(static_cast<MemoryFile*>(source)->position); }
 
-constexpr ov_callbacks kMemoryCallbacks{memory_read, memory_seek, nullptr, memory_tell};
+// Read as a stream, front to back: a seekable open would look for the last
+// page from the end, which behind megabytes of padding takes minutes, and
+// it would do so at every play. A loop opens the stream again instead of
+// seeking.
+constexpr ov_callbacks kMemoryCallbacks{memory_read, nullptr, nullptr, memory_tell};
+
+// Opens `source` from its start, reading at most kOpenBytes for the headers.
+bool open_from_start(MemoryFile& source, OggVorbis_File& file) {
+  source.position = 0;
+  source.limit = std::min(source.bytes->size(), kOpenBytes);
+  const bool opened = ov_open_callbacks(&source, &file, nullptr, 0, kMemoryCallbacks) == 0;
+  source.limit = source.bytes->size();
+  return opened;
+}
+
+// Where the last whole Ogg page ends: what follows (padding, a cut page,
+// anything else) plays no part, so the stream keeps none of it. Pages are
+// walked front to back; bytes between pages are passed over to the next
+// capture pattern, as the Ogg reader does.
+std::size_t end_of_last_page(std::string_view bytes) {
+  constexpr std::size_t kHeader = 27;
+  std::size_t at = bytes.find("OggS");
+  std::size_t end = 0;
+  while (at != std::string_view::npos && at + kHeader <= bytes.size()) {
+    const auto segments = static_cast<unsigned char>(bytes[at + 26]);
+    std::size_t length = kHeader + segments;
+    if (bytes[at + 4] == 0 && at + length <= bytes.size()) {
+      for (std::size_t i = 0; i < segments; ++i) length += static_cast<unsigned char>(bytes[at + kHeader + i]);
+      if (at + length <= bytes.size()) {
+        end = at + length;
+        at = bytes.find("OggS", end);
+        continue;
+      }
+    }
+    at = bytes.find("OggS", at + 1);
+  }
+  return end;
+}
 
 // The channel heard on the right: Vorbis orders 3, 5, 6, 7 and 8 channels
 // left, centre, right ...; 2 and 4 left, right ...; mono is both.
@@ -126,7 +157,13 @@ struct SoundMixer::Voice {
       int link = -1;
       const long got = ov_read_float(&file, &pcm, static_cast<int>(std::min<std::uint64_t>(budget - done, 4096)), &link);
       if (got == OV_HOLE && ++holes < 64) continue;
-      if (got == 0 && loop && frames_since_rewind && ov_pcm_seek(&file, 0) == 0) {
+      if (got == 0 && loop && frames_since_rewind) {
+        ov_clear(&file);
+        file_open = open_from_start(source, file);
+        if (!file_open) {
+          decoded_all.store(true, std::memory_order_release);
+          break;
+        }
         frames_since_rewind = false;
         continue;
       }
@@ -201,9 +238,11 @@ SoundMixer::~SoundMixer() = default;
 std::optional<SoundStreamId> SoundMixer::add_stream(std::string bytes) {
   auto stream = std::make_shared<Stream>();
   stream->bytes = std::move(bytes);
-  MemoryFile source{&stream->bytes, 0};
+  stream->bytes.resize(end_of_last_page(stream->bytes));
+  stream->bytes.shrink_to_fit();
+  MemoryFile source{&stream->bytes};
   OggVorbis_File file{};
-  if (ov_open_callbacks(&source, &file, nullptr, 0, kMemoryCallbacks) != 0) return std::nullopt;
+  if (!open_from_start(source, file)) return std::nullopt;
   const vorbis_info* info = ov_info(&file, -1);
   const bool usable = info && info->channels > 0 && info->rate >= kMinRate && info->rate <= kMaxRate;
   if (usable) stream->rate = info->rate;
@@ -230,8 +269,8 @@ std::optional<SoundId> SoundMixer::play(SoundStreamId stream, double priority, b
   voice->priority = priority;
   voice->loop = loop;
   voice->stream = found->second;
-  voice->source = MemoryFile{&voice->stream->bytes, 0};
-  if (ov_open_callbacks(&voice->source, &voice->file, nullptr, 0, kMemoryCallbacks) != 0) return std::nullopt;
+  voice->source = MemoryFile{&voice->stream->bytes};
+  if (!open_from_start(voice->source, voice->file)) return std::nullopt;
   voice->file_open = true;
   voice->set_pitch(1);
   voice->decode(kFirstFrames);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "runtime/sound/sound_mixer.h"
@@ -180,6 +181,34 @@ TEST_F(MixerTest, BytesThatAreNoOggVorbisMakeNoStream) {
     ++played;
   }
   EXPECT_EQ(played, 2);
+}
+
+// Zeros after the last page (a padded download, a file cut from a larger
+// one) or bytes before the first are no part of the sound: it plays as the
+// file without them, once and looped.
+TEST_F(MixerTest, BytesAroundThePagesChangeNothingThatPlays) {
+  const std::string ogg = test_support::tone_ogg(Tone{.seconds = 0.1});
+  const auto played = [](const std::string& bytes, bool loop) {
+    SoundMixer mixer;
+    const auto stream = mixer.add_stream(bytes);
+    if (!stream) return std::vector<float>();
+    EXPECT_TRUE(mixer.play(*stream, 0, loop));
+    return mix_frames(mixer, kRate / 2);
+  };
+  for (const bool loop : {false, true}) {
+    const std::vector<float> plain = played(ogg, loop);
+    ASSERT_GT(peak(plain, 0, 4700), 0.4) << loop;
+    EXPECT_EQ(played(ogg + std::string(std::size_t{32} << 20, '\0'), loop), plain) << loop;
+    EXPECT_EQ(played(ogg + "OggS" + std::string(100, 'x'), loop), plain) << loop;
+    EXPECT_EQ(played(std::string(1000, 'y') + ogg, loop), plain) << loop;
+  }
+}
+
+// The headers are looked for within the first 16 MB: a comment as long
+// as a cover picture is read, one past that is not, and the file is refused.
+TEST_F(MixerTest, AFileWhoseHeadersRunPastTheOpensBoundIsRefused) {
+  EXPECT_TRUE(mixer.add_stream(test_support::tone_ogg(Tone{.seconds = 0.1, .comment_bytes = std::size_t{4} << 20})));
+  EXPECT_FALSE(mixer.add_stream(test_support::tone_ogg(Tone{.seconds = 0.1, .comment_bytes = std::size_t{17} << 20})));
 }
 
 }  // namespace
