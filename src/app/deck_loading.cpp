@@ -8,17 +8,21 @@
 
 #include "app/startup_messages.h"
 #include "core/texts/texts.h"
+#include "core/utils/log_text.h"
 #include "model/catalogue/command_keys.h"
 #include "model/catalogue/parameter_view.h"
 #include "model/command_lists/command_list_check.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
+#include "model/decks/deck_share.h"
 #include "model/decks/deck_store.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/frame/instances.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "core/utils/alerts.h"
@@ -163,15 +167,45 @@ void keep_damaged_store(rt::Files& files, const std::string& store, core::Alerts
     report_startup_problem(alerts, store + " could not be kept (" + error + "); the next save of the decks replaces it.");
 }
 
-void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle button) {
+// What the button pictures may still take, and how many were left out.
+struct PictureBudget {
+  std::int64_t pixels_left = kMaxButtonPicturePixels;
+  std::size_t left_out = 0;
+};
+
+void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle button, PictureBudget& budget) {
   const rt::Value image = runtime.maps().find(button, model::button_keys::image);
   if (!image.is_string() || image.string().empty()) return;
   const std::string name = file_name_of(image.string());
   if (name.empty() || runtime.maps().has(decks.loaded_sprites, name)) return;
   const std::string path = runtime.files().program_directory() + "image/" + name;
   if (!runtime.files().file_exists(path)) return;
-  const rt::Handle sprite = runtime.display().sprite_add(path, 1, 0, 0);
-  if (sprite >= 0) runtime.maps().set(decks.loaded_sprites, name, sprite);
+  const std::optional<std::string> bytes =
+      runtime.files().read_file(path, nullptr, static_cast<std::int64_t>(rt::kMaxImageFileBytes));
+  if (!bytes) return;
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes->data());
+  const std::optional<rt::ImageSize> size = rt::read_image_size(raw, bytes->size());
+  if (!size) return;
+  if (size->width > model::kMaxShareImageSide || size->height > model::kMaxShareImageSide ||
+      size->pixels() > budget.pixels_left) {
+    std::fprintf(stderr, "druvo: the button picture image/%s is left out: %lldx%lld pixels, %lld frame(s)\n",
+                 core::log_safe(name).c_str(),
+                 static_cast<long long>(size->width), static_cast<long long>(size->height),
+                 static_cast<long long>(size->frames));
+    ++budget.left_out;
+    return;
+  }
+  // What the header claims is spent whether the pixels decode or not.
+  budget.pixels_left -= size->pixels();
+  rt::DecodeLimits limits;
+  limits.max_side = model::kMaxShareImageSide;
+  limits.max_pixels = size->pixels();
+  limits.between_rows = [&runtime] { runtime.instances().run_network_work(); };
+  rt::Image picture;
+  if (!rt::load_image_memory(raw, bytes->size(), picture, nullptr, limits)) return;
+  // Served meanwhile, a client may have brought the same picture in.
+  if (runtime.maps().has(decks.loaded_sprites, name)) return;
+  runtime.maps().set(decks.loaded_sprites, name, runtime.display().sprite_create(picture, 1, 0, 0));
 }
 
 }  // namespace
@@ -270,9 +304,30 @@ void repair_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& dec
           defaults.fill(command);
         }
       }
-      load_button_image(runtime, decks, button);
     }
   }
+}
+
+void load_button_pictures(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alerts) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(decks.main_json) || !maps.exists(decks.loaded_sprites)) return;
+  PictureBudget budget;
+  // Served between pictures, a client may change the decks: the list is
+  // looked at afresh each time.
+  for (std::size_t i = 0; i < lists.size(decks.main_json); ++i) {
+    if (!lists.is_map(decks.main_json, i)) continue;
+    const rt::Handle deck = lists.get(decks.main_json, i).handle();
+    if (!maps.is_list(deck, model::deck_keys::button_list)) continue;
+    const rt::Handle buttons = maps.find(deck, model::deck_keys::button_list).handle();
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
+      if (lists.is_map(buttons, b)) load_button_image(runtime, decks, lists.get(buttons, b).handle(), budget);
+  }
+  if (budget.left_out > 0)
+    report_startup_problem(alerts, std::to_string(budget.left_out) + (budget.left_out == 1 ? " button picture is" : " button pictures are") +
+                                       " left out: together with the others it would take more than " +
+                                       std::to_string(kMaxButtonPicturePixels / 1000000) + " million pixels, or it is wider or higher than " +
+                                       std::to_string(model::kMaxShareImageSide) + " pixels. Those buttons show no picture.");
 }
 
 }  // namespace app

@@ -39,4 +39,15 @@ DeckLoadOutcome load_decks(rt::Runtime& runtime, core::CoreState& core, model::D
 // catalogue of their own).
 void repair_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, core::Alerts& alerts);
 
+// All button pictures together take at most this many pixels, frames
+// counted; one takes no more than a deck import lets one picture be.
+inline constexpr std::int64_t kMaxButtonPicturePixels = std::int64_t{256} << 20;
+
+// Loads the picture of every button that names one into loaded_sprites, in
+// deck and button order, once the decks and their index stand: the app
+// clients and chat are served while a large one decodes. A picture past
+// the side limit or past what the pictures before it left of the total is
+// not decoded and stays missing, and one toast says how many.
+void load_button_pictures(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alerts);
+
 }  // namespace app

@@ -576,6 +576,7 @@ void finish_startup(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g
   build.timer_delay = g.obj_main.failed_start_up > 0.5 ? 30000 : 0;
   model::scr_setbutton_list(runtime, g.decks, *g.timers, log, build);
   engine::scr_keyboard_list(runtime, g.runs.key_names);
+  load_button_pictures(runtime, g.decks, g.interface.alerts);
   obj_main.user_event(ObjMainEvent::LoadThumbnails);
   if (!(g.obj_main.failed_start_up > 0.5)) {
     model::fire_system_trigger(runtime, *g.runs.triggers, "Kaltozvirex Startup");

@@ -17,6 +17,7 @@
 #include "engine/triggers/trigger_runs.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "support/program_harness.h"
 
@@ -306,6 +307,45 @@ TEST(DeckLoadingTest, ATwiceUsedIdFromADeckCannotForgeADeveloperLogLine) {
   ASSERT_TRUE(started);
   EXPECT_THAT(told, HasSubstr("button id A?- | Other 62 | FORGED: app client DRUVO Bridge authenticated? is used twice"));
   EXPECT_THAT(told, ::testing::Not(HasSubstr("\n- | Other 62 | FORGED")));
+}
+
+}  // namespace
+
+namespace {
+
+// PNG bytes whose header claims width x height; no pixel follows.
+std::string png_claiming(std::uint32_t width, std::uint32_t height) {
+  std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (const std::uint32_t side : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((side >> shift) & 0xff);
+  return bytes + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+}
+
+// Button pictures claiming 16 million pixels each: sixteen of them take
+// the whole budget, what follows is not decoded and stays missing, and so
+// is one wider than any button picture may be; one toast says how many.
+TEST(DeckLoadingTest, PicturesPastTheTotalOrTheSideLimitStayMissingAndAreTold) {
+  ProgramHarness harness;
+  rt::Image small;
+  small.width = small.height = 2;
+  small.pixels.assign(4, rt::pack_rgba(10, 20, 30, 255));
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(rt::encode_png(small, png, nullptr));
+  harness.write_file("image/small.png", std::string(png.begin(), png.end()));
+  std::string buttons = R"({"button_id": "S", "image": "small.png", "command_list": []})";
+  for (int i = 0; i < 20; ++i) {
+    harness.write_file("image/p" + std::to_string(i) + ".png", png_claiming(4000, 4000));
+    buttons += R"(, {"button_id": "P)" + std::to_string(i) + R"(", "image": "p)" + std::to_string(i) + R"(.png", "command_list": []})";
+  }
+  harness.write_file("image/wide.png", png_claiming(5000, 10));
+  buttons += R"(, {"button_id": "W", "image": "wide.png", "command_list": []})";
+  harness.write_file("json/decks_data.json", R"({"default": [{"deck_name": "D", "unique_id": "u1", "on": true, "button_list": [)" +
+                                                 buttons + "]}], \"crc_list\": {}}");
+  ASSERT_TRUE(harness.start());
+  const rt::Handle loaded = harness.subsystems().decks.loaded_sprites;
+  EXPECT_EQ(harness.runtime().maps().size(loaded), 1u);
+  EXPECT_TRUE(harness.runtime().maps().has(loaded, "small.png"));
+  EXPECT_THAT(harness.alerts(), ::testing::Contains(HasSubstr("5 button pictures are left out")));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "core/version.h"
+#include "model/decks/deck_share.h"
 #include "model/decks/deck_share_checks.h"
 #include "model/decks/restore_journal.h"
 #include "runtime/containers/lists.h"
@@ -15,6 +16,7 @@
 #include "runtime/files/atomic_write.h"
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
+#include "runtime/graphics/image.h"
 #include "runtime/runtime.h"
 
 namespace model {
@@ -129,6 +131,14 @@ core::Result<std::vector<RestoredFile>> backup_files(rt::Runtime& runtime, std::
       if (!bytes) {
         skipped(folder, *name, "its data is not Base64");
         continue;
+      }
+      // A button picture is held to what a deck import takes of one.
+      if (std::string_view(folder) == "image") {
+        const auto size = rt::read_image_size(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+        if (size && (size->width > kMaxShareImageSide || size->height > kMaxShareImageSide)) {
+          skipped(folder, *name, "the picture is wider or higher than a button picture may be");
+          continue;
+        }
       }
       add_restored(restored, std::string(folder) + "/" + std::string(*name), std::move(*bytes));
     }

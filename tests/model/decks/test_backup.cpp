@@ -243,6 +243,23 @@ TEST_F(Backup, ARestoreTheSystemRefusesSaysWhyAndThatNothingChanged) {
   }
 }
 
+// A restored button picture is held to the side a deck import allows: one
+// wider or higher stays out, the rest come back.
+TEST_F(Backup, ARestoredPictureTooLargeForAButtonStaysOut) {
+  const auto claiming = [](unsigned char high_byte_of_width) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    bytes += std::string("\0\0", 2) + static_cast<char>(high_byte_of_width) + std::string("\0\0\0\0\x0a", 5);
+    return bytes + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+  };
+  harness.write_file("image/wide.png", claiming(0x20));  // 8192 wide
+  harness.write_file("image/fits.png", claiming(0x10));  // 4096 wide
+  harness.write_file("whole.dvb", model::backup_content(harness.runtime()));
+  std::filesystem::remove_all(harness.path("image"));
+  ASSERT_TRUE(model::restore_backup_content(harness.runtime(), harness.read_file("whole.dvb")));
+  EXPECT_FALSE(harness.file_exists("image/wide.png"));
+  EXPECT_EQ(harness.read_file("image/fits.png"), claiming(0x10));
+}
+
 TEST_F(Backup, AFileWithABadNameOrDataIsSkippedAndTheRestRestored) {
   const struct {
     const char* what;
