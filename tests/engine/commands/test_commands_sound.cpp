@@ -75,6 +75,21 @@ TEST_F(SoundCommandsTest, AFileThatCannotBePlayedIsQuietAndTriedAgainLater) {
   EXPECT_EQ(maps.size(services.sound_list), 1u);
 }
 
+// A short sound followed by 100 MB of zeros, as a download padded to a
+// size: each play starts at once and plays the sound; the stream keeps
+// none of the padding (read front to back, it costs no search from the end).
+TEST_F(SoundCommandsTest, AFilePaddedWithZerosPlaysLikeTheSoundItHolds) {
+  const std::string padded = folder / "padded.ogg";
+  files_test::write_bytes(padded, test_support::tone_ogg(test_support::Tone{.seconds = 2, .rate = 8000, .channels = 1}) +
+                                      std::string(std::size_t{100} << 20, '\0'));
+  for (const char* name : {"one", "two", "three"}) {
+    (void)run_command(CommandType::PlaySoundEffect, {{"b0", padded}, {"b1", name}});
+    EXPECT_TRUE(state(rt::sound_number(local(name).real()).value_or(0))) << name;
+  }
+  EXPECT_EQ(maps.size(services.sound_list), 1u);
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
 TEST_F(SoundCommandsTest, StopTakesTheWordAllOnlyAsItIsStored) {
   const rt::SoundId a = play("a");
   const rt::SoundId b = play("b");
