@@ -324,6 +324,17 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
     // and the good generations are not rotated away.
     // What this save moved, so a last step that fails can put it back.
     bool set_aside = false, old_moved = false, store_kept = false;
+    // Back as they were: the generations of a save that did not happen.
+    const auto put_back = [&] {
+      if (old_moved) {
+        if (!replace_by_rename(files, very_old, old))
+          core.dev_log.log("the deck file generation " + very_old + " could not be put back as " + old);
+      } else if (store_kept) {
+        files.file_delete(old);
+      }
+      if (set_aside && !replace_by_rename(files, set_aside_path, very_old))
+        core.dev_log.log("the deck file generation " + set_aside_path + " could not be put back as " + very_old);
+    };
     if (decks.deck_store_fallback.empty()) {
       // A save killed after linking the store as _old left one file under
       // both names: its rotation is done, and rotating again would leave
@@ -335,10 +346,26 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
       // One left there by a killed save is no generation any more.
       if (files.file_exists(set_aside_path)) files.file_delete(set_aside_path);
       if (!proceed(DeckSaveStep::SetVeryOldAside)) return core::fail("stopped before setting aside " + very_old);
-      if (!rotated && files.file_exists(old) && files.file_exists(very_old))
-        set_aside = replace_by_rename(files, very_old, set_aside_path).ok();
+      // A rename of the rotation that fails would cost a generation: the
+      // save stops there, with every generation put back.
+      if (!rotated && files.file_exists(old) && files.file_exists(very_old)) {
+        const core::Result<> moved = replace_by_rename(files, very_old, set_aside_path);
+        if (!moved) {
+          reason = moved.reason();
+          break;
+        }
+        set_aside = true;
+      }
       if (!proceed(DeckSaveStep::OldToVeryOld)) return core::fail("stopped before renaming " + old);
-      if (!rotated && files.file_exists(old)) old_moved = replace_by_rename(files, old, very_old).ok();
+      if (!rotated && files.file_exists(old)) {
+        const core::Result<> moved = replace_by_rename(files, old, very_old);
+        if (!moved) {
+          reason = moved.reason();
+          put_back();
+          break;
+        }
+        old_moved = true;
+      }
       if (!proceed(DeckSaveStep::StoreToOld)) return core::fail("stopped before keeping " + store);
       if (!rotated && files.file_exists(store)) {
         const core::Result<> kept = keep_as(files, store, old);
@@ -351,15 +378,7 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
     saved = replaced.ok();
     if (!saved) {
       reason = replaced.reason();
-      // Back as they were: the generations of a save that did not happen.
-      if (old_moved) {
-        if (!replace_by_rename(files, very_old, old))
-          core.dev_log.log("the deck file generation " + very_old + " could not be put back as " + old);
-      } else if (store_kept) {
-        files.file_delete(old);
-      }
-      if (set_aside && !replace_by_rename(files, set_aside_path, very_old))
-        core.dev_log.log("the deck file generation " + set_aside_path + " could not be put back as " + very_old);
+      put_back();
     } else if (set_aside) {
       files.file_delete(set_aside_path);
     }

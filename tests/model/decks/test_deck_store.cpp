@@ -447,6 +447,27 @@ TEST(DeckStoreTest, ASaveWhoseLastRenameFailsLeavesEveryGenerationByteForByte) {
   }
 }
 
+// A rename of the rotation itself that fails (here _veryold cannot be set
+// aside: a folder holds its place) stops the save before any generation is
+// lost.
+TEST(DeckStoreTest, ARotationThatCannotBeMadeStopsTheSaveWithEveryGenerationKept) {
+  World w;
+  w.add_deck("G1", "u1");
+  for (const char* name : {"G1", "G2", "G3"}) {
+    w.rename_deck(0, name);
+    ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
+  }
+  const std::string store = w.read(kStore), old = w.read(kOld), very_old = w.read(kVeryOld);
+  fs::create_directories(w.home + "json/decks_datasave_veryold.json/inside");
+  w.rename_deck(0, "G4");
+  EXPECT_FALSE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
+  EXPECT_EQ(w.read(kStore), store);
+  EXPECT_EQ(w.read(kOld), old);
+  EXPECT_EQ(w.read(kVeryOld), very_old);
+  EXPECT_FALSE(w.exists(kTemporary));
+  EXPECT_EQ(w.dialogs->asked().size(), 1u);
+}
+
 // A store made by three saves (G1, G2, G3), then a save of G4 stopped
 // before the given step, as if the program were killed there. Whatever the
 // step, the next save leaves G3 as _old and G2 as _veryold: a stop after
