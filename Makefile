@@ -25,7 +25,7 @@ endif
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test bench fuzz goldens clean
+.PHONY: deps configure build run test bench fuzz goldens clean install uninstall
 
 deps:
 	@./scripts/install-deps.sh
@@ -48,6 +48,23 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target druvo
 	@mkdir -p "$(PROGRAM_FOLDER)"
 	./$(BUILD)/druvo --home "$(PROGRAM_FOLDER)"
+
+# The program, its sprites and Bridge page (PREFIX/share/druvo), a desktop
+# entry and its icon; DESTDIR stages it elsewhere. The files installed are
+# listed in $(BUILD)/install_manifest.txt, which `make uninstall` removes.
+PREFIX ?= /usr/local
+DESTDIR ?=
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target druvo
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing was installed from $(BUILD)." >&2; exit 1; }
+	@# The manifest names the files without DESTDIR, and its last line has no end.
+	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$(DESTDIR)$$file"; done < $(BUILD)/install_manifest.txt
+	@for dir in share/druvo/assets share/druvo/bridge share/druvo; do \
+	  rmdir --ignore-fail-on-non-empty "$(DESTDIR)$(PREFIX)/$$dir" 2>/dev/null || true; done
+	@rm -f $(BUILD)/install_manifest.txt
 
 test: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(TEST_TARGET)

@@ -22,6 +22,7 @@
 #include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
+#include "ui/assets.h"
 #include "ui/text_box/text_box_state.h"
 #include "ui/text_box/text_input.h"
 #include "ui/widgets/alert.h"
@@ -59,6 +60,13 @@ core::Result<std::string> check_home(const std::string& given) {
   std::string home = path.string();
   if (home.empty() || home.back() != '/') home += '/';
   return home;
+}
+
+std::string missing_files_message(const std::string& error) {
+  std::string text = "DRUVO Core cannot draw its windows: " + error +
+                     ".\n\nThe decks keep running. The program looked for its files (assets/ and bridge/) in:\n";
+  for (const std::string& dir : ui::program_data_dirs()) text += "  " + dir + "\n";
+  return text + "\nInstall it with `make install`, or start it from its build folder.";
 }
 
 }  // namespace
@@ -191,8 +199,10 @@ void Program::connect_window() {
       display.set_font(subsystems_->assets.font(ui::FontId::normal));
     } catch (const rt::RuntimeError& e) {
       // The decks still run; the windows, which cannot draw without their
-      // pictures, are not drawn.
+      // pictures, are not drawn. Someone who started it from a menu sees no
+      // terminal: the reason comes in a message box too.
       std::fprintf(stderr, "druvo: %s; going on without drawing the windows\n", e.what());
+      runtime_.dialogs().show_message_async(missing_files_message(e.what()));
     }
   }
   // The tray hides the window and brings it back.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "runtime/value.h"
@@ -66,10 +67,12 @@ const std::array<FontSpec, kFontCount>& font_table();
 // Null for a name that is not in the table.
 const SpriteSpec* find_sprite(std::string_view name);
 
-// The program's sprite folder (assets/ of the source tree).
+// The folders, found from the executable's own, where the program looks
+// for its files (`assets/`, `bridge/`), in the order it looks.
+std::vector<std::string> program_data_dirs();
+// The program's sprite folder: assets/ of the first of them that has one.
 std::string program_asset_dir();
-// The Bridge page the program ships with, holding no extension (bridge/ of
-// the source tree).
+// The Bridge page the program ships with, holding no extension.
 std::string program_bridge_page();
 
 class Assets {

@@ -2,9 +2,7 @@
 // deliberate fault, druvo_crashing) crashes as a process, logs the crash,
 // marks settings.ini, runs its crash button, and starts itself again from
 // its own executable, until the third quick crash.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +19,8 @@
 #include <vector>
 
 #include "support/paths.h"
+#include "support/spawned_program.h"
 
-extern char** environ;
 
 namespace {
 
@@ -114,25 +112,9 @@ class AdoptRestarts : public ::testing::Test {
   // Starts the program in the folder without a display, so that nothing
   // waits for a person.
   pid_t start(const CrashHome& home) {
-    std::vector<std::string> words = {crashing_executable(), "--home", home.path()};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable; ++variable) {
-      const std::string_view text = *variable;
-      if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=")) environment.push_back(*variable);
-    }
-    environment.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string output = (home / "output.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return 0;
+    const pid_t pid = test_support::spawn_without_display({crashing_executable(), "--home", home.path()},
+                                                          (home / "output.txt").string());
+    if (pid == 0) return 0;
     started_.push_back(pid);
     return pid;
   }

@@ -1,0 +1,125 @@
+// The program as `make install` puts it: installed into a DESTDIR staging
+// folder by `cmake --install`, started from there, it reads its sprites and
+// Bridge page from the installed share/druvo/ (the build's own copies out of
+// its sight); its desktop entry is valid; and with its sprites gone it says
+// in a message box what is missing and where it looked.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/spawned_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string installed_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string shell_word(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+class InstalledProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    build_ = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+    if (!fs::exists(build_ / "cmake_install.cmake")) GTEST_SKIP() << "no install rules in " << build_;
+    std::string pattern = (fs::temp_directory_path() / "druvo-install-XXXXXX").string();
+    top_ = ::mkdtemp(pattern.data());
+    stage_ = top_ / "stage";
+    const std::string command = "DESTDIR=" + shell_word(stage_.string()) + " cmake --install " + shell_word(build_.string()) +
+                                " --prefix /usr/local > " + shell_word((top_ / "install.txt").string()) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << installed_text(top_ / "install.txt");
+    prefix_ = stage_ / "usr/local";
+  }
+  void TearDown() override {
+    if (program_ > 0) {
+      ::kill(program_, SIGKILL);
+      ::waitpid(program_, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!top_.empty()) fs::remove_all(top_, ignored);
+  }
+
+  // Starts the installed program on a fresh program folder, without a
+  // display, its output going to a file.
+  void start(const std::string& name) {
+    home_ = top_ / name;
+    fs::create_directories(home_);
+    output_ = top_ / (name + ".txt");
+    program_ = test_support::spawn_without_display({(prefix_ / "bin/druvo").string(), "--home", home_.string()},
+                                                   output_.string());
+    ASSERT_NE(program_, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (installed_text(output_).find("is running in") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_THAT(installed_text(output_), HasSubstr("is running in")) << installed_text(output_);
+  }
+  // Ends it as the user would; its exit code.
+  int stop() {
+    ::kill(program_, SIGTERM);
+    int status = 0;
+    ::waitpid(program_, &status, 0);
+    program_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path build_, top_, stage_, prefix_, home_, output_;
+  pid_t program_ = 0;
+};
+
+TEST_F(InstalledProgram, RunsOnItsInstalledFilesWithAValidDesktopEntryAndIcon) {
+  const fs::path entry = prefix_ / "share/applications/druvo.desktop";
+  ASSERT_TRUE(fs::exists(entry));
+  EXPECT_THAT(installed_text(entry), HasSubstr("exec /usr/local/bin/druvo --home"));
+  EXPECT_TRUE(fs::exists(prefix_ / "share/icons/hicolor/128x128/apps/druvo.png"));
+  if (std::system("command -v desktop-file-validate > /dev/null") == 0) {
+    const std::string validate = "desktop-file-validate " + shell_word(entry.string()) + " > " +
+                                 shell_word((top_ / "validate.txt").string()) + " 2>&1";
+    EXPECT_EQ(std::system(validate.c_str()), 0) << installed_text(top_ / "validate.txt");
+  } else {
+    ADD_FAILURE() << "desktop-file-validate is not installed (scripts/debian-packages.txt lists it)";
+  }
+
+  // The Bridge page a new program folder gets is the installed one.
+  std::ofstream(prefix_ / "share/druvo/bridge/bridge.html", std::ios::app) << "<!-- the installed page -->\n";
+  start("home");
+  EXPECT_THAT(installed_text(output_), Not(HasSubstr("could not be read"))) << installed_text(output_);
+  EXPECT_THAT(installed_text(home_ / "bridge/bridge.html"), HasSubstr("<!-- the installed page -->"));
+  EXPECT_EQ(stop(), 0) << installed_text(output_);
+}
+
+TEST_F(InstalledProgram, WithoutItsSpritesItSaysWhatIsMissingAndWhereItLooked) {
+  fs::remove_all(prefix_ / "share/druvo/assets");
+  start("home");
+  const std::string output = installed_text(output_);
+  // Without a display the message box is told on stderr, as every dialog is.
+  EXPECT_THAT(output, HasSubstr("a message dialog cannot be shown"));
+  EXPECT_THAT(output, HasSubstr("DRUVO Core cannot draw its windows: sprite"));
+  EXPECT_THAT(output, HasSubstr("  " + (prefix_ / "share/druvo/").string() + "\n"));
+  EXPECT_THAT(output, HasSubstr("The decks keep running."));
+  EXPECT_EQ(stop(), 0) << output;
+}
+
+}  // namespace
