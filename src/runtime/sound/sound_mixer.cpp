@@ -261,6 +261,11 @@ bool SoundMixer::remove_stream(SoundStreamId stream) {
 
 bool SoundMixer::has_stream(SoundStreamId stream) const { return streams_.count(stream) != 0; }
 
+std::size_t SoundMixer::stream_bytes(SoundStreamId stream) const {
+  const auto found = streams_.find(stream);
+  return found == streams_.end() ? 0 : found->second->bytes.size();
+}
+
 std::optional<SoundId> SoundMixer::play(SoundStreamId stream, double priority, bool loop) {
   const auto found = streams_.find(stream);
   if (found == streams_.end()) return std::nullopt;

@@ -46,6 +46,8 @@ class SoundMixer {
   // Stops the stream's sounds; false for an unknown stream.
   bool remove_stream(SoundStreamId stream);
   bool has_stream(SoundStreamId stream) const;
+  // The bytes the stream keeps of the file: up to its last Ogg page.
+  std::size_t stream_bytes(SoundStreamId stream) const;
   // A new sound of the stream, its first frames decoded already. Nothing for
   // an unknown stream, or when every voice plays a sound of higher priority.
   std::optional<SoundId> play(SoundStreamId stream, double priority, bool loop);

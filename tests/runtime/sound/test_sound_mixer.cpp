@@ -199,6 +199,9 @@ TEST_F(MixerTest, BytesAroundThePagesChangeNothingThatPlays) {
     const std::vector<float> plain = played(ogg, loop);
     ASSERT_GT(peak(plain, 0, 4700), 0.4) << loop;
     EXPECT_EQ(played(ogg + std::string(std::size_t{32} << 20, '\0'), loop), plain) << loop;
+    const auto padded = mixer.add_stream(ogg + std::string(std::size_t{1} << 20, '\0'));
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(mixer.stream_bytes(*padded), ogg.size()) << "the padding is not kept";
     EXPECT_EQ(played(ogg + "OggS" + std::string(100, 'x'), loop), plain) << loop;
     EXPECT_EQ(played(std::string(1000, 'y') + ogg, loop), plain) << loop;
   }
