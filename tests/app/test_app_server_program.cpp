@@ -67,6 +67,38 @@ TEST(AppServerProgram, ClientAuthenticatesAndIsAnswered) {
   EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Deck Disconnected."));
 }
 
+// Asked again and again for a large variable and reading none of the
+// replies, a client is closed once too much waits for it: it gets whole
+// replies, then a close that says why, and the program counts it gone.
+TEST(AppServerProgram, AClientThatReadsNoneOfItsRepliesIsClosedOnceTooMuchWaits) {
+  ServerProgram program;
+  ASSERT_TRUE(program.started);
+  const std::string big(std::size_t{8} << 20, 'v');
+  program.harness.runtime().maps().set(program.harness.subsystems().runs.global_variable, "big", big);
+  auto client = program.client();
+  ASSERT_TRUE(client.open());
+  client.send(R"({"rq":"Authentication","Name":"DRUVO Deck","id":1})");
+  ASSERT_TRUE(client.receive());
+  for (int i = 0; i < 12; ++i)
+    client.send(R"({"rq":"GetVariable","id":)" + std::to_string(i) + R"(,"ButtonId":"global","Variable":"big"})");
+  net::Connections& connections = *program.harness.subsystems().network.connections;
+  for (int i = 0; i < 4000 && connections.record(2) != rt::kNoHandle; ++i) program.harness.step_frames(1);
+  EXPECT_FALSE(program.harness.runtime().sockets().exists(2));
+  EXPECT_EQ(program.harness.subsystems().network.connections->record(2), rt::kNoHandle);
+  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Deck Disconnected."));
+
+  int replies = 0;
+  while (const auto reply = client.receive()) {
+    EXPECT_THAT(*reply, HasSubstr(R"("id": )" + std::to_string(replies) + ".0"));
+    EXPECT_EQ(reply->size(), big.size() + 64) << reply->substr(0, 100);
+    ++replies;
+  }
+  EXPECT_GE(replies, 1);
+  EXPECT_LT(replies, 8) << "64 MiB at most waited for it";
+  EXPECT_TRUE(client.closed_by_server());
+  EXPECT_EQ(client.close_code(), 1013);
+}
+
 TEST(AppServerProgram, PagesOfOtherSitesAreTurnedAway) {
   ServerProgram program;
   ASSERT_TRUE(program.started);

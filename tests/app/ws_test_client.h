@@ -66,7 +66,10 @@ class WsTestClient {
   std::optional<std::string> receive(int frames = 400) {
     for (int i = 0; i < frames; ++i) {
       if (auto frame = receiver_.next()) {
-        if (frame->is_close()) return std::nullopt;
+        if (frame->is_close()) {
+          note_close(*frame);
+          return std::nullopt;
+        }
         return std::string(frame->payload.begin(), frame->payload.end());
       }
       pump();
@@ -79,10 +82,11 @@ class WsTestClient {
   // Whether the server ended the connection (a close frame, or the socket
   // closed) within the frames.
   bool closed_by_server(int frames = 400) {
+    if (saw_close_) return true;
     for (int i = 0; i < frames && !closed_; ++i) {
       while (auto frame = receiver_.next())
         if (frame->is_close()) {
-          if (frame->payload.size() >= 2) close_code_ = frame->payload[0] << 8 | frame->payload[1];
+          note_close(*frame);
           return true;
         }
       pump();
@@ -96,6 +100,11 @@ class WsTestClient {
   int close_code() const { return close_code_; }
 
  private:
+  template <class Frame>
+  void note_close(const Frame& frame) {
+    saw_close_ = true;
+    if (frame.payload.size() >= 2) close_code_ = frame.payload[0] << 8 | frame.payload[1];
+  }
   void write_all(const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -121,6 +130,7 @@ class WsTestClient {
   bool open_ = false;
   bool closed_ = false;
   int close_code_ = -1;
+  bool saw_close_ = false;
   net::WsReceiver receiver_;
 };
 

@@ -51,6 +51,7 @@ constexpr std::size_t kMaxToldAddresses = 64;
 constexpr std::size_t kMaxNameBytes = 128;
 constexpr std::size_t kMaxOriginBytes = 256;
 constexpr double kBridgeResetPause = 100;
+constexpr std::size_t kMaxKeptSendBuffer = 64 * 1024;
 
 // The Base64 text of a digest given as hexadecimal digits.
 std::string base64_of_hex(std::string_view hex) {
@@ -164,9 +165,15 @@ void AppServer::send_json(double socket, rt::Handle map) {
   const rt::Handle buffer = s_.connections.field(socket, slot::kSendBuffer).handle();
   rt::BufferStore& buffers = s_.runtime.buffers();
   if (!buffers.exists(buffer)) return;
-  buffers.seek(buffer, rt::BufferSeek::Start, 0);
-  buffers.write(buffer, rt::BufferType::Text, rt::json::encode_map(s_.runtime, map));
-  s_.connections.send_raw(socket, buffer, buffers.tell(buffer));
+  const std::string text = rt::json::encode_map(s_.runtime, map);
+  // A large reply goes through a buffer of its own: the connection's would
+  // keep its size for as long as the client stays, for each client.
+  const bool large = text.size() > kMaxKeptSendBuffer;
+  const rt::Handle through = large ? buffers.create(static_cast<std::int64_t>(text.size()), rt::BufferKind::Grow) : buffer;
+  buffers.seek(through, rt::BufferSeek::Start, 0);
+  buffers.write(through, rt::BufferType::Text, text);
+  s_.connections.send_raw(socket, through, buffers.tell(through));
+  if (large) buffers.destroy(through);
 }
 
 void AppServer::receive(double socket, std::string_view text) {

@@ -81,6 +81,11 @@ struct ConnectAttempt {
 
 class Listener;
 
+// What waits to go out to the clients of one server, all together.
+struct SendBudget {
+  std::size_t pending = 0;
+};
+
 class Hub {
  public:
   using Clock = std::chrono::steady_clock;
@@ -139,6 +144,10 @@ class Hub {
 
   bool shutting_down() const { return shutting_down_; }
 
+  // A server's client that takes nothing of what waits for it for this
+  // long is closed.
+  std::chrono::milliseconds send_stall{Sockets::kDefaultSendStallMs};
+
  private:
   bool silent() const { return shutting_down_ || ending_; }
 
@@ -194,6 +203,7 @@ class Listener : public Endpoint {
   // Clients, and WebSocket clients still in their handshake, count alike.
   bool full() const { return clients.size() + handshaking >= static_cast<std::size_t>(max_clients_); }
   std::set<SocketId> clients;
+  std::shared_ptr<SendBudget> send_budget = std::make_shared<SendBudget>();
   std::size_t handshaking = 0;
   // WebSocket clients in their handshake, oldest first (some may be over).
   std::deque<std::weak_ptr<Endpoint>> handshakes;
@@ -229,6 +239,8 @@ class Outbox {
   bool empty() const { return queue_.empty(); }
   const Bytes& front() const { return *queue_.front(); }
   void pop();
+  // Lets go of what waits and is not being written; the bytes let go.
+  std::size_t drop_waiting();
   // Every waiting message, in order; the buffers stay valid until
   // finish_batch, which tells how many bytes the batch held.
   std::span<const asio::const_buffer> take_batch();

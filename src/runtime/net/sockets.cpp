@@ -257,6 +257,14 @@ void Outbox::pop() {
   queue_.pop_front();
 }
 
+std::size_t Outbox::drop_waiting() {
+  std::size_t size = 0;
+  for (const SharedBytes& bytes : queue_) size += bytes->size();
+  queue_.clear();
+  pending_ -= size;
+  return size;
+}
+
 std::span<const asio::const_buffer> Outbox::take_batch() {
   for (SharedBytes& bytes : queue_) {
     gather_.push_back(asio::buffer(*bytes));
@@ -728,6 +736,8 @@ void Sockets::hook_into_frame() {
 [[gnu::hot]] void Sockets::poll() { hub_->poll(); }
 
 void Sockets::set_connect_timeout_ms(int ms) { connect_timeout_ms_ = std::max(ms, 1); }
+
+void Sockets::set_send_stall_ms(int ms) { hub_->send_stall = std::chrono::milliseconds(std::max(ms, 1)); }
 
 void Sockets::set_trusted_certificates(const std::string& pem_path) { hub_->set_trusted_certificates(pem_path); }
 

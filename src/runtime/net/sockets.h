@@ -81,8 +81,17 @@ class Sockets {
   // Largest WebSocket message a client of the WebSocket server, or the peer
   // of the secure client, may send; a larger one closes the connection.
   static constexpr std::size_t kMaxMessageSize = std::size_t{16} << 20;
-  // Bytes waiting to go out on one socket at most; a send beyond is refused.
+  // Bytes waiting to go out on one socket at most; a send beyond is refused
+  // (and closes a WebSocket server's client, see below).
   static constexpr std::size_t kMaxPendingSend = std::size_t{64} << 20;
+  // Bytes waiting to go out to all the clients of one WebSocket server
+  // together. A send beyond closes the clients holding more than their
+  // share of it (this much over the number of clients), the one sent to
+  // among them.
+  static constexpr std::size_t kMaxServerPendingSend = std::size_t{256} << 20;
+  // How long a WebSocket server's client may take nothing of what waits for
+  // it before it is closed.
+  static constexpr int kDefaultSendStallMs = 20000;
   static constexpr int kDefaultConnectTimeoutMs = 1000;
   // How long the TLS and WebSocket handshakes of the secure client may take
   // after the TCP connect.
@@ -102,6 +111,7 @@ class Sockets {
   // A connect that has not succeeded after this long has failed. At least 1.
   void set_connect_timeout_ms(int ms);
   int connect_timeout_ms() const { return connect_timeout_ms_; }
+  void set_send_stall_ms(int ms);
 
   // A raw TCP connection to host:port. Blocking: the socket, or kNoSocket
   // when it failed (last_error() says why). Non-blocking: the socket at
@@ -147,7 +157,12 @@ class Sockets {
   // as one text message on the secure client. Bytes sent before a
   // non-blocking connect completes go out once it has. The bytes queued, or
   // -1 when the socket cannot send (unknown, a server, UDP, or too much
-  // already waiting).
+  // already waiting). A WebSocket server's client with too much waiting
+  // (kMaxPendingSend, or over its share of kMaxServerPendingSend), or one
+  // that has taken nothing for the send stall time, is not sent to any
+  // more: what has not started to go is let go, it gets a close frame
+  // (1013, try again later) where one can still reach it, and it is
+  // reported as a disconnect.
   std::int64_t send(SocketId socket, Handle buffer, std::int64_t size);
   // The same bytes to each socket, as send() would send them, copied once
   // for all. How many sockets took them (unknown ones and refusals do not

@@ -57,6 +57,8 @@ class WebSocketConnection : public Endpoint {
   }
 
   Stream ws_;
+  // The code of a close that is not the program's ending.
+  websocket::close_code close_code_ = websocket::close_code::normal;
 
  private:
   std::shared_ptr<WebSocketConnection> self() {
@@ -101,7 +103,7 @@ class WebSocketConnection : public Endpoint {
   void close_handshake() {
     if (!open_) return;
     open_ = false;
-    ws_.async_close(going_away ? websocket::close_code::going_away : websocket::close_code::normal,
+    ws_.async_close(going_away ? websocket::close_code::going_away : close_code_,
                     [self = self()](beast::error_code) {
                       self->close_timer_.cancel();
                       beast::get_lowest_layer(self->ws_).close();

@@ -63,7 +63,6 @@ void async_teardown(beast::role_type role, QueuedTcpStream& stream, Handler&& ha
 
 // The header of an unmasked, final binary frame, at the end of `header`.
 void append_binary_frame_header(Bytes& header, std::size_t length) {
-  header.reserve(header.size() + 10 + length);
   header.push_back(0x82);
   if (length < 126) {
     header.push_back(static_cast<std::uint8_t>(length));
@@ -76,6 +75,8 @@ void append_binary_frame_header(Bytes& header, std::size_t length) {
   }
 }
 
+std::size_t frame_header_size(std::size_t length) { return length < 126 ? 2 : length <= 0xFFFF ? 4 : 10; }
+
 SharedBytes binary_frame_header(std::size_t length) {
   auto header = std::make_shared<Bytes>();
   append_binary_frame_header(*header, length);
@@ -86,6 +87,7 @@ SharedBytes binary_frame_header(std::size_t length) {
 // client of the server.
 SharedBytes binary_frame(const Bytes& payload) {
   auto frame = std::make_shared<Bytes>();
+  frame->reserve(10 + payload.size());
   append_binary_frame_header(*frame, payload.size());
   frame->insert(frame->end(), payload.begin(), payload.end());
   return frame;
@@ -94,7 +96,9 @@ SharedBytes binary_frame(const Bytes& payload) {
 class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpStream>> {
  public:
   WebSocketSession(Hub& hub, Listener& server, tcp::socket socket)
-      : WebSocketConnection(hub, false, std::move(socket)), server_port_(server.local_port()) {
+      : WebSocketConnection(hub, false, std::move(socket)),
+        budget_(server.send_budget),
+        server_port_(server.local_port()) {
     this->server = server.id;
     // The session outlives the stream's operations: each holds the session.
     ws_.next_layer().queue = [this](SharedBytes bytes, Written written) {
@@ -109,25 +113,45 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     ws_.next_layer().socket().non_blocking(true, ec);
   }
 
+  ~WebSocketSession() override { budget_->pending -= counted_; }
+
   const std::string& address() const { return ip_; }
   bool in_handshake() const { return !finished && !accepted_; }
+  std::size_t pending() const { return wire_.pending(); }
 
   bool send(SharedBytes payload) override {
     if (finished) return false;
     SharedBytes header = binary_frame_header(payload->size());
     const std::size_t size = header->size() + payload->size();
-    if (!wire_.push(std::move(header), std::move(payload))) return false;
+    if (!room_for(size)) return false;
+    wire_.push(std::move(header), std::move(payload), true);
     queued(size);
     return true;
   }
 
   bool send_shared(SharedBytes payload, SharedBytes& frame) override {
     if (finished) return false;
+    if (!room_for(frame ? frame->size() : frame_header_size(payload->size()) + payload->size())) return false;
     if (!frame) frame = binary_frame(*payload);
-    const std::size_t size = frame->size();
-    if (!wire_.push(frame)) return false;
-    queued(size);
+    wire_.push(frame, nullptr, true);
+    queued(frame->size());
     return true;
+  }
+
+  // Too much waits for this client, or it takes nothing: it is sent nothing
+  // more, and what has not started to go is let go (unless the stream's own
+  // writes wait among it), so that the close follows the frame under way.
+  void overflow() {
+    if (finished) return;
+    const auto keep = shared_from_this();
+    if (waiting_.empty()) {
+      pushed_bytes_ -= wire_.drop_waiting();
+      account();
+    }
+    close_code_ = websocket::close_code::try_again_later;
+    close();
+    hub_.closing(keep);
+    hub_.report_disconnect(id);
   }
 
   void flush() override {
@@ -146,6 +170,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   // Ends a client that never became one of the server's sockets.
   void drop() {
     finished = true;
+    stall_timer_.cancel();
     beast::get_lowest_layer(ws_).close();
   }
 
@@ -172,17 +197,52 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
  private:
   Listener* listener() const { return hub_.find_as<Listener>(server); }
 
+  // The server's share of what waits, kept in step with this client's.
+  void account() {
+    const std::size_t now = wire_.pending();
+    budget_->pending = budget_->pending - counted_ + now;
+    counted_ = now;
+  }
+
+  // Whether `size` more bytes may wait for this client. Over its own limit
+  // it is closed; over the server's, every client holding more than its
+  // share is, this one among them.
+  bool room_for(std::size_t size) {
+    if (wire_.pending() + size > Sockets::kMaxPendingSend) {
+      overflow();
+      return false;
+    }
+    if (budget_->pending + size <= Sockets::kMaxServerPendingSend) return true;
+    Listener* owner = listener();
+    const std::size_t clients = owner ? std::max<std::size_t>(owner->clients.size(), 1) : 1;
+    const std::size_t share = Sockets::kMaxServerPendingSend / clients;
+    if (owner) {
+      const std::vector<SocketId> others(owner->clients.begin(), owner->clients.end());
+      for (const SocketId other : others) {
+        auto* session = hub_.find_as<WebSocketSession>(other);
+        if (session && session != this && session->pending() > share) session->overflow();
+      }
+    }
+    if (wire_.pending() + size > share) {
+      overflow();
+      return false;
+    }
+    return true;
+  }
+
   // The stream's own writes are small and each waits for the last, so
   // they go in beyond the limit of what may wait.
   void queue_from_stream(SharedBytes bytes, Written written) {
     pushed_bytes_ += bytes->size();
     wire_.push(std::move(bytes), nullptr, true);
+    account();
     waiting_.emplace_back(pushed_bytes_, std::move(written));
     write_wire();
   }
 
   void queued(std::size_t size) {
     pushed_bytes_ += size;
+    account();
     if (!wire_.writing && !flush_due_) {
       flush_due_ = true;
       hub_.flush_later(shared_from_this());
@@ -198,35 +258,69 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     // written now, with no operation set up, queued and completed later
     // for it. The stream's writes, and what the socket does not take, go
     // the asynchronous way, which also tells of a failure.
+    std::size_t sent = 0;
     if (waiting_.empty()) {
       boost::system::error_code ec;
       // One piece (a broadcast's frame) goes as a plain send, which the
       // kernel takes for less than a gathered one.
-      const std::size_t sent = batch.size() == 1 ? socket.write_some(batch.front(), ec) : socket.write_some(batch, ec);
+      sent = batch.size() == 1 ? socket.write_some(batch.front(), ec) : socket.write_some(batch, ec);
       if (!ec && sent == asio::buffer_size(batch)) return on_written(ec);
-      if (!ec) batch = rest_after(batch, sent);
+      if (ec) sent = 0;
+      if (sent > 0) moved_ = true;
     }
-    auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
-    asio::async_write(socket, batch, [self](boost::system::error_code ec, std::size_t) { self->on_written(ec); });
+    rest_.assign(batch.begin(), batch.end());
+    rest_at_ = 0;
+    skip_written(sent);
+    write_rest();
   }
 
-  // The buffers of the batch past its first `sent` bytes.
-  std::span<const asio::const_buffer> rest_after(std::span<const asio::const_buffer> batch, std::size_t sent) {
-    rest_.clear();
-    for (const asio::const_buffer& buffer : batch) {
-      if (sent >= buffer.size()) {
-        sent -= buffer.size();
-        continue;
-      }
-      rest_.push_back(buffer + sent);
-      sent = 0;
-    }
-    return rest_;
+  // The rest of the batch goes as the socket takes it; each piece taken
+  // shows that the client reads.
+  void write_rest() {
+    watch_for_stall();
+    auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
+    ws_.next_layer().socket().async_write_some(
+        std::span<const asio::const_buffer>(rest_).subspan(rest_at_),
+        [self](boost::system::error_code ec, std::size_t sent) {
+          if (ec) return self->on_written(ec);
+          if (sent > 0) self->moved_ = true;
+          self->skip_written(sent);
+          if (self->rest_at_ == self->rest_.size()) return self->on_written(ec);
+          self->write_rest();
+        });
+  }
+
+  // Moves the rest of the batch past `sent` more bytes.
+  void skip_written(std::size_t sent) {
+    while (rest_at_ < rest_.size() && sent >= rest_[rest_at_].size()) sent -= rest_[rest_at_++].size();
+    if (rest_at_ < rest_.size()) rest_[rest_at_] += sent;
+  }
+
+  // While a write waits for the client, a client that takes nothing of it
+  // for the stall time is cut off: a close frame could not reach it.
+  void watch_for_stall() {
+    if (stall_watched_) return;
+    stall_watched_ = true;
+    moved_ = false;
+    stall_timer_.expires_after(hub_.send_stall);
+    auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
+    stall_timer_.async_wait([self](boost::system::error_code ec) {
+      self->stall_watched_ = false;
+      if (ec || !self->wire_.writing || self->ended()) return;
+      if (self->moved_) return self->watch_for_stall();
+      const bool report = !self->finished && self->accepted_;
+      self->finished = true;
+      beast::get_lowest_layer(self->ws_).close();
+      if (!report) return;
+      self->hub_.closing(self);
+      self->hub_.report_disconnect(self->id);
+    });
   }
 
   void on_written(boost::system::error_code ec) {
     wire_.writing = false;
     written_bytes_ += wire_.finish_batch();
+    account();
     // The stream's writes that were in the batch are done (or failed).
     while (!waiting_.empty() && (ec || waiting_.front().first <= written_bytes_)) {
       Written done = std::move(waiting_.front().second);
@@ -275,8 +369,17 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   }
 
   Outbox wire_;
-  // What a write left of its batch, for the asynchronous write that follows.
+  std::shared_ptr<SendBudget> budget_;
+  // Of wire_'s bytes, those counted in the server's budget.
+  std::size_t counted_ = 0;
+  // What a write left of its batch, from rest_at_, for the asynchronous
+  // writes that follow.
   std::vector<asio::const_buffer> rest_;
+  std::size_t rest_at_ = 0;
+  asio::steady_timer stall_timer_{hub_.io};
+  bool stall_watched_ = false;
+  // Some of what waited went since the stall watch began.
+  bool moved_ = false;
   // The stream's own writes not yet written, by where they end among all
   // the bytes the queue has taken.
   std::deque<std::pair<std::uint64_t, Written>> waiting_;
