@@ -24,6 +24,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
 #include "support/held_port.h"
+#include "support/plain_socket.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -65,36 +66,7 @@ struct LimitsProgram {
   bool started = false;
 };
 
-// A plain TCP connection to a server that sends nothing (to the app server
-// not even the WebSocket handshake) unless told to.
-class PlainSocket {
- public:
-  explicit PlainSocket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~PlainSocket() { ::close(fd_); }
-  PlainSocket(const PlainSocket&) = delete;
-  PlainSocket& operator=(const PlainSocket&) = delete;
-
-  bool connected() const { return connected_; }
-  bool send(std::string_view text) const {
-    return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-  }
-  // Whether the server has ended the connection by now.
-  bool closed_by_server() const {
-    char byte;
-    const ssize_t n = ::recv(fd_, &byte, 1, MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
+using test_support::PlainSocket;
 
 TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
   LimitsProgram program;
@@ -140,6 +112,30 @@ TEST(ConnectionLimitsProgram, SocketsThatNeverHandshakeMakeWayForARealApp) {
   ASSERT_TRUE(program.logs_in(*bridge, "DRUVO Bridge"));
   EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Bridge Connected."));
   for (std::size_t i = 0; i + 8 < silent.size(); ++i) EXPECT_TRUE(silent[i]->closed_by_server()) << i;
+}
+
+// Eight sockets from each of 17 addresses that never send their handshake
+// are more than the server's places, but they hold none: the user's apps
+// log in while they are held, and again while they are opened anew.
+TEST(ConnectionLimitsProgram, SilentSocketsFromManyAddressesHoldNoPlaces) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  std::vector<std::unique_ptr<PlainSocket>> silent;
+  const auto open_silent = [&] {
+    for (int address = 2; address <= 18; ++address)
+      for (int i = 0; i < 8; ++i) {
+        const std::string from = "127.0.0." + std::to_string(address);
+        silent.push_back(std::make_unique<PlainSocket>(program.port, from.c_str()));
+        ASSERT_TRUE(silent.back()->connected()) << from;
+      }
+    program.harness.step_frames(2);
+  };
+  open_silent();
+  for (int i = 0; i < 4; ++i) {
+    auto deck = program.client();
+    EXPECT_TRUE(program.logs_in(*deck, "DRUVO Deck " + std::to_string(i))) << i;
+    if (i == 1) open_silent();
+  }
 }
 
 TEST(ConnectionLimitsProgram, ClientsThatNeverLogInAreClosedAfterTheTimeOut) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "net/websocket/ws_client_frames.h"
+#include "support/plain_socket.h"
 
 namespace app_test {
 
@@ -23,13 +24,7 @@ class WsTestClient {
   // the loopback address it connects from (127.0.0.1 unless given).
   WsTestClient(int port, std::function<void()> step, std::string_view origin = {}, const char* from = nullptr)
       : step_(std::move(step)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (from) {
-      sockaddr_in source{};
-      source.sin_family = AF_INET;
-      ::inet_pton(AF_INET, from, &source.sin_addr);
-      if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return;
-    }
+    fd_ = test_support::tcp_socket_from(from);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));

@@ -172,6 +172,12 @@ class Hub {
 // The address text of a peer, an IPv4 address mapped into IPv6 written as
 // the IPv4 address it is.
 std::string address_text(const asio::ip::address& address);
+// Whether the socket's peer is on a loopback address of this machine.
+bool is_loopback_peer(const tcp::socket& socket);
+
+// Of a WebSocket server's places, those only this machine's clients may
+// take (an eighth of them at most).
+constexpr std::size_t kLoopbackPlaces = 8;
 
 // Resolves host and connects socket to it within timeout_ms, then calls
 // done(error text, empty on success) once. `keep` lives until then.
@@ -185,6 +191,18 @@ std::shared_ptr<Endpoint> make_secure_websocket(Hub& hub, std::shared_ptr<Connec
 // Takes an accepted socket through the WebSocket handshake; on success it
 // enters the table and reports the accept.
 void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket);
+
+// A WebSocket server's client still sending its request.
+struct HandshakeGoing {
+  std::string address;
+  bool loopback = false;
+};
+// Which of the handshakes going (oldest first) a newcomer from the address
+// ends: the oldest of its address when that has its fill, else the oldest
+// from outside this machine when those have theirs or the pool is full;
+// nothing while there is room.
+std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, const std::string& address,
+                                            bool loopback);
 
 // A server: accepts clients up to its limit, on one address or two.
 class Listener : public Endpoint {
@@ -200,12 +218,17 @@ class Listener : public Endpoint {
   void client_left(SocketId client);
 
   bool websocket() const { return websocket_; }
-  // Clients, and WebSocket clients still in their handshake, count alike.
-  bool full() const { return clients.size() + handshaking >= static_cast<std::size_t>(max_clients_); }
+  // Clients, and WebSocket clients whose request has come and whose
+  // answer goes out, count alike; those still sending their request do not.
+  bool full() const { return clients.size() + accepting >= static_cast<std::size_t>(max_clients_); }
+  // Whether a client from such an address may take a place: a WebSocket
+  // server keeps its last few for this machine's clients.
+  bool has_place(bool loopback) const;
   std::set<SocketId> clients;
   std::shared_ptr<SendBudget> send_budget = std::make_shared<SendBudget>();
-  std::size_t handshaking = 0;
-  // WebSocket clients in their handshake, oldest first (some may be over).
+  std::size_t accepting = 0;
+  // WebSocket clients still sending their request, oldest first (some may
+  // be over): a pool of their own, apart from the clients' places.
   std::deque<std::weak_ptr<Endpoint>> handshakes;
 
  private:

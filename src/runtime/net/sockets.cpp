@@ -243,6 +243,15 @@ std::string address_text(const asio::ip::address& address) {
   return address.to_string();
 }
 
+bool is_loopback_peer(const tcp::socket& socket) {
+  boost::system::error_code ec;
+  asio::ip::address address = socket.remote_endpoint(ec).address();
+  if (ec) return false;
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  return address.is_loopback();
+}
+
 bool Outbox::push(SharedBytes bytes, SharedBytes more, bool unlimited) {
   const std::size_t size = bytes->size() + (more ? more->size() : 0);
   if (!unlimited && pending_ + size > Sockets::kMaxPendingSend) return false;
@@ -443,7 +452,7 @@ void Listener::accept_on(std::size_t index) {
     if (self->finished) return;
     self->addresses_[index].accepting = false;
     if (!ec) {
-      if (!self->full()) {
+      if (self->websocket_ ? self->has_place(is_loopback_peer(socket)) : !self->full()) {
         self->take(std::move(socket));
       } else if (self->when_full_ == WhenFull::Wait) {
         // Both addresses may have had one on its way when the last place went.
@@ -455,6 +464,11 @@ void Listener::accept_on(std::size_t index) {
     }
     if (ec != asio::error::operation_aborted) self->accept_next();
   });
+}
+
+bool Listener::has_place(bool loopback) const {
+  const std::size_t reserved = websocket_ && !loopback ? std::min<std::size_t>(kLoopbackPlaces, max_clients_ / 8) : 0;
+  return clients.size() + accepting + reserved < static_cast<std::size_t>(max_clients_);
 }
 
 void Listener::take(tcp::socket socket) {
@@ -910,8 +924,7 @@ bool Sockets::peer_of_own_user(SocketId socket) const {
   const auto here = tcp->local_endpoint(ec);
   if (ec) return false;
   const auto there = tcp->remote_endpoint(ec);
-  if (ec || !boost::asio::ip::make_address(net_detail::address_text(there.address()), ec).is_loopback() || ec)
-    return false;
+  if (ec || !net_detail::is_loopback_peer(*tcp)) return false;
   // The peer's socket is the one whose ends are this one's, turned round.
   const auto user = net_detail::system_socket_user(table_endpoint(there), table_endpoint(here));
   return user && *user == static_cast<std::uint32_t>(::geteuid());

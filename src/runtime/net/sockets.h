@@ -132,8 +132,11 @@ class Sockets {
   // and framing are the service's; permessage-deflate is never agreed), at
   // most max_clients at a time: a client beyond that is closed at once, or,
   // for a raw TCP server made with WhenFull::Wait, taken once a client has
-  // gone. A WebSocket server lets one address have 8 handshakes going; a
-  // ninth ends that address's oldest.
+  // gone. A WebSocket server's clients still sending their handshake
+  // request hold no place: they have 2 s for its first byte and 10 s for
+  // all of it, one address may have 8 going and all together 32, the last
+  // 8 of them, and the last 8 places (an eighth at most), for this
+  // machine's clients alone; a newcomer beyond ends the oldest it is over.
   // Port 0 takes a free port (local_port tells which). kNoSocket when the
   // port cannot be opened (last_error() says why).
   SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress,

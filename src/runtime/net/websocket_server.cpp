@@ -19,13 +19,18 @@ namespace {
 
 namespace http = beast::http;
 
-// A client has this long to send its whole handshake request.
+// A client has this long to send the first byte of its handshake request,
+// and this long for the whole of it.
+constexpr auto kFirstByteTimeout = std::chrono::seconds(2);
 constexpr auto kRequestTimeout = std::chrono::seconds(10);
 constexpr std::uint32_t kRequestHeaderLimit = 16 * 1024;
-// Handshakes one address may have going at once. A newer one ends the
-// oldest, so sockets that never finish theirs hold no slot from a client of
-// the same address (loopback is everyone on this machine).
+// Handshakes one address may have going at once, and all addresses
+// together, of which the last few only this machine may use. A newer one
+// ends the oldest it would be over, so sockets that never finish theirs
+// hold no place from a real client for long.
 constexpr std::size_t kHandshakesPerAddress = 8;
+constexpr std::size_t kMaxHandshakes = 32;
+constexpr std::size_t kLoopbackHandshakes = 8;
 
 // Told once the bytes handed to the session's queue are written, or failed.
 using Written = std::function<void(beast::error_code)>;
@@ -106,6 +111,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     };
     boost::system::error_code ec;
     ip_ = address_text(ws_.next_layer().socket().remote_endpoint(ec).address());
+    loopback_ = is_loopback_peer(ws_.next_layer().socket());
     // Answers go out at once, not after the client's last acknowledgement.
     ws_.next_layer().socket().set_option(tcp::no_delay(true), ec);
     // A write of the program's own frames takes what the socket takes and
@@ -116,6 +122,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   ~WebSocketSession() override { budget_->pending -= counted_; }
 
   const std::string& address() const { return ip_; }
+  bool loopback() const { return loopback_; }
   bool in_handshake() const { return !finished && !accepted_; }
   std::size_t pending() const { return wire_.pending(); }
 
@@ -187,11 +194,16 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     parser_.emplace();
     parser_->header_limit(kRequestHeaderLimit);
     parser_->body_limit(0);
-    beast::get_lowest_layer(ws_).expires_after(kRequestTimeout);
+    beast::get_lowest_layer(ws_).expires_after(kFirstByteTimeout);
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
-    http::async_read(ws_.next_layer(), request_buffer_, *parser_, [self](beast::error_code ec, std::size_t) {
-      self->on_request(ec);
-    });
+    ws_.next_layer().async_read_some(
+        request_buffer_.prepare(kRequestHeaderLimit), [self](beast::error_code ec, std::size_t size) {
+          self->request_buffer_.commit(size);
+          if (ec || self->finished) return self->on_request(ec ? ec : asio::error::operation_aborted);
+          beast::get_lowest_layer(self->ws_).expires_after(kRequestTimeout - kFirstByteTimeout);
+          http::async_read(self->ws_.next_layer(), self->request_buffer_, *self->parser_,
+                           [self](beast::error_code read_ec, std::size_t) { self->on_request(read_ec); });
+        });
   }
 
  private:
@@ -341,7 +353,6 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   }
 
   void on_request(beast::error_code ec) {
-    if (Listener* owner = listener()) --owner->handshaking;
     if (ec || finished || !websocket::is_upgrade(parser_->get())) return drop();
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -350,15 +361,15 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     if (auto origin = request.find(http::field::origin); origin != request.end())
       origin_ = std::string(origin->value());
     Listener* owner = listener();
-    if (!owner || owner->full()) return drop();
-    ++owner->handshaking;
+    if (!owner || !owner->has_place(loopback_)) return drop();
+    ++owner->accepting;
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
     ws_.async_accept(request, [self](beast::error_code accept_ec) { self->on_accepted(accept_ec); });
   }
 
   void on_accepted(beast::error_code ec) {
     Listener* owner = listener();
-    if (owner) --owner->handshaking;
+    if (owner) --owner->accepting;
     if (ec || finished || !owner) return drop();
     parser_.reset();
     accepted_ = true;
@@ -391,35 +402,52 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   std::optional<http::request_parser<http::empty_body>> parser_;
   int server_port_;
   std::string ip_;
+  bool loopback_ = false;
   std::optional<std::string> origin_;
   bool accepted_ = false;
 };
 
-// Forgets the handshakes that are over, and ends the oldest of the
-// address's when it has its fill.
-void make_room_for(Listener& server, const std::string& address) {
-  std::erase_if(server.handshakes, [](const std::weak_ptr<Endpoint>& entry) {
-    const auto session = std::static_pointer_cast<WebSocketSession>(entry.lock());
-    return !session || !session->in_handshake();
-  });
-  std::size_t going = 0;
-  std::shared_ptr<WebSocketSession> oldest;
-  for (const std::weak_ptr<Endpoint>& entry : server.handshakes) {
-    auto session = std::static_pointer_cast<WebSocketSession>(entry.lock());
-    if (!session || session->address() != address) continue;
-    if (!oldest) oldest = std::move(session);
-    ++going;
-  }
-  if (going >= kHandshakesPerAddress) oldest->drop();
-}
-
 }  // namespace
+
+std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, const std::string& address,
+                                            bool loopback) {
+  std::size_t of_address = 0;
+  std::size_t from_outside = 0;
+  std::optional<std::size_t> oldest_of_address, oldest_from_outside;
+  for (std::size_t i = 0; i < going.size(); ++i) {
+    if (going[i].address == address) {
+      ++of_address;
+      if (!oldest_of_address) oldest_of_address = i;
+    }
+    if (!going[i].loopback) {
+      ++from_outside;
+      if (!oldest_from_outside) oldest_from_outside = i;
+    }
+  }
+  if (of_address >= kHandshakesPerAddress) return oldest_of_address;
+  if (!loopback && from_outside >= kMaxHandshakes - kLoopbackHandshakes) return oldest_from_outside;
+  if (going.size() >= kMaxHandshakes) return oldest_from_outside ? oldest_from_outside : std::optional<std::size_t>(0);
+  return std::nullopt;
+}
 
 void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket) {
   auto session = std::make_shared<WebSocketSession>(hub, server, std::move(socket));
-  make_room_for(server, session->address());
+  // The handshakes that are over are forgotten; of those going, the one
+  // the newcomer would be over ends.
+  std::erase_if(server.handshakes, [](const std::weak_ptr<Endpoint>& entry) {
+    const auto other = std::static_pointer_cast<WebSocketSession>(entry.lock());
+    return !other || !other->in_handshake();
+  });
+  std::vector<HandshakeGoing> going;
+  for (const std::weak_ptr<Endpoint>& entry : server.handshakes) {
+    const auto other = std::static_pointer_cast<WebSocketSession>(entry.lock());
+    going.push_back({other->address(), other->loopback()});
+  }
+  if (const auto end = handshake_to_end(going, session->address(), session->loopback())) {
+    std::static_pointer_cast<WebSocketSession>(server.handshakes[*end].lock())->drop();
+    server.handshakes.erase(server.handshakes.begin() + static_cast<std::ptrdiff_t>(*end));
+  }
   server.handshakes.push_back(session);
-  ++server.handshaking;
   session->read_request();
 }
 
