@@ -27,7 +27,8 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
                       subsystems.integrations.obs_connection_data};
   services.global_variable = subsystems.runs.global_variable;
   services.clipboard = subsystems.interface.copy_commands;
-  services.dev_mode = subsystems.settings.dev_mode > 0.5;
+  // Developer Special is offered for dev_mode 1 alone, not for any true value.
+  services.dev_mode = subsystems.settings.dev_mode == 1;
   services.pickers = {subsystems.network.connections.get(), subsystems.integrations.obs_connection_list,
                       subsystems.integrations.obs_services.get(), subsystems.integrations.twitch_connection,
                       subsystems.integrations.youtube_connection, &subsystems.decks,

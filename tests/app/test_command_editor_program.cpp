@@ -19,6 +19,8 @@
 #include "ui/assets.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/menus/popup_menu.h"
+#include "model/command_lists/command_menus.h"
 
 namespace {
 
@@ -153,6 +155,40 @@ TEST_F(CommandEditorProgram, SaveAndCloseLeavesTheFileToTheDeckEditorsSave) {
   EXPECT_EQ(harness.read_file("json/decks_data.json"), before);
   const rt::Handle id2 = editor->copy().button(1);
   EXPECT_EQ(harness.runtime().lists().size(harness.runtime().maps().find(id2, "command_list").handle()), 2u);
+}
+
+// The add-command menu of the editor the program opens: "Developer Special"
+// comes with dev_mode 1 in settings.ini and with no other value.
+TEST(CommandEditorProgramMenu, TheDeveloperCategoryComesWithDevMode1Alone) {
+  const std::vector<std::string> seven = {"Extension Commands", "Utilities",        "Numbers, Text & Variables",
+                                          "OBS Commands",       "YouTube Commands", "Twitch Commands",
+                                          "File Management"};
+  std::vector<std::string> eight = seven;
+  eight.push_back("Developer Special");
+  for (const auto& [dev_mode, categories] :
+       {std::pair{"0", seven}, std::pair{"2", seven}, std::pair{"0.7", seven}, std::pair{"1", eight}}) {
+    SCOPED_TRACE(dev_mode);
+    ProgramHarness harness("app/main_window_decks");
+    harness.write_file("settings.ini", std::string("[settings]\ndev_mode=") + dev_mode + "\n");
+    ASSERT_TRUE(harness.start());
+    harness.step_frames(3);
+    ASSERT_TRUE(harness.main().open_deck_editor("20240101120000100000001"));
+    harness.step_frames(3);
+    auto* editor = harness.runtime().instances().first<ui::deck_editor::ObjDeckEditor>();
+    ASSERT_NE(editor, nullptr);
+    editor->gesture().selected_button = 1;
+    editor->dispatch(ui::deck_editor::Action::EditCommands);
+    harness.step_frames(3);
+    auto* window = harness.runtime().instances().first<ObjEditCommands>();
+    ASSERT_NE(window, nullptr);
+    window->open_add_menu(model::CommandMenu::AtPosition, 0);
+    harness.step_frames(2);
+    auto* menu = harness.runtime().instances().first<ui::menus::ObjShowMenu>();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> shown;
+    for (const auto& entry : menu->state().main_list.entries) shown.push_back(entry.text);
+    EXPECT_EQ(shown, categories);
+  }
 }
 
 }  // namespace

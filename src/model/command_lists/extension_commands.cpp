@@ -87,6 +87,8 @@ void number_extension_commands(rt::Runtime& runtime, rt::Handle tuvimpanel_conne
   if (menu && lists.size(category) == 0) add_pair(lists, category, "Empty", -1);
 }
 
+constexpr const char* kBridgeClient = "DRUVO Bridge";
+
 bool change_extension_command(rt::Runtime& runtime, CommandHistory& history, const CommandSources& sources,
                               rt::Handle extension_commands, std::ptrdiff_t index, const rt::Value& command) {
   rt::MapStore& maps = runtime.maps();
@@ -95,6 +97,9 @@ bool change_extension_command(rt::Runtime& runtime, CommandHistory& history, con
   if (row == rt::kNoHandle || !lists.exists(extension_commands)) return false;
   const rt::Value client = maps.find(row, command_keys::ext);
   if (!client.is_string()) return false;
+  // The list's choices are made while the DRUVO Bridge is there to check
+  // them: with no Bridge connected a choice changes nothing.
+  if (map_under(maps, sources.tuvimpanel_connection, kBridgeClient) == rt::kNoHandle) return false;
   const rt::Handle commands = map_under(maps, map_under(maps, sources.tuvimpanel_connection, client), "commands");
   if (commands == rt::kNoHandle || !maps.has(commands, command)) return false;
   number_extension_commands(runtime, sources.tuvimpanel_connection, extension_commands, rt::kNoHandle);

@@ -46,7 +46,8 @@ void number_extension_commands(rt::Runtime& runtime, rt::Handle tuvimpanel_conne
 // The choice of a list parameter on an extension row: when `command` names
 // another command of the row's own client, the row becomes that command
 // (one undo step; "ms" and its place kept, every other key at the new
-// command's defaults). False, and nothing changed, otherwise.
+// command's defaults). False, and nothing changed, otherwise, and while no
+// DRUVO Bridge is connected.
 bool change_extension_command(rt::Runtime& runtime, CommandHistory& history, const CommandSources& sources,
                               rt::Handle extension_commands, std::ptrdiff_t index, const rt::Value& command);
 

@@ -150,8 +150,7 @@ void ListStore::clear(Handle list) {
 
 void ListStore::sort(Handle list, bool ascending) {
   ListData& data = impl_->table.get(list);
-  // The groups keep their order either way; only within a group does the
-  // direction apply.
+  // Descending is the ascending order reversed, numbers after texts.
   std::stable_sort(data.begin(), data.end(), [ascending](const ListElement& a, const ListElement& b) {
     return sorts_before(a.value, b.value, ascending);
   });

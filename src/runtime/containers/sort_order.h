@@ -1,6 +1,7 @@
-// The order in which lists and grids sort values: numbers first, then
-// texts, then everything else; within numbers and texts by value in the
-// chosen direction (texts byte by byte). Internal to the containers.
+// The order in which lists and grids sort values: ascending, numbers first,
+// then texts, then everything else, within numbers and texts by value
+// (texts byte by byte); descending is that order reversed, groups and all.
+// Internal to the containers.
 #pragma once
 
 #include <cmath>
@@ -17,10 +18,11 @@ inline int sort_group(const Value& v) {
 
 // A strict weak order, so a stable sort keeps equal values in place.
 inline bool sorts_before(const Value& a, const Value& b, bool ascending) {
+  if (!ascending) return sorts_before(b, a, true);
   int group_a = sort_group(a), group_b = sort_group(b);
   if (group_a != group_b) return group_a < group_b;
-  if (group_a == 0) return ascending ? a.real() < b.real() : b.real() < a.real();
-  if (group_a == 2) return ascending ? a.string() < b.string() : b.string() < a.string();
+  if (group_a == 0) return a.real() < b.real();
+  if (group_a == 2) return a.string() < b.string();
   return false;
 }
 

@@ -145,6 +145,9 @@ TEST_F(ArraysTest, SortAndShuffle) {
       {"[10, 9]", false, "[ 10.0, 9.0 ]"},
       {"['b', 'B']", true, R"([ "B", "b" ])"},
       {"['B', 'b']", false, R"([ "b", "B" ])"},
+      // Numbers before texts, and descending is that order reversed.
+      {"[10, '9', 3, 'b', 'B', '20']", true, R"([ 3.0, 10.0, "20", "9", "B", "b" ])"},
+      {"[10, '9', 3, 'b', 'B', '20']", false, R"([ "b", "B", "9", "20", 10.0, 3.0 ])"},
   };
   for (const Case& c : cases) {
     parse("arr", c.before);

@@ -93,6 +93,28 @@ TEST(ExtensionCommands, AChoiceItsClientDoesNotOfferChangesNothing) {
   EXPECT_EQ(world.maps().find(world.row(history.commands(), 1), "extcmd"), rt::Value("p"));
 }
 
+TEST(ExtensionCommands, AListChoiceWithoutTheBridgeChangesNothing) {
+  World world;
+  world.add_client("Other", 12, {"p", "q"});
+  model::number_extension_commands(world.runtime, world.sources.tuvimpanel_connection, world.extension_commands, rt::kNoHandle);
+  model::CommandHistory history(world.lists(), world.lists().create());
+  ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
+                                       model::CommandMenu::AtPosition, 0, model::kExtensionChoice));
+  world.maps().set(world.row(history.commands(), 0), "ms", 250);
+  const std::size_t steps = history.undo_steps();
+  EXPECT_FALSE(model::change_extension_command(world.runtime, history, world.sources, world.extension_commands, 0, "q"));
+  EXPECT_EQ(history.undo_steps(), steps) << "no undo snapshot";
+  const rt::Handle row = world.row(history.commands(), 0);
+  EXPECT_EQ(world.maps().find(row, "ext"), rt::Value("Other"));
+  EXPECT_EQ(world.maps().find(row, "extcmd"), rt::Value("p"));
+  EXPECT_EQ(world.maps().find(row, "ms"), rt::Value(250));
+
+  // Once the Bridge is there the same choice switches the row.
+  world.add_client("DRUVO Bridge", 11, {"b"});
+  EXPECT_TRUE(model::change_extension_command(world.runtime, history, world.sources, world.extension_commands, 0, "q"));
+  EXPECT_EQ(world.maps().find(world.row(history.commands(), 0), "extcmd"), rt::Value("q"));
+}
+
 TEST(ExtensionCommands, ADefinitionNamesOnlyValueKeysAndKnownKinds) {
   struct DefinitionCase {
     rt::Value kind;
