@@ -238,6 +238,8 @@ struct CellsSink {
   bool too_large = false;
 };
 
+constexpr std::string_view kCsvByteOrderMark = "\xEF\xBB\xBF";
+
 bool needs_quotes(std::string_view text) { return text.find_first_of(",\"\r\n") != std::string_view::npos; }
 
 }  // namespace
@@ -250,8 +252,11 @@ std::optional<CsvLines> csv_parse(std::string_view text) {
 }
 
 Handle csv_load_grid(Runtime& runtime, std::string_view path, std::int64_t max_bytes, FileRefusal* refusal) {
-  const std::optional<std::string> bytes = runtime.files().read_file(path, nullptr, max_bytes, refusal);
+  std::optional<std::string> bytes = runtime.files().read_file(path, nullptr, max_bytes, refusal);
   if (!bytes) return kNoHandle;
+  // A spreadsheet's "CSV UTF-8" starts with a byte order mark: it is no part
+  // of the first cell.
+  if (bytes->starts_with(kCsvByteOrderMark)) bytes->erase(0, kCsvByteOrderMark.size());
   CellsSink sink;
   sink.line_bound = 1 + static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n') +
                                                   std::count(bytes->begin(), bytes->end(), '\r'));

@@ -124,4 +124,26 @@ TEST(CsvLoadGrid, CellsAreTextsAndShortLinesLeaveZero) {
   EXPECT_EQ(rt::csv_load_grid(runtime, "empty.csv"), rt::kNoHandle);
 }
 
+TEST(CsvLoadGrid, AByteOrderMarkAtTheStartIsNoPartOfTheFirstCell) {
+  files_test::TempFolder folder;
+  rt::Runtime runtime;
+  runtime.files().set_program_directory(folder.path());
+  rt::GridStore& grids = runtime.grids();
+  files_test::write_bytes(folder / "export.csv", "\xEF\xBB\xBFName,Score\r\nAda,3\r\n");
+  const rt::Handle grid = rt::csv_load_grid(runtime, "export.csv");
+  ASSERT_NE(grid, rt::kNoHandle);
+  EXPECT_EQ(grids.width(grid), 2u);
+  EXPECT_EQ(grids.get(grid, 0, 0), rt::Value("Name"));
+  EXPECT_EQ(grids.get(grid, 0, 1), rt::Value("Ada"));
+  // Only at the very start: further in, the same bytes are a cell's text.
+  files_test::write_bytes(folder / "inner.csv", "Name,\xEF\xBB\xBFScore\r\n\xEF\xBB\xBFx,1\r\n");
+  const rt::Handle inner = rt::csv_load_grid(runtime, "inner.csv");
+  ASSERT_NE(inner, rt::kNoHandle);
+  EXPECT_EQ(grids.get(inner, 1, 0), rt::Value("\xEF\xBB\xBFScore"));
+  EXPECT_EQ(grids.get(inner, 0, 1), rt::Value("\xEF\xBB\xBFx"));
+  // A mark and nothing else is an empty file.
+  files_test::write_bytes(folder / "mark.csv", "\xEF\xBB\xBF");
+  EXPECT_EQ(rt::csv_load_grid(runtime, "mark.csv"), rt::kNoHandle);
+}
+
 }  // namespace
