@@ -1,6 +1,7 @@
 // CSV text as the CSV file reader reads it. Whatever it reads, written back
 // field by field, must read back to the same lines, and the grid loaded
-// from the same bytes must hold those lines, short ones filled with 0. A
+// from the same bytes must hold those lines, short ones filled with 0 (a
+// byte order mark at the start of the file is no part of them). A
 // line without quotes after the text stays a line of its own, however the
 // text leaves its quotes.
 #include "fuzz_support.h"
@@ -10,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
-  const auto read = rt::csv_parse(text);
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  const auto read = rt::csv_parse(text.starts_with(kMark) ? text.substr(kMark.size()) : text);
   const std::string followed = std::string(text.substr(0, text.find('\0'))) + "\nlast";
   const auto last = rt::csv_parse(followed);
   fuzz::check(last && last->lines.back() == std::vector<std::string>{"last"});
