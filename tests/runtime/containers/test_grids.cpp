@@ -117,7 +117,7 @@ TEST_F(Grids, SortMovesWholeRowsStably) {
     std::vector<std::vector<Value>> expected;
   } cases[] = {
       {true, {{"b", 1}, {"d", 1}, {"a", 5}, {"c", "10"}, {"e", "9"}}},
-      {false, {{"a", 5}, {"b", 1}, {"d", 1}, {"e", "9"}, {"c", "10"}}},
+      {false, {{"e", "9"}, {"c", "10"}, {"a", 5}, {"b", 1}, {"d", 1}}},
   };
   for (const Case& c : cases) {
     Handle grid = grid_of({{"a", 5}, {"b", 1}, {"c", "10"}, {"d", 1}, {"e", "9"}});

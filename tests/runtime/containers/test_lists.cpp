@@ -79,7 +79,8 @@ TEST_F(Lists, SortPutsNumbersBeforeTextsAndIsStable) {
     std::vector<Value> expected;
   } cases[] = {
       {true, {-1, Value::int64(2), 2.0, 10, "10", "9", "B", "a", Value()}},
-      {false, {10, Value::int64(2), 2.0, -1, "a", "B", "9", "10", Value()}},
+      // The ascending order reversed, the equal 2s kept as they came.
+      {false, {Value(), "a", "B", "9", "10", 10, Value::int64(2), 2.0, -1}},
   };
   for (const Case& c : cases) {
     Handle list = list_of({"9", 10, Value(), "a", Value::int64(2), "B", -1, 2.0, "10"});

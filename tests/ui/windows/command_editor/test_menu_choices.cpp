@@ -13,7 +13,7 @@ using ui::command_editor::MenuPick;
 
 TEST(CommandEditorMenuChoices, EachMenuMakesItsEdit) {
   World world;
-  world.add_client("Bridge", 5, {"p", "q"});
+  world.add_client("DRUVO Bridge", 5, {"p", "q"});
   model::number_extension_commands(world.runtime, world.sources.tuvimpanel_connection, world.extension_commands, rt::kNoHandle);
   model::CommandHistory history(world.lists(), world.make("R0"));
   const auto pick = [&](MenuPick p) {
