@@ -46,7 +46,7 @@ TEST(ObsKeepAlive, AnsweringPeerGetsARequestEvery20Seconds) {
   world.drain_at(9999);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
   world.drain_at(10000);
-  EXPECT_THAT(texts_sent_to(world, 3), ElementsAre(std::string(integrations::obs::keep_alive_text(net::ConnectionKind::Obs5))));
+  ASSERT_THAT(texts_sent_to(world, 3), ElementsAre(std::string(integrations::obs::keep_alive_text(net::ConnectionKind::Obs5))));
   EXPECT_EQ(world.connections.sent()[0].way, SentMessage::Way::WebSocketText);
   EXPECT_FALSE(world.connections.alive(3));
   world.connections.set_alive(3, true);  // the answer came
@@ -117,7 +117,7 @@ TEST(AppClientKeepAlive, PingEvery30SecondsAndCloseWithoutPong) {
   world.connections.add_record(9, ConnectionKind::AppClient);
   app::start_app_client_keep_alive(world.scheduler, 9);
   world.drain_at(10000);
-  EXPECT_THAT(texts_sent_to(world, 9), ElementsAre(std::string(net::kAppClientPing)));
+  ASSERT_THAT(texts_sent_to(world, 9), ElementsAre(std::string(net::kAppClientPing)));
   EXPECT_EQ(world.connections.sent()[0].way, SentMessage::Way::Raw);
   world.connections.set_alive(9, true);  // "Pong"
   world.drain_at(40000);

@@ -54,7 +54,10 @@ std::string tone_ogg(const Tone& tone) {
       for (long i = 0; i < count; ++i) {
         const double t = static_cast<double>(done + i) / tone.rate;
         const auto sample = static_cast<float>(tone.amplitude * std::sin(2 * std::numbers::pi * tone.frequency * t));
-        for (int c = 0; c < tone.channels; ++c) buffer[c][i] = sample;
+        for (int c = 0; c < tone.channels; ++c) {
+          const auto at = static_cast<std::size_t>(c);
+          buffer[c][i] = at < tone.levels.size() ? static_cast<float>(sample * tone.levels[at]) : sample;
+        }
       }
     }
     vorbis_analysis_wrote(&dsp, static_cast<int>(std::max(count, 0L)));  // 0: the end

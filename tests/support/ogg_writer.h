@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -14,9 +15,12 @@ struct Tone {
   int rate = 48000;
   int channels = 2;
   std::size_t comment_bytes = 0;  // a COMMENT tag this long, as a cover picture would take
+  // A level per channel that scales the amplitude there; empty: 1 on all.
+  std::vector<double> levels = {};
 };
 
-// The bytes of an Ogg Vorbis file holding the tone on every channel.
+// The bytes of an Ogg Vorbis file holding the tone on every channel, at
+// each channel's level.
 std::string tone_ogg(const Tone& tone);
 // ... written to `path`; false when the file cannot be written.
 bool write_tone_ogg(const std::string& path, const Tone& tone);

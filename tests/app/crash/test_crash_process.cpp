@@ -81,12 +81,19 @@ class AdoptRestarts : public ::testing::Test {
     if (crashing_executable().empty()) GTEST_SKIP() << "druvo_crashing is not built";
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   }
+  // Pass or fail, every copy the test started ends with it.
   void TearDown() override {
     for (pid_t pid : started_) ::kill(pid, SIGKILL);
+    // Reaped, each has ended, and a copy it had started just before is ours.
+    for (pid_t pid : started_) ::waitpid(pid, nullptr, 0);
     // Copies started by copies (the one that finishes a signal's crash
-    // among them) were adopted: whatever is left of them ends here too.
-    for (pid_t pid : children()) ::kill(pid, SIGKILL);
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    // among them) were adopted: whatever is left of them ends here too,
+    // down to the copies they started in turn.
+    for (int round = 0; round < 20; ++round) {
+      const std::vector<pid_t> left = children();
+      if (left.empty()) break;
+      for (pid_t pid : left) ::kill(pid, SIGKILL);
+      for (pid_t pid : left) ::waitpid(pid, nullptr, 0);
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   }

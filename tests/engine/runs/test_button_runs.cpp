@@ -76,19 +76,38 @@ TEST_F(ButtonRuns, ARunningButtonRefusesOrQueuesAndItsEndStartsTheOldestRequest)
   EXPECT_EQ(run_count(), 1u);
   EXPECT_TRUE(triggers().run_going("solo"));
 
-  EXPECT_NE(press("q"), 0);
-  press("q");
-  press("q");
+  // Three viewers' requests, told apart by their event data: they run in
+  // the order they came.
+  const auto request = [&](int n) {
+    const rt::Handle data = runtime.maps().create();
+    runtime.maps().set(data, "n", n);
+    const rt::InstanceId id = triggers().scr_trigger_button("q", data, -1, false);
+    runtime.maps().destroy(data);
+    return id;
+  };
+  std::string started;
+  const auto note_running = [&] {
+    runtime.instances().each<engine::ObjActiveButton>([&](engine::ObjActiveButton& r) {
+      if (r.button_id() == rt::Value("q")) started += runtime.maps().find(r.state.trigger_data, "n").to_text();
+    });
+  };
+  EXPECT_NE(request(1), 0);
+  request(2);
+  request(3);
   EXPECT_EQ(queued("q"), 2u);
+  note_running();
   frame_after(1);
   EXPECT_EQ(log(), "q,");
   frame_after(150);  // the first ends; exactly one queued run starts
   EXPECT_EQ(queued("q"), 1u);
+  note_running();
   frame_after(1);
   EXPECT_EQ(log(), "q,q,");
   frame_after(150);
+  note_running();
   frame_after(1);
   EXPECT_EQ(log(), "q,q,q,");
+  EXPECT_EQ(started, "123");
   EXPECT_FALSE(runtime.maps().has(runs().button_queue_list, "q"));
 }
 
@@ -208,17 +227,25 @@ TEST_F(ButtonRuns, AGroupSharesOneMarkAndOneQueue) {
 }
 
 TEST_F(ButtonRuns, PressAndReleaseRunsKeepTheirMarksApart) {
-  add_button("b", {kLong}, R"("release_list": [{"pos": 0, "cmd": 137, "ms": 0, "b0": "50"}])");
-  EXPECT_NE(press("b"), 0);
-  EXPECT_NE(press("b", true), 0);
+  // Each its own duration, as the notices carry it to the companion apps.
+  add_button("b", {kLong},
+             R"("release_list": [{"pos": 0, "cmd": 137, "ms": 0, "b0": "50"}], "button_duration": 1500, )"
+             R"("release_duration": 300)");
+  const rt::InstanceId pressed = press("b");
+  const rt::InstanceId released = press("b", true);
+  ASSERT_NE(pressed, 0);
+  ASSERT_NE(released, 0);
+  // ... and as the Ongoing Buttons window reads it.
+  EXPECT_EQ(run(pressed)->button_duration, 1500);
+  EXPECT_EQ(run(released)->button_duration, 300);
   EXPECT_TRUE(runtime.maps().has(runs().ongoing_button, "b r"));
   frame_after(1);
   frame_after(100);
   EXPECT_FALSE(runtime.maps().has(runs().ongoing_button, "b r"));
   EXPECT_TRUE(runtime.maps().has(runs().ongoing_button, "b"));
   EXPECT_THAT(world.notices.notices,
-              ElementsAre(R"({ "ButtonId": "b", "GroupId": "", "Overlappable": false, "Duration": 0.0, "upd": "SIButtonTriggered" })",
-                          R"({ "ButtonId": "b", "GroupId": "", "Overlappable": false, "Duration": 0.0, "upd": "SIReleaseTriggered" })",
+              ElementsAre(R"({ "ButtonId": "b", "GroupId": "", "Overlappable": false, "Duration": 1500.0, "upd": "SIButtonTriggered" })",
+                          R"({ "ButtonId": "b", "GroupId": "", "Overlappable": false, "Duration": 300.0, "upd": "SIReleaseTriggered" })",
                           R"({ "ButtonId": "b", "GroupId": "", "Overlappable": false, "upd": "SIReleaseOver" })"));
 }
 

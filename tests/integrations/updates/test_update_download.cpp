@@ -11,6 +11,7 @@
 
 #include "integrations/updates/running_programs.h"
 #include "integrations/updates/update_install.h"
+#include "integrations/updates/update_manifest.h"
 #include "integrations/updates/update_world.h"
 #include "runtime/containers/lists.h"
 #include "runtime/files/ini.h"
@@ -441,6 +442,25 @@ TEST_F(UpdateDownload, ADruvoCoreUpdateStartsTheSameProgramAgainUnelevatedAndEnd
   const rt::Handle ini = runtime.ini().open("settings.ini");
   EXPECT_EQ(runtime.ini().read_real(ini, "settings", "already_running", 0), 2);
   runtime.ini().close(ini);
+}
+
+// A release that names one local file twice, in two letter cases: it
+// installs, the file fetched once and with the new bytes.
+TEST_F(UpdateDownload, OneFileNamedInTwoLetterCasesIsFetchedAndInstalledOnce) {
+  latest.files["*/Data/Core.dat"] = "new core data";
+  publish("latest", latest);
+  CheckVersion& window = open_window();
+  integrations::updates::start_update(window, updater->services(), kProductCore);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_EQ(window.failure, "");
+  std::vector<std::string> fetched;
+  for (const std::string& path : host.asked())
+    if (integrations::updates::lower_ascii(path).ends_with("/data/core.dat")) fetched.push_back(path);
+  ASSERT_EQ(fetched.size(), 1u) << ::testing::PrintToString(host.asked());
+  // Installed where the name that was fetched puts it.
+  EXPECT_EQ(file_text(fetched[0].ends_with("/Data/Core.dat") ? "Data/Core.dat" : "data/core.dat"), "new core data")
+      << fetched[0];
+  EXPECT_EQ(file_text("DLLExtension.dll"), "new dll");
 }
 
 TEST_F(UpdateDownload, TheNewExecutableStartsAsAProcess) {

@@ -68,6 +68,33 @@ TEST_F(MixerTest, MonoAndStereoFilesPlayOnBothChannelsAtTheirGain) {
   }
 }
 
+// Vorbis orders two and four channels left, right, ...; three and more
+// but four left, centre, right, ...: the mix takes left and right from
+// where each layout puts them.
+TEST_F(MixerTest, EachLayoutsLeftAndRightChannelsGoToTheMixsLeftAndRight) {
+  const struct Case {
+    int channels;
+    std::vector<double> levels;
+    double left, right;
+  } cases[] = {
+      {1, {0.6}, 0.3, 0.3},
+      {2, {0.4, 0.8}, 0.2, 0.4},
+      // Left, right, rear left, rear right.
+      {4, {0.4, 0.8, 0.2, 0.6}, 0.2, 0.4},
+      // Left, centre, right, rear left, rear right, low frequencies.
+      {6, {0.4, 0.2, 0.8, 0.6, 0.1, 0.3}, 0.2, 0.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    const rt::SoundId sound =
+        play(stream_of(Tone{.seconds = 0.5, .amplitude = 0.5, .channels = c.channels, .levels = c.levels}));
+    const std::vector<float> out = mix_frames(mixer, kRate / 4);
+    EXPECT_NEAR(peak(out, kRate / 20, kRate / 4, 0), c.left, 0.04);
+    EXPECT_NEAR(peak(out, kRate / 20, kRate / 4, 1), c.right, 0.04);
+    mixer.stop(sound);
+  }
+}
+
 TEST_F(MixerTest, GainScalesEverySample) {
   const rt::SoundStreamId stream = stream_of(Tone{.seconds = 0.2});
   const rt::SoundId loud = play(stream);
