@@ -280,6 +280,9 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       [&g](const std::string& token) {
         if (g.integrations.twitch_linking) g.integrations.twitch_linking->receive_token(token);
       });
+  network.oauth_pages->set_stale_link_receiver([&g] {
+    if (g.integrations.twitch_linking) g.integrations.twitch_linking->stale_link();
+  });
   network.router->set_handler(static_cast<int>(net::ConnectionKind::OauthPage),
                               [&network](double socket, std::string_view bytes) {
                                 network.oauth_pages->receive(

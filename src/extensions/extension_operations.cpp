@@ -144,8 +144,7 @@ void restore_copy(ExtensionServices& s, const std::string& name, const EarlierCo
 
 }  // namespace
 
-core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(ExtensionServices& s, const std::string& path,
-                                                                       InstallFlags flags) {
+core::Result<InstallOutcome> scr_install_extension(ExtensionServices& s, const std::string& path, InstallFlags flags) {
   rt::Files& files = s.runtime.files();
   std::string error;
   rt::FileRefusal refusal = rt::FileRefusal::None;
@@ -170,7 +169,7 @@ core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(Extension
   if (holds_line(page, block_header(BlockKind::External, file.name))) {
     if (!flags.reinstall && !flags.force &&
         !s.runtime.dialogs().show_question(text(s, "alreadyInstalled", file.name)))
-      return std::vector<ExtensionTriggerEvent>{};
+      return InstallOutcome{};
     const auto blocks = find_blocks(page, file.name);
     if (!std::holds_alternative<Blocks>(blocks)) return core::fail(text(s, "modified", "the end section"));
     page = cut_blocks(page, std::get<Blocks>(blocks));
@@ -195,7 +194,7 @@ core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(Extension
   if (!flags.reinstall) {
     const DeckSummary deck = imports_deck ? summarize_deck(s.runtime, file.over_text) : DeckSummary{};
     if (!s.runtime.dialogs().show_question(install_question(s.core, file, deck)))
-      return std::vector<ExtensionTriggerEvent>{};
+      return InstallOutcome{.installed = false};
     auto kept = keep_copy(s, file.name, *bytes);
     if (!kept) return kept.failure();
     earlier = std::move(kept.value());
@@ -223,7 +222,7 @@ core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(Extension
       }
   }
   s.alerts.scr_alert(text(s, "extensionInstalled", file.name));
-  return collected;
+  return InstallOutcome{.triggers = std::move(collected)};
 }
 
 std::optional<std::vector<std::string>> scr_get_installed_extensions(ExtensionServices& s) {
@@ -299,8 +298,10 @@ void scr_install_extfolder(ExtensionServices& s, const std::string& folder, bool
       auto answer = scr_install_extension(s, folder + "/" + name, InstallFlags{.collect = true, .force = force});
       if (!answer)
         failures.push_back(name + " --> " + answer.reason());
+      else if (!answer.value().installed)
+        failures.push_back(name + " --> " + text(s, "installDeclined"));
       else
-        for (ExtensionTriggerEvent& event : answer.value()) triggers.push_back(std::move(event));
+        for (ExtensionTriggerEvent& event : answer.value().triggers) triggers.push_back(std::move(event));
     }
   if (failures.empty()) {
     s.runtime.dialogs().show_message_async(text(s, "extensionsInstalledSuccess"));

@@ -71,11 +71,19 @@ struct InstallFlags {
   bool force = false;
 };
 
+// What an install that did not fail did.
+struct InstallOutcome {
+  // False when the user chose not to install the extension at all; one
+  // that is installed already and that the user chose not to install again
+  // stays installed, and counts as installed.
+  bool installed = true;
+  // The events collected (collect flag), else none.
+  std::vector<ExtensionTriggerEvent> triggers;
+};
+
 // `scr_install_extension`. Unless reinstalling, asks first, naming what the
-// extension brings. The events collected (collect flag) or nothing; also
-// nothing when the user chose not to install it (or not to install an
-// installed extension again). A failure holds the text to show.
-core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(ExtensionServices& s, const std::string& path,
+// extension brings. A failure holds the text to show.
+core::Result<InstallOutcome> scr_install_extension(ExtensionServices& s, const std::string& path,
                                                                        InstallFlags flags = {});
 
 // `scr_get_installed_extensions`: the installed names, newest first; nothing

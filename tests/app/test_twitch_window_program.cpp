@@ -339,6 +339,44 @@ TEST_F(TwitchWindowProgram, ASecondAccountLinksWhileTheWindowStaysOpen) {
   EXPECT_EQ(window->account_keys().size(), 2u);
 }
 
+// The window closed and opened again while the browser was at Twitch: the
+// browser comes back with the state of the closed window's link. It gets a
+// page that says so and what to do, the open window says it once however
+// often the browser tries, and no token moves; the window's own link works.
+TEST_F(TwitchWindowProgram, ALinkOfAnEarlierOpeningIsToldOutOfDateToTheBrowserAndOnceInTheWindow) {
+  harness.step_frames(2);
+  open_window();
+  ASSERT_NE(twitch_window(), nullptr);
+  const std::string old_state = state_of(twitch_window()->address());
+  harness.step_frames(3);
+  harness.dialogs().push_answer({true, ""});  // close it, though no account is linked
+  key(rt::vk::kEscape);
+  ASSERT_EQ(twitch_window(), nullptr);
+  harness.step_frames(2);
+  open_window();
+  ui::twitch::ObjTwitch* window = twitch_window();
+  ASSERT_NE(window, nullptr);
+  const int port = g().network.oauth_pages->port();
+  const std::string stale_link = "/sendtoken.html?access_token=tok-window&state=" + old_state + "&token_type=bearer";
+  const std::string told =
+      "The browser brought a Twitch token for a link of an earlier opening of this window, so it was not saved. "
+      "Open the address this window shows now and allow DRUVO again.";
+  const std::size_t toasts = harness.alerts().size();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string page = visit(port, stale_link);
+    EXPECT_NE(page.find("This link is out of date"), std::string::npos) << page;
+    EXPECT_NE(page.find("Start again from the Twitch window"), std::string::npos) << page;
+  }
+  harness.step_frames(2);
+  EXPECT_EQ(std::count(harness.alerts().begin() + static_cast<std::ptrdiff_t>(toasts), harness.alerts().end(), told), 1);
+  EXPECT_FALSE(maps().is_map(g().integrations.twitch_connection, "141981764"));
+
+  const std::string saved =
+      visit(port, "/sendtoken.html?access_token=tok-window&state=" + state_of(window->address()) + "&token_type=bearer");
+  EXPECT_NE(saved.find("Twitch token successfully saved"), std::string::npos);
+  EXPECT_TRUE(wait_for([&] { return maps().is_map(g().integrations.twitch_connection, "141981764"); }));
+}
+
 // A PNG of the size, encoded.
 std::string png_of(int width, int height) {
   rt::Image image;

@@ -53,13 +53,11 @@ class ExtensionOperations : public ::testing::Test {
     harness.write_file(path, extension_text(s));
     return harness.path(path);
   }
-  core::Result<std::vector<extensions::ExtensionTriggerEvent>> install(const Sections& s,
-                                                                       extensions::InstallFlags flags = {}) {
+  core::Result<extensions::InstallOutcome> install(const Sections& s, extensions::InstallFlags flags = {}) {
     return extensions::scr_install_extension(*services, write_extension(s), flags);
   }
   // Installs, answering the question before it with yes.
-  core::Result<std::vector<extensions::ExtensionTriggerEvent>> install_agreeing(const Sections& s,
-                                                                                extensions::InstallFlags flags = {}) {
+  core::Result<extensions::InstallOutcome> install_agreeing(const Sections& s, extensions::InstallFlags flags = {}) {
     harness.dialogs().push_answer({true, "1"});
     return install(s, flags);
   }
@@ -100,7 +98,7 @@ TEST_F(ExtensionOperations, InstallsWritesTheCopyReloadsAndFiresTheTriggers) {
   const auto answer = install_agreeing(s);
   ASSERT_TRUE(answer) << answer.reason();
   EXPECT_EQ(last_asked(), "Install extension My Ext?\n\nIt adds no deck.");
-  EXPECT_TRUE(answer.value().empty());
+  EXPECT_TRUE(answer.value().triggers.empty());
   EXPECT_THAT(page(), HasSubstr("<!--INSERT PART 1-->\n<!--My Ext external-->\n<div id=\"content-My_Ext\""));
   EXPECT_EQ(harness.read_file("bridge/bridge.html.backup"), kPage);
   EXPECT_EQ(harness.read_file("bridge/extensions/installed/My Ext.dvx"), extension_text(s));
@@ -285,10 +283,10 @@ TEST_F(ExtensionOperations, AnExtensionWithOnlyADeckImportsItAndLeavesThePage) {
 TEST_F(ExtensionOperations, CollectingHandsTheTriggersBack) {
   const auto answer = install_agreeing(named("X", R"({"extension_triggers": ["X", "Y"]})"), {.collect = true});
   ASSERT_TRUE(answer);
-  ASSERT_EQ(answer.value().size(), 2u);
-  EXPECT_EQ(answer.value()[0].trigger, "X");
-  EXPECT_EQ(answer.value()[1].trigger, "Y");
-  EXPECT_EQ(answer.value()[1].path, harness.path("incoming/"));
+  ASSERT_EQ(answer.value().triggers.size(), 2u);
+  EXPECT_EQ(answer.value().triggers[0].trigger, "X");
+  EXPECT_EQ(answer.value().triggers[1].trigger, "Y");
+  EXPECT_EQ(answer.value().triggers[1].path, harness.path("incoming/"));
   EXPECT_TRUE(fired().empty());
   EXPECT_EQ(resets, 0);
 }
@@ -382,6 +380,27 @@ TEST_F(ExtensionOperations, InstallsAFolderWithOneReportAndTheTriggersLast) {
 
   extensions::scr_install_extfolder(*services, harness.path("empty"));
   EXPECT_EQ(last_asked(), "All selected extensions have been successfully installed.");
+}
+
+// A file the user declines is not installed, and the report says so; one
+// installed already that the user chose not to install again stays
+// installed and is no failure.
+TEST_F(ExtensionOperations, AFolderReportCountsADeclinedFileAsNotInstalled) {
+  ASSERT_TRUE(install_agreeing(named("Kept")));
+  harness.write_file("folder/kept.dvx", extension_text(named("Kept")));
+  harness.write_file("folder/no.dvx", extension_text(named("No")));
+  harness.write_file("folder/yes.dvx", extension_text(named("Yes")));
+  harness.dialogs().push_answer({false, ""});  // kept.dvx: not again
+  harness.dialogs().push_answer({false, ""});  // no.dvx: not at all
+  harness.dialogs().push_answer({true, "1"});  // yes.dvx
+  extensions::scr_install_extfolder(*services, harness.path("folder"));
+  EXPECT_EQ(last_asked(),
+            "DRUVO encountered the following errors installing the selected Extensions:\n"
+            "\nno.dvx --> You chose not to install it."
+            "\n\n The Extensions listed above were not installed. Please try again.");
+  const auto names = extensions::scr_get_installed_extensions(*services);
+  ASSERT_TRUE(names);
+  EXPECT_THAT(*names, ::testing::UnorderedElementsAre("Kept", "Yes"));
 }
 
 TEST_F(ExtensionOperations, TheMenuAsksForAPageFirst) {

@@ -100,6 +100,7 @@ constexpr EnglishText kTexts[] = {
     {"Bridge", "extensionUninstalled", "Extension {extensionName} was uninstalled successfully.\nRemember to manually delete any deck that was created when you installed the extension."},
     {"Bridge", "isCorrupted", "Your Bridge file seems to be corrupted. Please download a new version."},
     {"Bridge", "extensionsInstalledSuccess", "All selected extensions have been successfully installed."},
+    {"Bridge", "installDeclined", "You chose not to install it."},
     {"Bridge", "alreadyInstalled", "Extension {extensionName} is already installed.\nReinstall it?"},
     {"Bridge", "selectFirst", "Select a Bridge first."},
     {"Bridge", "bridgeConnectedNeeded", "This extension requires the Bridge to be connected.\nInstallation canceled."},
@@ -515,6 +516,7 @@ constexpr EnglishText kTexts[] = {
     {"TwitchConnections", "joinChat", "Join chat under this name"},
     {"TwitchConnections", "exposedToken", "WARNING\nYour access token will be visible in the URL bar after opening this URL in your browser.\n Make sure to not accidentally expose your token on stream!"},
     {"TwitchConnections", "listenFor", "Listen For"},
+    {"TwitchConnections", "staleLink", "The browser brought a Twitch token for a link of an earlier opening of this window, so it was not saved. Open the address this window shows now and allow DRUVO again."},
     {"TwitchConnections", "pageNotOpen", "The page that receives the Twitch token could not open ({error}), so no account can be linked now. Another program, or another copy of DRUVO Core, may be using its port."},
     // DeckEditor
     {"DeckEditor", "editTriggers", "Edit Triggers"},

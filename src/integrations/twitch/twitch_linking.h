@@ -64,6 +64,12 @@ class TwitchLinking {
   void receive_token(const std::string& token);
   // The open Twitch window's: a token came (its user event 0). Empty: none.
   void set_token_listener(std::function<void()> listener) { token_listener_ = std::move(listener); }
+  // The page refused a token whose link is out of date; the open Twitch
+  // window's listener tells the user. Empty: nobody is told.
+  void stale_link() {
+    if (stale_listener_) stale_listener_();
+  }
+  void set_stale_link_listener(std::function<void()> listener) { stale_listener_ = std::move(listener); }
 
   // Asks Twitch to revoke the token of the account under `account_key`;
   // the account is removed when the request has ended, refused or not.
@@ -83,6 +89,7 @@ class TwitchLinking {
   double links_ = 0;
   std::deque<std::pair<double, rt::Handle>> early_profiles_;
   std::function<void()> token_listener_;
+  std::function<void()> stale_listener_;
 };
 
 }  // namespace integrations::twitch

@@ -1,5 +1,6 @@
 #include "net/oauth/oauth_pages.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,14 @@ std::string hex_of(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
+// Whether the text has the shape of a state this server gives out: one of
+// an earlier opening of the window, or one used already, looks so; the
+// rest is nothing of ours.
+bool state_shaped(std::string_view state) {
+  return state.size() == 2 * kStateBytes &&
+         std::all_of(state.begin(), state.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 // Compares without stopping at the first difference, so the time taken
 // tells nothing about how much of a guessed state was right.
 bool same_secret(std::string_view a, std::string_view b) {
@@ -79,6 +88,12 @@ std::string oauth_page(OauthPage page, int port) {
     case OauthPage::SavedPage:
       return std::string(kPageTop) +
              "<p id=\"state\">Twitch token successfully saved, you can return to DRUVO Core now.</p>\r\n"
+             "    </body>\r\n"
+             "</html>";
+    case OauthPage::StaleLinkPage:
+      return std::string(kPageTop) +
+             "<p id=\"state\">This link is out of date: DRUVO Core no longer waits for it. No token was saved.</p>\r\n"
+             "<p id=\"state2\">Start again from the Twitch window of DRUVO Core: open the address it shows now.</p>\r\n"
              "    </body>\r\n"
              "</html>";
     case OauthPage::NotFoundPage:
@@ -201,8 +216,14 @@ void OauthPages::receive(double socket, std::span<const std::uint8_t> bytes) {
         s_.alerts.scr_alert(core::src_lan_message(s_.core, "Twitch", "tokenReceivedFetching"));
         if (receiver_) receiver_(request->query.token);
         page = OauthPage::SavedPage;
-      } else {
+      } else if (request->query.well_formed && state_shaped(request->query.state)) {
+        // A link of an earlier opening of the window, or one used already:
+        // the user can mend it, and no token moves.
         s_.core.dev_log.log("token refused: no link waits for this state");
+        page = OauthPage::StaleLinkPage;
+        if (stale_receiver_) stale_receiver_();
+      } else {
+        s_.core.dev_log.log("token refused: the query holds no usable state");
       }
       break;
     case OauthTarget::Other:

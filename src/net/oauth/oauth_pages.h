@@ -48,8 +48,10 @@ inline constexpr std::int64_t kOauthPageIdleTimeoutMs = 1500;
 // States given out and not used yet; the oldest goes beyond this.
 inline constexpr std::size_t kOauthPendingLinks = 16;
 
-// The texts of `scr_http_reply`.
-enum class OauthPage { TokenPage = 1, SavedPage = 2, NotFoundPage = 3 };
+// The texts of `scr_http_reply`, and the page of a link that is out of
+// date (its state was given out before the window was last opened, or its
+// token came already).
+enum class OauthPage { TokenPage = 1, SavedPage = 2, NotFoundPage = 3, StaleLinkPage = 4 };
 // The page; its forward address in the token page names `port`.
 std::string oauth_page(OauthPage page, int port = kOauthPagePort);
 // The reply head sent before a page of `page_length` bytes.
@@ -58,6 +60,8 @@ std::string oauth_reply_head(std::size_t page_length);
 // Gives a delivered token to the Twitch window (its `oauth_token` and user
 // event 0). Left empty while no window takes tokens.
 using OauthTokenReceiver = std::function<void(const std::string& token)>;
+// Tells the Twitch window that a token came for a link it no longer knows.
+using OauthStaleLinkReceiver = std::function<void()>;
 
 struct OauthPageServices {
   rt::Runtime& runtime;
@@ -99,6 +103,9 @@ class OauthPages {
   void cancel_link() { pending_states_.clear(); }
   bool link_pending() const { return !pending_states_.empty(); }
 
+  // Who hears of a token that came with a state no pending link holds.
+  void set_stale_link_receiver(OauthStaleLinkReceiver receiver) { stale_receiver_ = std::move(receiver); }
+
   // A page client connected (its record exists): it is closed after the
   // idle time-out at the latest.
   void accepted(double socket);
@@ -115,6 +122,7 @@ class OauthPages {
 
   OauthPageServices s_;
   OauthTokenReceiver receiver_;
+  OauthStaleLinkReceiver stale_receiver_;
   double server_ = -1;
   int port_ = -1;
   std::deque<std::string> pending_states_;

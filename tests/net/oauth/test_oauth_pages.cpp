@@ -229,8 +229,8 @@ TEST_F(OauthPagesTest, HandsOverTheTokenOfThePendingLinkOnce) {
   EXPECT_EQ(alerts_.texts, std::vector<std::string>{"Received Twitch Token, fetching token info!"});
   EXPECT_FALSE(pages_.link_pending());
 
-  // The same request again finds its link used up.
-  EXPECT_EQ(exchange(token_request(link.state)), expected(OauthPage::NotFoundPage));
+  // The same request again finds its link used up, and is told so.
+  EXPECT_EQ(exchange(token_request(link.state)), expected(OauthPage::StaleLinkPage));
   EXPECT_EQ(tokens_.size(), 1u);
 }
 
@@ -276,8 +276,9 @@ TEST_F(OauthPagesTest, EveryStateGivenOutIsGoodUntilATokenComes) {
   EXPECT_NE(shown, copied);
   EXPECT_NE(copied, opened);
   EXPECT_EQ(exchange(token_request(copied)), expected(OauthPage::SavedPage));
-  EXPECT_EQ(exchange(token_request(shown)), expected(OauthPage::NotFoundPage));
-  EXPECT_EQ(exchange(token_request(opened)), expected(OauthPage::NotFoundPage));
+  // Used up with the token: the browser is told the link is out of date.
+  EXPECT_EQ(exchange(token_request(shown)), expected(OauthPage::StaleLinkPage));
+  EXPECT_EQ(exchange(token_request(opened)), expected(OauthPage::StaleLinkPage));
   EXPECT_EQ(tokens_.size(), 1u);
 
   const std::string next = pages_.begin_link(kAuthorize).state;
@@ -287,7 +288,7 @@ TEST_F(OauthPagesTest, EveryStateGivenOutIsGoodUntilATokenComes) {
   // Only so many are kept: the oldest goes.
   const std::string oldest = pages_.begin_link(kAuthorize).state;
   for (std::size_t i = 0; i < net::kOauthPendingLinks; ++i) pages_.begin_link(kAuthorize);
-  EXPECT_EQ(exchange(token_request(oldest)), expected(OauthPage::NotFoundPage));
+  EXPECT_EQ(exchange(token_request(oldest)), expected(OauthPage::StaleLinkPage));
   EXPECT_EQ(tokens_.size(), 2u);
 }
 
@@ -297,36 +298,51 @@ TEST_F(OauthPagesTest, RefusesATokenWithoutItsLink) {
   std::string wrong = state;
   wrong.back() = wrong.back() == '0' ? '1' : '0';
 
+  int stale_told = 0;
+  pages_.set_stale_link_receiver([&] { ++stale_told; });
+
+  // A state shaped like ours that no pending link holds is a link out of
+  // date (the window was opened again meanwhile): the browser and the window
+  // are told. Anything else is nothing of ours.
   struct Refusal {
     const char* name;
     std::string request;
+    OauthPage page;
   };
   const Refusal refusals[] = {
-      {"no state", "GET /sendtoken.html?access_token=tok3n HTTP/1.1\r\n\r\n"},
-      {"empty state", token_request("")},
-      {"wrong state", token_request(wrong)},
-      {"state as a prefix", token_request(state.substr(0, 16))},
-      {"token given twice", "GET /sendtoken.html?access_token=a&access_token=b&state=" + state + " HTTP/1.1\r\n\r\n"},
-      {"broken escape", "GET /sendtoken.html?access_token=t%zz&state=" + state + " HTTP/1.1\r\n\r\n"},
-      {"header in the token", "GET /sendtoken.html?access_token=t%0D%0AX:1&state=" + state + " HTTP/1.1\r\n\r\n"},
+      {"no state", "GET /sendtoken.html?access_token=tok3n HTTP/1.1\r\n\r\n", OauthPage::NotFoundPage},
+      {"empty state", token_request(""), OauthPage::NotFoundPage},
+      {"wrong state", token_request(wrong), OauthPage::StaleLinkPage},
+      {"state as a prefix", token_request(state.substr(0, 16)), OauthPage::NotFoundPage},
+      {"state in capitals", token_request("0123456789ABCDEF0123456789ABCDEF"), OauthPage::NotFoundPage},
+      {"token given twice", "GET /sendtoken.html?access_token=a&access_token=b&state=" + state + " HTTP/1.1\r\n\r\n",
+       OauthPage::NotFoundPage},
+      {"broken escape", "GET /sendtoken.html?access_token=t%zz&state=" + state + " HTTP/1.1\r\n\r\n",
+       OauthPage::NotFoundPage},
+      {"header in the token", "GET /sendtoken.html?access_token=t%0D%0AX:1&state=" + state + " HTTP/1.1\r\n\r\n",
+       OauthPage::NotFoundPage},
   };
+  int stale_pages = 0;
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    EXPECT_EQ(exchange(refusal.request), expected(OauthPage::NotFoundPage));
+    EXPECT_EQ(exchange(refusal.request), expected(refusal.page));
+    stale_pages += refusal.page == OauthPage::StaleLinkPage;
   }
+  EXPECT_EQ(stale_told, stale_pages);
   EXPECT_TRUE(tokens_.empty());
   EXPECT_TRUE(alerts_.texts.empty());
   // None of them used the link up.
   EXPECT_TRUE(pages_.link_pending());
 
   pages_.cancel_link();
-  EXPECT_EQ(exchange(token_request(state)), expected(OauthPage::NotFoundPage));
+  EXPECT_EQ(exchange(token_request(state)), expected(OauthPage::StaleLinkPage));
   EXPECT_TRUE(tokens_.empty());
+  EXPECT_EQ(stale_told, stale_pages + 1);
 }
 
 TEST_F(OauthPagesTest, NoLinkNoToken) {
   ASSERT_TRUE(pages_.open(0));
-  EXPECT_EQ(exchange(token_request("0123456789abcdef0123456789abcdef")), expected(OauthPage::NotFoundPage));
+  EXPECT_EQ(exchange(token_request("0123456789abcdef0123456789abcdef")), expected(OauthPage::StaleLinkPage));
   EXPECT_EQ(exchange(token_request("")), expected(OauthPage::NotFoundPage));
   EXPECT_TRUE(tokens_.empty());
 }

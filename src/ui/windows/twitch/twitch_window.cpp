@@ -52,6 +52,13 @@ void ObjTwitch::on_create() {
   // The page listens exactly while the window is open.
   (void)open_page();
   s_.linking.set_token_listener([this] { token_received(); });
+  // A browser that retries, or two tabs, bring the stale link more than
+  // once: one toast says what to do.
+  s_.linking.set_stale_link_listener([this] {
+    if (stale_link_told_) return;
+    stale_link_told_ = true;
+    context().alert(text("TwitchConnections", "staleLink"));
+  });
 
   for (const std::string& key : account_keys()) {
     const rt::Handle account = runtime().maps().find(s_.accounts.twitch_connection, key).handle();
@@ -163,6 +170,7 @@ void ObjTwitch::on_destroy() {
   if (accounts_saved && scopes_saved) context().alert(text("TwitchConnections", "settingsSaved"));
 
   s_.linking.set_token_listener({});
+  s_.linking.set_stale_link_listener({});
   s_.linking.close_page();
 }
 

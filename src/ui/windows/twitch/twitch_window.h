@@ -135,6 +135,8 @@ class ObjTwitch final : public frame::ToolWindow {
   void open_rewards(const std::string& user_id);
 
   TwitchWindowServices s_;
+  // The out-of-date link has been told of while this window is open.
+  bool stale_link_told_ = false;
 };
 
 // Opens the window from `opener` (the main controller), whose input goes
