@@ -26,7 +26,6 @@ class NoTriggers final : public engine::Triggers {
  public:
   explicit NoTriggers(rt::Runtime& runtime) : runtime_(runtime) {}
   rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool) override { return 0; }
-  rt::InstanceId trigger_button_with_list(const rt::Value&, rt::Handle, bool, rt::Handle) override { return 0; }
   bool run_going(const rt::Value&) const override { return false; }
   void end_all_runs() override {}
   void scr_trigger_system(engine::TriggerType, rt::Handle event_map, const rt::Value&) override {

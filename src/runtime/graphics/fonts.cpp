@@ -524,16 +524,21 @@ std::shared_ptr<raster::Texture> FontLibrary::Impl::GlyphRow::put_together() con
   texture->width = full;
   texture->height = height;
   texture->pixels.assign(static_cast<std::size_t>(full) * height, kClearWhite);
-  int pen = start();
+  // Columns before `written` hold an earlier glyph's texels; only where a
+  // glyph reaches back into them is there anything to weigh.
+  int pen = start(), written = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const raster::Texture& glyph = *glyphs[i]->texture;
     const int left = pen - glyphs[i]->overhang;
+    const int shared = std::clamp(written - left, 0, glyph.width);
     for (int y = 0; y < glyph.height; ++y) {
       const std::uint32_t* from = glyph.pixels.data() + static_cast<std::size_t>(y) * glyph.width;
       std::uint32_t* to = texture->pixels.data() + static_cast<std::size_t>(y) * full + left;
       // White texels differ in alpha alone: the larger word is the more covered.
-      for (int x = 0; x < glyph.width; ++x) to[x] = std::max(to[x], from[x]);
+      for (int x = 0; x < shared; ++x) to[x] = std::max(to[x], from[x]);
+      std::memcpy(to + shared, from + shared, sizeof(std::uint32_t) * static_cast<std::size_t>(glyph.width - shared));
     }
+    written = std::max(written, left + glyph.width);
     pen += glyphs[i]->advance;
   }
   return texture;

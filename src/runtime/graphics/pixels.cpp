@@ -47,7 +47,10 @@ Pixels& Pixels::operator=(Pixels&& other) noexcept {
 Pixels::~Pixels() { std::free(data_); }
 
 void Pixels::assign(std::size_t count, std::uint32_t value) {
-  Pixels fresh(count);
+  Pixels fresh;
+  // Pixels of another value are written anyway: no zeros first.
+  fresh.data_ = allocate(count, value == 0);
+  fresh.size_ = count;
   if (value != 0) std::fill(fresh.begin(), fresh.end(), value);
   *this = std::move(fresh);
 }
