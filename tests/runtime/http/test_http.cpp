@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "peers/loopback_peers.h"
@@ -514,4 +519,118 @@ TEST_F(HttpTest, RequestsPastTheRunningBoundWaitForAPlace) {
   for (std::size_t i = 0; i < rt::Http::kMaxRunning + 6; ++i) ids.push_back(http().get(peer.url("/slow")));
   for (const std::int64_t id : ids) EXPECT_EQ(final_reply(id).result, "late");
   EXPECT_EQ(seen.load(), static_cast<int>(ids.size()));
+}
+
+namespace {
+
+// Serves, one connection after another, "/large" as an endless stream of
+// bytes it never holds whole, and anything else as "hello".
+class StreamingServer {
+ public:
+  StreamingServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~StreamingServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  void serve() {
+    static char chunk[65536];
+    std::fill(std::begin(chunk), std::end(chunk), 'x');
+    for (;;) {
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      // A client that stopped reading ends the stream instead of holding it.
+      const timeval patience{0, 200000};
+      ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+      char head[4096];
+      const ssize_t got = ::recv(client, head, sizeof head - 1, 0);
+      const bool large = got > 0 && std::string_view(head, static_cast<std::size_t>(got)).find("GET /large") == 0;
+      const std::string reply = large ? "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"
+                                      : "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
+      ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+      while (large && ::send(client, chunk, sizeof chunk, MSG_NOSIGNAL) > 0) {
+      }
+      ::close(client);
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// In a process of its own: a text reply too large for the memory left
+// fails alone, and a later request still goes out. 0 when both hold.
+int memory_runs_out_during_a_reply() {
+  StreamingServer server;
+  rt::Runtime runtime;
+  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+  rt::Http& http = runtime.http();
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{48} << 20);
+  const rlimit limit{room, room};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+
+  rt::HttpRequest large;
+  large.url = server.url("/large");
+  const std::int64_t first = http.request(std::move(large));
+  const auto reply_of = [&](std::int64_t id) -> rt::Handle {
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline;) {
+      try {
+        http.poll();
+      } catch (...) {
+        // An error that crossed curl: what this test is about.
+      }
+      for (rt::Handle event : runtime.instances().queued_async_maps(rt::AsyncEvent::Http))
+        if (runtime.maps().find(event, rt::http_key::kId).real() == static_cast<double>(id) &&
+            runtime.maps().find(event, rt::http_key::kStatus).real() != 1)
+          return event;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return rt::kNoHandle;
+  };
+  const rt::Handle failed = reply_of(first);
+  if (failed == rt::kNoHandle || runtime.maps().find(failed, rt::http_key::kStatus).real() != -1) return 3;
+  rt::HttpRequest small;
+  small.url = server.url("/small");
+  const rt::Handle later = reply_of(http.request(std::move(small)));
+  if (later == rt::kNoHandle || runtime.maps().find(later, rt::http_key::kResult).to_text() != "hello") return 4;
+  return 0;
+}
+
+}  // namespace
+
+TEST(HttpMemory, AReplyThatOutgrowsTheMemoryFailsAloneAndLaterRequestsStillGoOut) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator ends the process where memory runs out";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(memory_runs_out_during_a_reply()), ::testing::ExitedWithCode(0), "");
 }
