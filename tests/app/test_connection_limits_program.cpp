@@ -21,6 +21,7 @@
 #include "net/oauth/oauth_pages.h"
 #include "net/router/network_router.h"
 #include "net/sockets/connections.h"
+#include "net/websocket/ws_client_frames.h"
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
 #include "support/held_port.h"
@@ -135,6 +136,32 @@ TEST(ConnectionLimitsProgram, SilentSocketsFromManyAddressesHoldNoPlaces) {
     auto deck = program.client();
     EXPECT_TRUE(program.logs_in(*deck, "DRUVO Deck " + std::to_string(i))) << i;
     if (i == 1) open_silent();
+  }
+}
+
+// The same with clients that finish the handshake and never log in: all
+// addresses together keep the newest few, and the user's apps get in.
+TEST(ConnectionLimitsProgram, IdleClientsFromManyAddressesMakeWayForARealApp) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  const std::string request =
+      net::ws_handshake("127.0.0.1", program.port, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}).request;
+  std::vector<std::unique_ptr<PlainSocket>> idle;
+  for (int address = 2; address <= 18; ++address)
+    for (int i = 0; i < 8; ++i) {
+      const std::string from = "127.0.0." + std::to_string(address);
+      idle.push_back(std::make_unique<PlainSocket>(program.port, from.c_str()));
+      ASSERT_TRUE(idle.back()->send(request)) << from;
+    }
+  // All in within a few frames, far less than the time to log in.
+  for (int i = 0; i < 50; ++i) {
+    program.harness.step_frames(1);
+    ::usleep(500);
+  }
+  EXPECT_LE(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), net::kWaitingClients);
+  for (int i = 0; i < 4; ++i) {
+    auto deck = program.client();
+    EXPECT_TRUE(program.logs_in(*deck, "DRUVO Deck " + std::to_string(i))) << i;
   }
 }
 

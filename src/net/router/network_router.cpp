@@ -124,9 +124,48 @@ bool NetworkRouter::admit_client(double socket, const std::string& address, bool
   } else if (all >= kClientsPerAddress) {
     core_.dev_log.log(client + " refused: " + address + " has as many clients as it may.");
     return false;
+  } else if (!raw) {
+    make_room_to_log_in(socket, address);
   }
   server_clients_[socket] = {raw, address, connections_.serial(socket), next_order_++};
   return true;
+}
+
+namespace {
+
+bool loopback_address(std::string_view address) { return address == "::1" || address.starts_with("127."); }
+
+}  // namespace
+
+void NetworkRouter::make_room_to_log_in(double socket, const std::string& address) {
+  int waiting = 0;
+  int from_outside = 0;
+  double oldest = -1, oldest_outside = -1;
+  std::uint64_t oldest_order = 0, oldest_outside_order = 0;
+  for (const auto& [other, client] : server_clients_) {
+    if (other == socket || client.raw ||
+        connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
+      continue;
+    ++waiting;
+    if (oldest < 0 || client.order < oldest_order) {
+      oldest = other;
+      oldest_order = client.order;
+    }
+    if (loopback_address(client.address)) continue;
+    ++from_outside;
+    if (oldest_outside < 0 || client.order < oldest_outside_order) {
+      oldest_outside = other;
+      oldest_outside_order = client.order;
+    }
+  }
+  double end = -1;
+  if (!loopback_address(address) && from_outside >= kWaitingClients - kLocalWaitingClients)
+    end = oldest_outside;
+  else if (waiting >= kWaitingClients)
+    end = oldest_outside >= 0 ? oldest_outside : oldest;
+  if (end < 0) return;
+  core_.dev_log.log("App client closed: too many still to log in; one from " + address + " took its place.");
+  connections_.scr_close_socket(end, false);
 }
 
 void NetworkRouter::scr_data_behavior(double socket, std::string_view message) {

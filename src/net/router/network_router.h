@@ -42,6 +42,13 @@ struct ServerPorts {
 // address holds at most 40 of the server's 128 slots.
 inline constexpr int kWaitingClientsPerAddress = 8;
 inline constexpr int kClientsPerAddress = 32;
+// App-server clients still to log in from all addresses together, of which
+// the last few only this machine's may be: sockets from many addresses that
+// finish the handshake and say nothing cannot fill the server's places for
+// the time they have to log in. A newcomer beyond pushes out the oldest it
+// is over.
+inline constexpr int kWaitingClients = 32;
+inline constexpr int kLocalWaitingClients = 8;
 
 // The raw TCP server's clients never log in (what they send is ignored), so
 // each counts as one still to log in: one address holds the newest
@@ -81,6 +88,9 @@ class NetworkRouter final : public ReceiveDispatch {
   // oldest that has not logged in when the address has too many; false when
   // the address has its fill of logged-in clients.
   bool admit_client(double socket, const std::string& address, bool raw);
+  // Closes the app client still to log in that a newcomer from the address
+  // is over, when the clients of all addresses have their fill.
+  void make_room_to_log_in(double socket, const std::string& address);
 
   rt::Runtime& runtime_;
   core::CoreState& core_;
