@@ -14,6 +14,8 @@
 #include "app/headless_chromium.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
+#include "model/command_lists/extension_commands.h"
+#include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "support/held_port.h"
 #include "support/paths.h"
@@ -111,6 +113,15 @@ class BridgeBrowserProgram : public ::testing::Test {
   void exercise(app_test::HeadlessChromium& browser, const std::string& marker) {
     ASSERT_TRUE(browser.wait_until([&] { return bridge_ready(); })) << "the page never connected: " << state(browser);
     EXPECT_EQ(global("bridge_connected"), rt::Value(true));
+    // The client map the command editor is handed offers the page's command.
+    {
+      rt::ListStore& lists = harness.runtime().lists();
+      const rt::Handle offered = lists.create();
+      model::number_extension_commands(harness.runtime(), harness.subsystems().network.app_clients(), offered,
+                                       rt::kNoHandle);
+      EXPECT_EQ(rt::json::encode_list(harness.runtime(), offered), R"([ "DRUVO Bridge", "Write Marker" ])");
+      lists.destroy(offered);
+    }
     const auto tabs = browser.evaluate("Array.from(document.querySelectorAll('#tabs button'))"
                                        ".map(b => b.textContent).join('|')");
     ASSERT_TRUE(tabs);
