@@ -420,8 +420,7 @@ void send_update_check(rt::Runtime& runtime, Subsystems& g) {
       runtime, integrations::updates::update_base(g.settings.update_address) + "latest/update.txt", "",
       integrations::updates::kMaxManifestBytes);
   if (id == 0) {
-    g.interface.alerts.scr_alert("Updates are only fetched over a secure (https) address. Check the update address "
-                                 "in settings.ini.");
+    g.interface.alerts.scr_alert(g.context.text("programAlerts", "updatesOverHttpsOnly"));
     return;
   }
   rt::MapStore& maps = runtime.maps();

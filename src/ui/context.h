@@ -177,8 +177,6 @@ class Context {
   MenuCode show_menu_option = -1.0;
   // The instance id of the menu that gave that answer.
   std::int64_t show_menu_from = 0;
-  // The search box's placeholder, in the chosen language.
-  std::string type_to_search = "Type to Search";
 
   // ---- What the text boxes and the deck buttons keep between frames ----
   // Their own types, which their own code makes on first use and reads

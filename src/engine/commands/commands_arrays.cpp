@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/utils/alerts.h"
+#include "core/texts/texts.h"
 #include "core/utils/dev_log.h"
 #include "core/core_state.h"
 #include "engine/commands/args.h"
@@ -131,8 +132,9 @@ CommandResult array_replace(CommandCall& command) {
   const std::optional<std::ptrdiff_t> at = position_of(call, command_keys::b1, size - (size > 0));
   if (!at || *at < 0) return CommandResult::go_on();
   if (static_cast<std::size_t>(*at) > kMaxElementIndex) {
-    call.scope.alerts.scr_alert("The array position " + std::to_string(*at) + " of " + call.raw_text(command_keys::b0) +
-                                " is past the limit of " + std::to_string(kMaxElementIndex));
+    call.scope.alerts.scr_alert(core::src_lan_message(call.scope.core, "programAlerts", "arrayPositionPastLimit",
+                                                      static_cast<double>(*at), call.raw_text(command_keys::b0),
+                                                      static_cast<double>(kMaxElementIndex)));
     return CommandResult::go_on();
   }
   const rt::Value value = call.value(command_keys::b2);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/utils/alerts.h"
+#include "core/texts/texts.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
@@ -114,7 +115,7 @@ CommandResult csv_set_box(CommandCall& call) {
   const double n = csv_number(grids.get(table->cell_grid, column.index, row.index));
   const std::optional<rt::Value> result = apply(op, n, value);
   if (!result) {
-    call.services.alerts.scr_alert("The text for the CSV cell would be too long; the cell is unchanged.");
+    call.services.alerts.scr_alert(core::src_lan_message(call.services.core, "programAlerts", "csvCellTooLong"));
     return CommandResult::go_on();
   }
   grids.set(table->cell_grid, column.index, row.index, normalised(*result));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/json/json_convert.h"
+#include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "core/utils/ini_struct.h"
 #include "engine/commands/args.h"
@@ -53,8 +54,8 @@ std::string object_ini_path(CommandCall& call) {
 // Names go into the file as they are; one that would add a line of its own
 // refuses the command, with an alert, and nothing is read or written.
 void alert_names_refused(CommandCall& call, std::string_view file) {
-  call.services.alerts.scr_alert("File: " + std::string(file) +
-                                 " cannot hold a section or key name with a line break or a NUL character");
+  call.services.alerts.scr_alert(
+      core::src_lan_message(call.services.core, "programAlerts", "iniNameRefused", std::string(file)));
 }
 
 // The section command_keys::b1 and, for the commands on keys, the key command_keys::b2.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/utils/alerts.h"
+#include "core/texts/texts.h"
 #include "core/utils/percent_encoding.h"
 #include "core/utils/result.h"
 #include "engine/commands/args.h"
@@ -47,7 +48,8 @@ CommandResult http_request(CommandCall& call) {
 
   const core::Result<std::string> url = url_of(call);
   if (!url) {
-    call.services.alerts.scr_alert("The HTTP request was not sent: " + url.reason() + "\n" + call.args.raw(command_keys::b0).to_text());
+    call.services.alerts.scr_alert(core::src_lan_message(call.services.core, "programAlerts", "httpNotSent", url.reason(),
+                                                         call.args.raw(command_keys::b0).to_text()));
     return CommandResult::go_on();
   }
   std::string method = call.args.text(command_keys::b1);

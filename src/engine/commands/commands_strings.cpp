@@ -338,8 +338,9 @@ CommandResult string_split_to_array(CommandCall& call) {
        from = at + separator.size()) {
     // Texts from outside (chat, files, replies) must not grow a list without bound.
     if (lists.size(list) > kMaxElementIndex) {
-      call.services.alerts.scr_alert("String Split stopped at the limit of " + std::to_string(kMaxElementIndex + 1) +
-                                     " elements in " + call.args.raw(command_keys::b2).to_text() + ".");
+      call.services.alerts.scr_alert(core::src_lan_message(call.services.core, "programAlerts", "splitPastLimit",
+                                                           static_cast<double>(kMaxElementIndex + 1),
+                                                           call.args.raw(command_keys::b2).to_text()));
       return CommandResult::go_on();
     }
     lists.add(list, source.substr(from, at - from));

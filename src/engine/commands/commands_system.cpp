@@ -117,9 +117,8 @@ CommandResult open_url(CommandCall& call) {
     return CommandResult::go_on();
   }
   const rt::Value arguments[] = {url, refusal, call.run.button_id, call.args.raw("pos")};
-  call.services.alerts.scr_alert(core::fill_placeholders(
-      "The address [{url}] was not opened: {reason}. Button {buttonID}, command Open URL (#{commandPos}).",
-      arguments));
+  call.services.alerts.scr_alert(core::src_lan_message(call.services.core, "programAlerts", "urlNotOpened",
+                                                       std::span<const rt::Value>(arguments)));
   return CommandResult::go_on();
 }
 

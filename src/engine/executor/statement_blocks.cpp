@@ -161,10 +161,8 @@ void Executor::repeat_end(Walk& walk) {
   maps.set(walk.map, kPassesInWalk, in_walk);
   if (in_walk >= kMostRepeatPasses) {
     const rt::Value arguments[] = {kMostRepeatPasses, walk.run.state.button_id, read(walk.map, "pos2").to_text()};
-    services_.alerts.scr_alert(core::fill_placeholders(
-        "Repeat ran {passes} passes in a row without waiting and stops there. Button {buttonID}, command Repeat "
-        "(#{commandPos}).",
-        arguments));
+    services_.alerts.scr_alert(core::src_lan_message(services_.core, "programAlerts", "repeatPassesCap",
+                                                     std::span<const rt::Value>(arguments)));
     pop_pass(walk.run, true);
     return;
   }

@@ -136,7 +136,7 @@ void load_obs_connection_data(const ObsServices& s) {
     const auto at = static_cast<std::ptrdiff_t>(i);
     // Every reader takes an element for a record: what is none goes.
     if (!lists.is_map(list, at) ||
-        !net::accept_obs_connection_name(s.alerts, maps.find(lists.get(list, at).handle(), keys::name))) {
+        !net::accept_obs_connection_name(s.core, s.alerts, maps.find(lists.get(list, at).handle(), keys::name))) {
       lists.remove(list, at);
       continue;
     }
@@ -256,7 +256,7 @@ ObsSaveRefusal check_obs_connections(const ObsServices& s, double tuvimpanel_por
       return ObsSaveRefusal::EmptyName;
     }
     // Its status would take the place of one of the program's variables.
-    if (!net::accept_obs_connection_name(s.alerts, name)) return ObsSaveRefusal::ProgramGlobalName;
+    if (!net::accept_obs_connection_name(s.core, s.alerts, name)) return ObsSaveRefusal::ProgramGlobalName;
   }
   return ObsSaveRefusal::None;
 }

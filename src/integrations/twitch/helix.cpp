@@ -1,4 +1,5 @@
 #include "integrations/twitch/helix.h"
+#include "core/texts/texts.h"
 
 #include <cmath>
 
@@ -105,7 +106,7 @@ rt::Handle Helix::send(const rt::Value& account_key, const HelixRequest& request
   rt::MapStore& maps = s_.runtime.maps();
   const std::string key = account_key_text(account_key);
   if (key.empty() || !maps.exists(s_.twitch_connection) || !maps.is_map(s_.twitch_connection, key)) {
-    s_.alerts.scr_alert("No Twitch account is linked under the id " + key + ".");
+    s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "noTwitchAccountOfId", key));
     return rt::kNoHandle;
   }
   if (!request.scope.empty() && check_twitch_scopes(rt::Value(key), request.scope) != 0) return rt::kNoHandle;

@@ -1,4 +1,5 @@
 #include "integrations/youtube/youtube_accounts.h"
+#include "core/texts/texts.h"
 
 #include "core/core_state.h"
 #include "core/hashing/scramble.h"
@@ -101,7 +102,7 @@ bool scr_save_youtube(const YouTubeServices& s) {
                      runtime.files().write_private_file(kYouTubeAccountsFile, text, &error);
   if (!saved) {
     s.core.dev_log.log("the YouTube accounts could not be saved", error);
-    s.alerts.scr_alert("The YouTube accounts could not be saved: " + error);
+    s.alerts.scr_alert(core::src_lan_message(s.core, "programAlerts", "youtubeAccountsNotSaved", error));
   }
   return saved;
 }

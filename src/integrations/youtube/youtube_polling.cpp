@@ -252,8 +252,8 @@ bool YouTubePolling::apply_reply_rules(const net::HttpReply& reply) {
                                 std::chrono::system_clock::now().time_since_epoch()).count();
       maps.set(account, kQuotaResumeKey, now + seconds_to_quota_reset(unix_now));
       if (!told)
-        s_.alerts.scr_alert("YouTube's daily quota is used up for " + maps.find(account, keys::display_name).to_text() +
-                            ": its live polling waits until the quota resets (midnight Pacific time).");
+        s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "youtubeQuotaUsedUp",
+                                                  maps.find(account, keys::display_name).to_text()));
       return is_poll_type(type);
     }
   }

@@ -147,18 +147,14 @@ void AppServer::refuse_page(std::string_view origin) {
                       std::string(core::cut_text(origin, kMaxOriginBytes)) + ").");
   if (page_refusal_told_) return;
   page_refusal_told_ = true;
-  s_.alerts.scr_alert(
-      "A browser page tried to connect to DRUVO Core and was refused. Set an app password in the settings to let "
-      "browser pages connect.");
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "pageRefused"));
 }
 
 void AppServer::refuse_device(std::string_view address) {
   const std::string from(core::cut_text(address, kMaxOriginBytes));
   s_.core.dev_log.log("App client refused: without a password only this machine may connect (" + from + ").");
   if (refused_addresses_told_.size() >= kMaxToldAddresses || !refused_addresses_told_.insert(from).second) return;
-  s_.alerts.scr_alert("A device at " + from +
-                      " tried to connect to DRUVO Core and was refused. Set an app password in the settings to let "
-                      "devices on the network connect.");
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "deviceRefused", from));
 }
 
 void AppServer::send_json(double socket, rt::Handle map) {
@@ -328,10 +324,7 @@ void AppServer::count_shared_failure() {
   s_.core.dev_log.log("App clients refused for a minute: too many wrong passwords from other devices or users.");
   if (shared_budget_told_) return;
   shared_budget_told_ = true;
-  s_.alerts.scr_alert(
-      "Many wrong app passwords were tried on DRUVO Core. While it goes on, devices on the network, browser pages "
-      "and other users of this computer cannot log in for a minute at a time; your own apps on this computer still "
-      "can.");
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "manyWrongPasswords"));
 }
 
 bool AppServer::failures_exceeded(const std::string& address) {

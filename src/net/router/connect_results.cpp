@@ -50,10 +50,9 @@ bool is_program_global_key(const rt::Value& name) {
   return false;
 }
 
-bool accept_obs_connection_name(core::Alerts& alerts, const rt::Value& name) {
+bool accept_obs_connection_name(core::CoreState& core, core::Alerts& alerts, const rt::Value& name) {
   if (!is_program_global_key(name)) return true;
-  alerts.scr_alert("OBS connection \"" + name.to_text() +
-                   "\" refused: the program keeps a global variable of that name. Give the connection another name.");
+  alerts.scr_alert(core::src_lan_message(core, "programAlerts", "obsNameRefused", name.to_text()));
   return false;
 }
 

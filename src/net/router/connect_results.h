@@ -56,7 +56,7 @@ bool is_program_global_key(const rt::Value& name);
 // Whether an OBS connection may bear this name: one of the program's global
 // keys is refused with an alert that names it. Asked when a connection is
 // loaded or made.
-bool accept_obs_connection_name(core::Alerts& alerts, const rt::Value& name);
+bool accept_obs_connection_name(core::CoreState& core, core::Alerts& alerts, const rt::Value& name);
 
 // The status map of the named OBS connection (the global variable of that
 // name), or kNoHandle.

@@ -159,7 +159,7 @@ void draw_search(Context& context, MenuState& state) {
     use_font(context, true);
     // Fitted to the search box, which a narrow menu makes narrower than the text.
     paint::drop_shadow_text(context, layer.xx - 6, layer.yy - 34,
-                            state.advances.fit(context, context.type_to_search, layer.width + kPlaceholderRoom),
+                            state.advances.fit(context, context.text("generalAlerts", "typeToSearch"), layer.width + kPlaceholderRoom),
                             palette::kDimText);
     use_font(context, false);
     if (!state.last_search.empty()) {

@@ -44,8 +44,6 @@ struct BoxLayout {
 // A paste brings at most this much into a box, which a paste never takes
 // past it: a clipboard of any size costs a box no more.
 inline constexpr std::size_t kMaxPasteBytes = std::size_t{1} << 20;
-// The toast of a paste that was cut.
-inline constexpr std::string_view kPasteCutText = "A text box takes at most 1 MiB: the pasted text was cut.";
 
 // How a map-backed box stores an edited text.
 enum class MapForm { Text, Number };

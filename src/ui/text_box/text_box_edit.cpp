@@ -378,7 +378,7 @@ void typing(BoxCall& call, Caret& c) {
         input.resize(whole_chars_within(input, room));
         state.paste_cut = true;
       }
-      if (state.paste_cut) context.alert(kPasteCutText);
+      if (state.paste_cut) context.alert(context.text("programAlerts", "pasteCut"));
       state.pasted = state.paste_cut = false;
     }
     if (!input.empty()) {

@@ -154,6 +154,9 @@ TEST(MenuSearch, ResultsStopClimbingAtTheTop) {
 TEST(MenuSearch, KeyCaptureShowsThePlaceholderButNoBox) {
   for (bool capture : {false, true}) {
     MenuWorld world;
+    world.context().texts = [](std::string_view section, std::string_view key) {
+      return section == "generalAlerts" && key == "typeToSearch" ? std::string("Type to Search") : std::string(key);
+    };
     world.opener->capture_key = capture;
     world.open_at(200, 100, tabs());
     bool placeholder = false, box = false;
@@ -177,7 +180,9 @@ TEST(MenuSearch, ThePlaceholderFitsTheSearchBoxOfANarrowMenu) {
   const std::string placeholders[] = {"Type to Search", "Tippen Sie hier, um die Einträge dieses Menüs zu durchsuchen"};
   for (const std::string& placeholder : placeholders) {
     MenuWorld world;
-    world.context().type_to_search = placeholder;
+    world.context().texts = [&](std::string_view section, std::string_view key) {
+      return section == "generalAlerts" && key == "typeToSearch" ? placeholder : std::string(key);
+    };
     world.open_at(300, 200, items(2, "a"));
     world.step();
     const ui::menus::Layer& layer = world.state().layers[0];

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/core_state.h"
+#include "core/texts/texts.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
@@ -30,7 +32,12 @@ ui::text_box::BoxLayout paste_box(int style = 0) {
 }
 
 struct PasteWorld {
-  PasteWorld() { t.context().set_alerts(alerts); }
+  PasteWorld() {
+    t.context().set_alerts(alerts);
+    t.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
+  }
   void paste(const std::string& clipboard) {
     t.world.runtime().clipboard().set_text(clipboard);
     t.chord({vk::kControl, kLetterV});
@@ -54,6 +61,7 @@ struct PasteWorld {
   }
   TextBoxWorld t;
   ui::AlertState alerts;
+  core::CoreState core;
 };
 
 TEST(TextBoxPasteBound, APasteKeepsAtMostOneMebibyteAndSaysSoOnce) {
@@ -83,7 +91,7 @@ TEST(TextBoxPasteBound, APasteKeepsAtMostOneMebibyteAndSaysSoOnce) {
     EXPECT_EQ(w.t.text().compare(0, c.before.size(), c.before), 0) << c.name;
     ASSERT_EQ(w.alerts.alerts.size(), c.toast ? 1u : 0u) << c.name;
     if (c.toast) {
-      EXPECT_EQ(w.alerts.alerts[0], ui::text_box::kPasteCutText) << c.name;
+      EXPECT_EQ(w.alerts.alerts[0], "A text box takes at most 1 MiB: the pasted text was cut.") << c.name;
     }
   }
 }

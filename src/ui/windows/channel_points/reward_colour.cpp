@@ -6,7 +6,7 @@ namespace ui::channel_points {
 
 void apply_reward_colour(Context& context, const std::function<bool(double colour)>& set_colour, double colour) {
   if (!set_colour || !set_colour(colour))
-    context.alert("The channel points window is closed; the colour was not kept.");
+    context.alert(context.text("programAlerts", "colourNotKeptRewardClosed"));
 }
 
 }  // namespace ui::channel_points

@@ -52,7 +52,7 @@ std::optional<std::string> parameter_key(Context& context, const ParameterColour
     if (name.is_string()) definition = nested_map(maps, offered, name.string());
   }
   if (!maps.exists(definition)) {
-    context.alert("The command's definition is gone; the colour was not kept.");
+    context.alert(context.text("programAlerts", "colourNotKeptDefinitionGone"));
     return std::nullopt;
   }
   // A box that is no parameter number names no parameter.
@@ -60,7 +60,7 @@ std::optional<std::string> parameter_key(Context& context, const ParameterColour
   const bool numbered = box >= 0 && box == std::floor(box) && box <= 1e9;
   const rt::Value key = numbered ? model::ParameterView(maps, definition).slot(static_cast<int>(box)) : rt::Value();
   if (!key.is_string() || key.string().empty()) {
-    context.alert("The command has no such colour parameter; the colour was not kept.");
+    context.alert(context.text("programAlerts", "colourNotKeptNoParameter"));
     return std::nullopt;
   }
   return key.string();
@@ -72,11 +72,11 @@ void apply_parameter_colour(Context& context, const ParameterColourTarget& targe
   rt::ListStore& lists = context.runtime().lists();
   rt::MapStore& maps = context.runtime().maps();
   const rt::Handle commands = target.commands;
-  if (!lists.exists(commands)) return context.alert("The command editor is closed; the colour was not kept.");
+  if (!lists.exists(commands)) return context.alert(context.text("programAlerts", "colourNotKeptEditorClosed"));
   const auto row = position_below(target.row, lists.size(commands));
   const rt::Handle command = row ? lists.get(commands, *row).handle() : rt::kNoHandle;
   if (!row || !lists.is_map(commands, *row) || !maps.exists(command))
-    return context.alert("The command whose colour was picked is gone; the colour was not kept.");
+    return context.alert(context.text("programAlerts", "colourNotKeptCommandGone"));
   if (const std::optional<std::string> key = parameter_key(context, target, command)) maps.set(command, *key, colour);
 }
 

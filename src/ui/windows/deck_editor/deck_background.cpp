@@ -11,7 +11,7 @@ namespace ui::deck_editor {
 void apply_background_colour(Context& context, rt::Handle deck, double colour,
                              const std::function<void()>& record_undo) {
   rt::MapStore& maps = context.runtime().maps();
-  if (!maps.exists(deck)) return context.alert("The deck editor is closed; the colour was not kept.");
+  if (!maps.exists(deck)) return context.alert(context.text("programAlerts", "colourNotKeptDeckEditorClosed"));
   const rt::Value current = maps.find(deck, "background_color");
   if (current.is_number() && current.real() == colour) return context.log("Same color.");
   if (record_undo) record_undo();

@@ -116,7 +116,7 @@ void reveal_bridge(MenuServices& s, int, const std::string&) {
 
 void open_address(MenuServices& s, const std::string& address) {
   const std::string refusal = rt::url_refusal(address);
-  if (!refusal.empty()) return toast(s, "\"" + address + "\" cannot be opened: " + refusal);
+  if (!refusal.empty()) return toast(s, s.context.text("programAlerts", "addressRefused", address, refusal));
   report_start(s, s.context.launcher().open(address));
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
+#include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -156,17 +158,10 @@ class PickerWorld : public WindowWorld {
   }
   static constexpr int kTypingKey = 75;
 
+  // The built-in English table, as the program looks its texts up.
   static std::string english(std::string_view section, std::string_view key) {
-    static const std::map<std::string, std::string, std::less<>> texts{
-        {"buttonAppearance/colorPicker", "Color Picker"}, {"buttonAppearance/hue", "Hue"},
-        {"buttonAppearance/sat", "Sat."},                 {"buttonAppearance/lum", "Lum."},
-        {"buttonAppearance/red", "Red"},                  {"buttonAppearance/green", "Green"},
-        {"buttonAppearance/blue", "Blue"},                {"buttonAppearance/hex", "Hex"},
-        {"Menu/random", "Random"},                        {"Menu/cancel", "Cancel"},
-        {"Menu/save", "Save"},
-    };
-    const auto found = texts.find(std::string(section) + "/" + std::string(key));
-    return found == texts.end() ? "missing text" : found->second;
+    static core::CoreState core;
+    return core::src_lan_message(core, section, key);
   }
 
   std::shared_ptr<PickerRecord> record = std::make_shared<PickerRecord>();
