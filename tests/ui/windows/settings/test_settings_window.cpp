@@ -215,6 +215,53 @@ TEST(SettingsWindow, CancelAndEscapeSaveNothingAndPutTheSizeBack) {
   }
 }
 
+// The interface size follows the slider only once its button is up; in that
+// frame nothing below the slider is drawn (the window's size changes under it).
+TEST(SettingsWindow, TheSizeSliderAppliesOnTheReleaseAndDrawsNothingBelowItThen) {
+  SettingsWorld s;
+  s.world.context().interface_zoom = 1;
+  ui::settings::ObjSettings& w = s.open();
+  ASSERT_EQ(w.zoom, 10);
+  const auto drawn = [&](const std::string& text) {
+    for (const rt::DrawCall& call : s.world.draw_log())
+      if (call.call == "text" && call.text == text) return true;
+    return false;
+  };
+  s.world.step();
+  ASSERT_TRUE(drawn("50%"));
+  // From the knob at zoom 10 to the right end, zoom 20.
+  const double knob_x = w.x + 40 + (10.0 - 5) / 15 * 360;
+  s.world.press(static_cast<int>(knob_x), static_cast<int>(w.y + 385));
+  s.world.move(static_cast<int>(w.x + 40 + 360), static_cast<int>(w.y + 385));
+  s.world.step(2);
+  EXPECT_EQ(w.zoom, 20);
+  EXPECT_EQ(s.world.context().interface_zoom, 1) << "not while the button is down";
+  s.world.release();
+  EXPECT_EQ(s.world.context().interface_zoom, 2);
+  EXPECT_FALSE(drawn("50%"));
+  EXPECT_FALSE(drawn("200%"));
+  s.world.step();
+  EXPECT_TRUE(drawn("50%"));
+}
+
+// The app server's port box takes typing in developer mode alone.
+TEST(SettingsWindow, ThePortBoxTakesTypingOnlyInDeveloperMode) {
+  for (const double dev_mode : {0.0, 1.0}) {
+    SCOPED_TRACE(dev_mode);
+    SettingsWorld s;
+    s.settings.dev_mode = dev_mode;
+    s.folder.write("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1\"\r\ntuvimpanel_port=\"9425\"\r\n");
+    ui::settings::ObjSettings& w = s.open();
+    ASSERT_EQ(w.boxes.text_box[ui::settings::kPortBox], "9425");
+    s.click_at(150, 75);
+    s.type_keys("7");
+    if (dev_mode > 0.5)
+      EXPECT_NE(w.boxes.text_box[ui::settings::kPortBox].find('7'), std::string::npos);
+    else
+      EXPECT_EQ(w.boxes.text_box[ui::settings::kPortBox], "9425");
+  }
+}
+
 TEST(SettingsWindow, ResetEachPressDeveloperModeEveryTenth) {
   SettingsWorld s;
   s.open();

@@ -17,6 +17,8 @@
 #include "runtime/system/clipboard.h"
 #include "support/loopback_listeners.h"
 #include "twitch_window_world.h"
+#include "ui/windows/channel_points/channel_points_window.h"
+#include "ui/windows/twitch/twitch_rows.h"
 #include "ui/golden.h"
 
 namespace {
@@ -108,6 +110,34 @@ TEST(TwitchWindow, TheChatMarkerMovesTheChatAccountOnlyWhileTheWindowTakesInput)
   world.click_at(130, bob_row + 30);
   EXPECT_FALSE(world.is_chat_account("1001"));
   EXPECT_TRUE(world.is_chat_account("1002"));
+}
+
+// The listen options of an account's row: the first frame writes false for
+// each one the account never had, a press flips its flag in the frame of
+// the press, and Edit opens the channel points window for the account.
+TEST(TwitchWindow, ListenOptionsFlipInTheFrameOfThePressAndEditOpensTheAccountsRewards) {
+  TwitchWindowWorld world;
+  const rt::Handle account = world.add_account("1001", "Ann", "Partner", 20);
+  rt::MapStore& maps = world.runtime().maps();
+  // As an account file from before an option existed holds it.
+  for (const ui::twitch::ListenOption& option : ui::twitch::kListenTable) maps.remove(account, option.key);
+  ui::twitch::ObjTwitch& window = world.open();
+  const double row_y = 10;
+  for (const ui::twitch::ListenOption& option : ui::twitch::kListenTable) {
+    SCOPED_TRACE(option.key);
+    EXPECT_EQ(maps.find(account, option.key), rt::Value::boolean(false));
+    world.press(static_cast<int>(window.x + option.box_x + 5), static_cast<int>(window.y + row_y + option.box_y + 5));
+    EXPECT_EQ(maps.find(account, option.key), rt::Value::boolean(true)) << "in the frame of the press";
+    world.release();
+    world.step();
+    EXPECT_EQ(maps.find(account, option.key), rt::Value::boolean(true));
+  }
+  EXPECT_EQ(world.runtime().instances().count<ui::channel_points::ObjChannelPoints>(), 0u);
+  world.click_at(598 + 30, row_y + 65 + 10);  // Edit
+  world.step(2);
+  auto* rewards = world.runtime().instances().first<ui::channel_points::ObjChannelPoints>();
+  ASSERT_NE(rewards, nullptr);
+  EXPECT_EQ(rewards->user_id, "1001");
 }
 
 TEST(TwitchWindow, RevokeAsksTwitchAndTheAccountStaysUntilTheReply) {
