@@ -12,6 +12,7 @@
 // - starts.txt gets one line per start: the process id.
 // - dialogs.txt gets each dialog's text; every dialog is answered No.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -87,7 +88,12 @@ class Fault : public rt::Instance {
     subsystems_.obj_main.error_type = 3;
     maps.set(subsystems_.obj_main.error_data, "data",
              "PASS oauth:chatpassword123\nPRIVMSG #channel :hello there");
-    if (kind_ == "segv") ::raise(SIGSEGV);
+    if (kind_ == "segv") {
+      // No core file left behind by a test.
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      ::raise(SIGSEGV);
+    }
     dialogs_.armed_nested_ = kind_ == "nested";
     dialogs_.armed_failing_ = kind_ == "nodialog";
     throw rt::RuntimeError("deliberate fault");
