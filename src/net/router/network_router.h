@@ -38,8 +38,8 @@ struct ServerPorts {
 // address's oldest client still to log in rather than being turned away:
 // idle sockets cannot keep a real app out. 8 waiting leaves room for the
 // apps that connect together at start-up; 32 in all is far more than the
-// apps of one machine, and with the runtime's 8 handshakes per address one
-// address holds at most 40 of the server's 128 slots.
+// apps of one machine, so one address holds at most 32 of the server's 128
+// places (the runtime's handshakes still under way hold none).
 inline constexpr int kWaitingClientsPerAddress = 8;
 inline constexpr int kClientsPerAddress = 32;
 // App-server clients still to log in from all addresses together, of which
