@@ -1008,6 +1008,8 @@ constexpr EnglishText kTexts[] = {
     {"programAlerts", "colourNotKeptDeckEditorClosed", "The deck editor is closed; the colour was not kept."},
     {"programAlerts", "pasteCut", "A text box takes at most 1 MiB: the pasted text was cut."},
     {"programAlerts", "urlNotOpened", "The address [{url}] was not opened: {reason}. Button {buttonID}, command Open URL (#{commandPos})."},
+    {"programAlerts", "extensionCommandRefused", "{clientName} sent an extension command that cannot be offered: \"{commandName}\" ({reason})."},
+    {"programAlerts", "extensionCommandsRefused", "{clientName} sent an extension command that cannot be offered: \"{commandName}\" ({reason}), and {count} more."},
     {"programAlerts", "addressRefused", "\"{address}\" cannot be opened: {reason}"},
 };
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/core_state.h"
+#include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/catalogue/parameter_view.h"
@@ -53,7 +54,8 @@ void app_send_extension_commands(AppRequest& r) {
   const rt::Handle commands = maps.find(entry, "commands").handle();
   const rt::Handle data = maps.find(r.request, "Data").handle();
   const std::string client(core::cut_text(maps.find(entry, "name").to_text(), kMostNameBytes));
-  std::string first_refused;
+  std::string first_name;
+  std::string first_reason;
   std::size_t refused = 0;
   for (std::size_t i = 0; i < lists.size(data); ++i) {
     const auto at = static_cast<std::ptrdiff_t>(i);
@@ -67,7 +69,10 @@ void app_send_extension_commands(AppRequest& r) {
     if (const core::Result<> checked = model::check_extension_definition(maps, received); !checked) {
       const std::string shown(core::cut_text(name.string(), kMostNameBytes));
       s.core.dev_log.log("Extension command \"" + shown + "\" of " + client + " refused: " + checked.reason() + ".");
-      if (refused++ == 0) first_refused = "\"" + shown + "\" (" + checked.reason() + ")";
+      if (refused++ == 0) {
+        first_name = shown;
+        first_reason = checked.reason();
+      }
       continue;
     }
     if (!maps.has(received, "hidden")) maps.set(received, "hidden", false);
@@ -78,9 +83,13 @@ void app_send_extension_commands(AppRequest& r) {
   // One toast for the whole request: a page that sends many bad
   // definitions at each connect must not bury the screen.
   if (refused == 0) return;
-  std::string toast = client + " sent an extension command that cannot be offered: " + first_refused;
-  if (refused > 1) toast += ", and " + std::to_string(refused - 1) + " more";
-  s.alerts.scr_alert(toast + ".");
+  if (refused == 1) {
+    s.alerts.scr_alert(
+        core::src_lan_message(s.core, "programAlerts", "extensionCommandRefused", client, first_name, first_reason));
+  } else {
+    s.alerts.scr_alert(core::src_lan_message(s.core, "programAlerts", "extensionCommandsRefused", client, first_name,
+                                             first_reason, std::to_string(refused - 1)));
+  }
 }
 
 void app_extension_trigger(AppRequest& r) {
