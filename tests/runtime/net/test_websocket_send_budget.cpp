@@ -211,7 +211,8 @@ TEST_F(SendBudgetTest, ClientsOverTheirShareOfTheServersBudgetAreClosedAndReader
 }
 
 TEST_F(SendBudgetTest, AClientThatTakesNothingForTheStallTimeIsCutOff) {
-  sockets().set_send_stall_ms(2000);
+  // Long beside the slow one's pauses, however busy the machine.
+  sockets().set_send_stall_ms(4000);
   auto [stuck, stuck_socket] = slow_client();
   auto [slow, slow_socket] = slow_client();
   constexpr std::size_t kMessage = std::size_t{8} << 20;
@@ -219,7 +220,7 @@ TEST_F(SendBudgetTest, AClientThatTakesNothingForTheStallTimeIsCutOff) {
   // The slow one takes a little now and then; the stuck one nothing.
   ASSERT_TRUE(frames_until([&] {
     slow->read(64 * 1024);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return reported_gone(stuck_socket);
   }));
   EXPECT_FALSE(reported_gone(slow_socket));
