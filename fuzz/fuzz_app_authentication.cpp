@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(!registered || may_register[i]);
     fuzz::check(server.trusted(socket) == registered);
   }
-  fuzz::check(server.failure_addresses() <= 3);
+  // Each client's address, and its IPv6 /64 network.
+  fuzz::check(server.failure_addresses() <= static_cast<std::size_t>(2 * kClients));
   return 0;
 }
