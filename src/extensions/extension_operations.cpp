@@ -194,7 +194,7 @@ core::Result<InstallOutcome> scr_install_extension(ExtensionServices& s, const s
   if (!flags.reinstall) {
     const DeckSummary deck = imports_deck ? summarize_deck(s.runtime, file.over_text) : DeckSummary{};
     if (!s.runtime.dialogs().show_question(install_question(s.core, file, deck)))
-      return InstallOutcome{.installed = false};
+      return InstallOutcome{.installed = false, .triggers = {}};
     auto kept = keep_copy(s, file.name, *bytes);
     if (!kept) return kept.failure();
     earlier = std::move(kept.value());

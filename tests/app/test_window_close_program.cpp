@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 
 #include "app/obj_main.h"
 #include "app/program.h"
+#include "platform/desktop.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
@@ -19,6 +21,17 @@
 namespace {
 
 using ui::deck_editor::ObjDeckEditor;
+
+// A desktop's tray that holds the icon.
+class TrayHoldingTheIcon final : public platform::TrayIcon {
+ public:
+  void show() override {}
+  void remove() override {}
+  bool on_desktop() const override { return true; }
+  void notify(const std::string&, const std::string&) override {}
+  void set_labels(const platform::TrayLabels&) override {}
+  void poll() override {}
+};
 
 constexpr const char* kQuitQuestion =
     "You're currently editing a deck. Do you wish to close DRUVO without saving any changes?";
@@ -86,6 +99,7 @@ TEST_F(WindowCloseProgram, WhileADeckIsEditedTheCloseAsksAndNoKeepsTheProgramAnd
 
 TEST_F(WindowCloseProgram, WithMinimizeToTrayTheCloseHidesTheWindowAndKeepsTheEdit) {
   start("minimize_totray=\"1.000000\"\r\n");
+  harness.runtime().desktop().set_tray_icon(std::make_unique<TrayHoldingTheIcon>());
   edit_deck();
   ASSERT_TRUE(harness.runtime().display().window_visible());
   close_window();
@@ -94,6 +108,19 @@ TEST_F(WindowCloseProgram, WithMinimizeToTrayTheCloseHidesTheWindowAndKeepsTheEd
   EXPECT_FALSE(harness.runtime().display().window_visible());
   EXPECT_EQ(harness.subsystems().interface.main_window.tray.window_visible, 0);
   EXPECT_TRUE(edit_kept());
+}
+
+// Hidden without a tray to show it again from, the window would be lost:
+// the close asks and quits as without minimize_totray.
+TEST_F(WindowCloseProgram, WithMinimizeToTrayButNoTrayTheCloseAsksAndQuits) {
+  start("minimize_totray=\"1.000000\"\r\n");
+  edit_deck();
+  harness.dialogs().push_answer({true, ""});
+  close_window();
+  EXPECT_EQ(questions(), 1u);
+  EXPECT_EQ(harness.step_frames(20), 4);
+  EXPECT_FALSE(harness.running());
+  EXPECT_EQ(shutdowns_fired(), 1u);
 }
 
 // SIGTERM and SIGINT alike.

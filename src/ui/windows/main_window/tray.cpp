@@ -72,8 +72,10 @@ void toggle(TrayServices& s) {
   bring_to_front(s);
 }
 
+// Hidden where no tray holds the icon, the window could not be shown
+// again: then the close quits as it does without minimize_totray.
 void close(TrayServices& s) {
-  if (s.minimize_totray == 0) return tray_quit(s);
+  if (s.minimize_totray == 0 || !s.context.runtime().desktop().icon_on_desktop()) return tray_quit(s);
   hide_all(s);
   set_window_visible(s, 0);
   minimized_balloon(s);

@@ -40,7 +40,8 @@ struct TrayServices {
   // The toasts, which are made only while the window is shown.
   AlertState& toasts;
   TrayState& state;
-  // settings.ini: the close button and a click on the icon hide to the tray.
+  // settings.ini: the close button and a click on the icon hide to the tray
+  // (the close only where a desktop's tray holds the icon).
   double minimize_totray = 0;
   std::string version;
   std::string documentation_address = "https://druvo.app/docs";

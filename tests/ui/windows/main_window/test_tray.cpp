@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@ using ui::main_window::TrayState;
 
 class Plain final : public rt::Instance {};
 
+// A desktop's tray that holds the icon.
+class HeldTrayIcon final : public platform::TrayIcon {
+ public:
+  void show() override {}
+  void remove() override {}
+  bool on_desktop() const override { return true; }
+  void notify(const std::string&, const std::string&) override {}
+  void set_labels(const platform::TrayLabels&) override {}
+  void poll() override {}
+};
+
 struct TrayWorld {
   main_window_test::MenuWorld m;
   TrayState state;
@@ -27,7 +39,8 @@ struct TrayWorld {
   int fronts = 0;
   bool editor_open = false;
 
-  TrayWorld(double minimize_totray) {
+  explicit TrayWorld(double minimize_totray, bool on_a_tray = true) {
+    if (on_a_tray) m.world.runtime().desktop().set_tray_icon(std::make_unique<HeldTrayIcon>());
     services.minimize_totray = minimize_totray;
     services.version = "2.4.1";
     services.shutdown = [this] { ++shutdowns; };
@@ -55,6 +68,7 @@ TEST(Tray, EachTypeDoesItsPart) {
   struct Case {
     const char* name;
     double minimize_totray;
+    bool on_a_tray;
     std::vector<double> types;
     double window_visible;
     bool main_visible;  // the instance that was visible
@@ -64,21 +78,22 @@ TEST(Tray, EachTypeDoesItsPart) {
     int update_checks;
   };
   const std::vector<Case> cases{
-      {"toggle off does nothing", 0, {2}, 1, true, 0, 0, 0, 0},
-      {"toggle hides with a balloon", 1, {2}, 0, false, 1, 1, 0, 0},
-      {"toggle twice shows again", 1, {2, 2}, 1, true, 1, 2, 0, 0},
-      {"close hides without front", 1, {4}, 0, false, 1, 0, 0, 0},
-      {"close quits without the tray", 0, {4}, 1, true, 0, 0, 1, 0},
-      {"quit", 1, {7}, 1, true, 0, 0, 1, 0},
-      {"update check while shown", 1, {8}, 1, true, 0, 1, 0, 1},
-      {"update check shows", 1, {4, 8}, 1, true, 1, 1, 0, 1},
-      {"show while shown", 0, {10}, 1, true, 0, 1, 0, 0},
-      {"show after hiding", 1, {2, 10}, 1, true, 1, 2, 0, 0},
-      {"unknown types", 1, {0, 1, 3, 5, 11, 2.5, -2, 1e300}, 1, true, 0, 0, 0, 0},
+      {"toggle off does nothing", 0, true, {2}, 1, true, 0, 0, 0, 0},
+      {"toggle hides with a balloon", 1, true, {2}, 0, false, 1, 1, 0, 0},
+      {"toggle twice shows again", 1, true, {2, 2}, 1, true, 1, 2, 0, 0},
+      {"close hides without front", 1, true, {4}, 0, false, 1, 0, 0, 0},
+      {"close quits without the tray", 0, true, {4}, 1, true, 0, 0, 1, 0},
+      {"close quits where no tray holds the icon", 1, false, {4}, 1, true, 0, 0, 1, 0},
+      {"quit", 1, true, {7}, 1, true, 0, 0, 1, 0},
+      {"update check while shown", 1, true, {8}, 1, true, 0, 1, 0, 1},
+      {"update check shows", 1, true, {4, 8}, 1, true, 1, 1, 0, 1},
+      {"show while shown", 0, true, {10}, 1, true, 0, 1, 0, 0},
+      {"show after hiding", 1, true, {2, 10}, 1, true, 1, 2, 0, 0},
+      {"unknown types", 1, true, {0, 1, 3, 5, 11, 2.5, -2, 1e300}, 1, true, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TrayWorld t(c.minimize_totray);
+    TrayWorld t(c.minimize_totray, c.on_a_tray);
     for (double type : c.types) t.send(type);
     EXPECT_EQ(t.state.window_visible, c.window_visible);
     EXPECT_EQ(t.desktop_visible(), c.window_visible != 0);
