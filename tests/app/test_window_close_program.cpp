@@ -11,6 +11,7 @@
 #include "app/obj_main.h"
 #include "app/program.h"
 #include "platform/desktop.h"
+#include "support/held_tray_icon.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
@@ -21,17 +22,6 @@
 namespace {
 
 using ui::deck_editor::ObjDeckEditor;
-
-// A desktop's tray that holds the icon.
-class TrayHoldingTheIcon final : public platform::TrayIcon {
- public:
-  void show() override {}
-  void remove() override {}
-  bool on_desktop() const override { return true; }
-  void notify(const std::string&, const std::string&) override {}
-  void set_labels(const platform::TrayLabels&) override {}
-  void poll() override {}
-};
 
 constexpr const char* kQuitQuestion =
     "You're currently editing a deck. Do you wish to close DRUVO without saving any changes?";
@@ -99,7 +89,7 @@ TEST_F(WindowCloseProgram, WhileADeckIsEditedTheCloseAsksAndNoKeepsTheProgramAnd
 
 TEST_F(WindowCloseProgram, WithMinimizeToTrayTheCloseHidesTheWindowAndKeepsTheEdit) {
   start("minimize_totray=\"1.000000\"\r\n");
-  harness.runtime().desktop().set_tray_icon(std::make_unique<TrayHoldingTheIcon>());
+  harness.runtime().desktop().set_tray_icon(std::make_unique<test_support::HeldTrayIcon>());
   edit_deck();
   ASSERT_TRUE(harness.runtime().display().window_visible());
   close_window();

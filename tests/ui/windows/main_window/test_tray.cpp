@@ -6,6 +6,7 @@
 
 #include "menu_world.h"
 #include "platform/desktop.h"
+#include "support/held_tray_icon.h"
 #include "runtime/containers/maps.h"
 #include "ui/windows/main_window/tray.h"
 
@@ -16,17 +17,6 @@ using ui::main_window::TrayServices;
 using ui::main_window::TrayState;
 
 class Plain final : public rt::Instance {};
-
-// A desktop's tray that holds the icon.
-class HeldTrayIcon final : public platform::TrayIcon {
- public:
-  void show() override {}
-  void remove() override {}
-  bool on_desktop() const override { return true; }
-  void notify(const std::string&, const std::string&) override {}
-  void set_labels(const platform::TrayLabels&) override {}
-  void poll() override {}
-};
 
 struct TrayWorld {
   main_window_test::MenuWorld m;
@@ -40,7 +30,7 @@ struct TrayWorld {
   bool editor_open = false;
 
   explicit TrayWorld(double minimize_totray, bool on_a_tray = true) {
-    if (on_a_tray) m.world.runtime().desktop().set_tray_icon(std::make_unique<HeldTrayIcon>());
+    if (on_a_tray) m.world.runtime().desktop().set_tray_icon(std::make_unique<test_support::HeldTrayIcon>());
     services.minimize_totray = minimize_totray;
     services.version = "2.4.1";
     services.shutdown = [this] { ++shutdowns; };
