@@ -169,6 +169,29 @@ class XvfbMainWindow : public ProgramOnX {
     ASSERT_TRUE(wait_until([&] { return pixel_is(5, height / 2.0, rt::pack_rgba(0x88, 0x88, 0x88, 255)); }))
         << druvo.output() << shot("editor");
   }
+  // The menu of the deck editor's button under (x, y), opened by a right
+  // tap repeated until it shows: the editor takes clicks only from a frame
+  // or two after it opened, or after a window it opened closed, which a
+  // busy machine may run after the tap.
+  void open_button_menu(double button_x, double button_y) {
+    move(button_x, button_y);
+    ASSERT_TRUE(settled()) << shot("before the menu");
+    const rt::Image before = x->read_window(window, width, height);
+    // Its first rows, right of the pointer, where the button was.
+    const auto shown = [&] {
+      const rt::Image now = x->read_window(window, width, height);
+      for (int row = 0; row < 3; ++row) {
+        const int y_at = static_cast<int>(menu_row(button_y, row, 0));
+        for (int x_at = static_cast<int>(button_x) + 10; x_at < static_cast<int>(button_x) + 60; ++x_at) {
+          const std::size_t at = static_cast<std::size_t>(y_at) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x_at);
+          if (now.pixels[at] != before.pixels[at]) return true;
+        }
+      }
+      return false;
+    };
+    ASSERT_TRUE(tap_until(button_x, button_y, shown, 3s, 3)) << shot("menu");
+  }
   // Ctrl+Tab, which toggles the variable viewer.
   void press_ctrl_tab() {
     const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
@@ -180,15 +203,61 @@ class XvfbMainWindow : public ProgramOnX {
   }
   // The variable viewer holds still, but for its search box, where the caret blinks.
   bool viewer_settled() { return settled(width - 50 - 320, height - 100, 200, 25); }
-  // Asks for the clipboard until it holds `expected`; what it held last.
-  std::optional<std::string> clipboard_becomes(const std::string& expected) {
+  // Ctrl+Tab, then the wait until the variable viewer is on the screen and
+  // holds still: a steady picture alone may still be the window under it,
+  // when a busy machine has not yet run the frame that opens the viewer.
+  bool open_viewer() {
+    // Its body's light frame, 30 px in from the viewer's left edge and 46
+    // down from its top, the viewer lying 50 px in from the window's edges.
+    const std::uint32_t frame = rt::pack_rgba(0xCC, 0xCC, 0xCC, 255);
+    const auto shown = [&] {
+      const rt::Image image = x->read_window(window, width, height);
+      const auto at = [&](int x_at, int y_at) {
+        return image.pixels[static_cast<std::size_t>(y_at) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x_at)];
+      };
+      return at(80, height / 2) == frame && at(80, height / 2 + 100) == frame && at(width / 2, 96) == frame;
+    };
+    // What the window shows before must not pass for the viewer.
+    if (shown()) return false;
+    press_ctrl_tab();
+    return wait_until(shown) && viewer_settled();
+  }
+  // Asks for the clipboard until it holds `expected` or `limit` passed;
+  // what it held last.
+  std::optional<std::string> clipboard_becomes(const std::string& expected, std::chrono::milliseconds limit = kPatience) {
     std::optional<std::string> copied;
-    wait_until([&] {
-      x->request_clipboard();
-      std::this_thread::sleep_for(100ms);
-      copied = x->clipboard_answer();
+    wait_until(
+        [&] {
+          x->request_clipboard();
+          std::this_thread::sleep_for(100ms);
+          copied = x->clipboard_answer();
+          return copied && *copied == expected;
+        },
+        limit);
+    return copied;
+  }
+  // Taps until `done` holds, each tap given `each` to show: a window that
+  // has just opened takes clicks only from its next frames, which a busy
+  // machine may run after the tap. Only for a tap that a second one after
+  // it took changes nothing more, or one whose result shows within `each`.
+  bool tap_until(double window_x, double window_y, const std::function<bool()>& done,
+                 std::chrono::milliseconds each = 5s, int button = 1) {
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    do {
+      tap(window_x, window_y, button);
+      if (wait_until(done, each)) return true;
+    } while (std::chrono::steady_clock::now() < give_up);
+    return false;
+  }
+  // Taps a copy icon until the clipboard holds `expected` (another copy of
+  // the same value changes nothing); what it held last.
+  std::optional<std::string> tap_until_copied(double window_x, double window_y, const std::string& expected) {
+    std::optional<std::string> copied;
+    tap_until(window_x, window_y, [&] {
+      copied = clipboard_becomes(expected, 3s);
       return copied && *copied == expected;
-    });
+    }, 1ms);
     return copied;
   }
   // Typed key by key, as a person types.
@@ -356,15 +425,13 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
   wait_for_window(druvo);
   if (HasFatalFailure()) return;
-  press_ctrl_tab();
-  ASSERT_TRUE(viewer_settled()) << shot("viewer");
+  ASSERT_TRUE(open_viewer()) << shot("viewer");
   // The body lies 50 px in from the window's edges; its first row's icon
   // (x + 5, y + 46) is "Global Variable", then the first variable.
-  tap(50 + 16, 50 + 57);
   // Entered once "Global Variable" (red, 0x3355DD as the runtime keeps it)
   // has gone from the first row; the global map itself never settles, its
   // clock and mouse keys change every frame.
-  ASSERT_TRUE(wait_until([&] {
+  ASSERT_TRUE(tap_until(50 + 16, 50 + 57, [&] {
     const rt::Image image = x->read_window(window, width, height);
     for (int y_at = 96; y_at < 120; ++y_at)
       for (int x_at = 85; x_at < 220; ++x_at) {
@@ -378,8 +445,7 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
   tap(50 + 16, 50 + 57);
   ASSERT_TRUE(viewer_settled());
   // The copy-value icon of gold: 106 px in from the body's right edge.
-  tap(50 + (width - 100) - 95, 50 + 57);
-  const std::optional<std::string> copied = clipboard_becomes("12");
+  const std::optional<std::string> copied = tap_until_copied(50 + (width - 100) - 95, 50 + 57, "12");
   ASSERT_EQ(copied, std::optional<std::string>("12")) << shot("copied") << druvo.output();
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
@@ -651,7 +717,8 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
     SCOPED_TRACE(w.name);
     const double corner_x = ui::frame::centred(width, w.width), corner_y = ui::frame::centred(height, w.height);
     const auto shown = [&] { return pixel_is(corner_x + w.box_x, corner_y + w.box_y, w.box); };
-    tap(button_x, button_y, 3);
+    open_button_menu(button_x, button_y);
+    if (HasFatalFailure()) return;
     tap(button_x, menu_row(button_y, w.row, w.separators));
     ASSERT_TRUE(wait_until(shown)) << druvo.output() << shot(std::string("open ") + w.name);
     if (w.row == 0) {
@@ -897,7 +964,8 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAnImageImportedAndAKeyCapturedInT
     const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
     const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
     const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
-    tap(button_x, button_y, 3);
+    open_button_menu(button_x, button_y);
+    if (HasFatalFailure()) return std::nullopt;
     tap(button_x, menu_row(button_y, 3, 1));  // the commands
     return find_boxes(druvo, with_key);
   };
@@ -1100,7 +1168,8 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
   const std::uint32_t slot = rt::pack_rgba(0x22, 0x22, 0x22, 255);
   {
     SCOPED_TRACE("the command editor opens from the button's menu");
-    tap(button_x, button_y, 3);
+    open_button_menu(button_x, button_y);
+    if (HasFatalFailure()) return;
     tap(button_x, menu_row(button_y, 3, 1));
     ASSERT_TRUE(wait_until([&] { return pixel_is(ex + 45, slot_top + 15, slot); })) << druvo.output()
                                                                                       << shot("command editor");
@@ -1111,9 +1180,26 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
     const double add_x = ex + std::floor(w_width / 2) + 8 + 11, add_y = slot_top + 4 + 11;
     // A click a person makes: the menu opens under the pointer on the
     // press, and the release that follows frames later chooses nothing.
+    // The editor has just opened and takes clicks only from its next
+    // frames: the click is made again until the menu shows.
     move(add_x, add_y);
-    press(1, true);
-    press(1, false);
+    ASSERT_TRUE(settled()) << shot("editor settled");
+    const rt::Image before = x->read_window(window, width, height);
+    const auto changed = [&] {
+      rt::Image now = x->read_window(window, width, height);
+      // But for the frame rate in the top right corner.
+      for (int y_at = 0; y_at < 18; ++y_at)
+        for (int x_at = width - 40; x_at < width; ++x_at) {
+          const std::size_t at = static_cast<std::size_t>(y_at * width + x_at);
+          now.pixels[at] = before.pixels[at];
+        }
+      return now.pixels != before.pixels;
+    };
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    do {
+      press(1, true);
+      press(1, false);
+    } while (!wait_until(changed, 3s) && std::chrono::steady_clock::now() < give_up);
     ASSERT_TRUE(settled()) << shot("add menu");
     type("set local");
     ASSERT_TRUE(settled()) << shot("search");
@@ -1143,13 +1229,11 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
   }
   {
     SCOPED_TRACE("the variable viewer copies the value the run set");
-    press_ctrl_tab();
     // Opened from the editor, it starts at the button's own variables: the
     // first row is the one the run set, its copy-value icon 106 px in from
     // the body's right edge.
-    ASSERT_TRUE(viewer_settled()) << shot("viewer");
-    tap(50 + (width - 100) - 95, 50 + 57);
-    const std::optional<std::string> copied = clipboard_becomes("42");
+    ASSERT_TRUE(open_viewer()) << shot("viewer");
+    const std::optional<std::string> copied = tap_until_copied(50 + (width - 100) - 95, 50 + 57, "42");
     ASSERT_EQ(copied, std::optional<std::string>("42")) << shot("copied") << druvo.output();
   }
   // Save stored the deck at once: the file holds the command as typed.
