@@ -180,6 +180,7 @@ bool known_opcode(std::uint8_t opcode) {
 WsReplyOutcome WsReceiver::take_reply(std::span<const std::uint8_t> chunk, std::string_view expected_accept) {
   bytes_.clear();
   read_ = 0;
+  awaited_ = 0;
   message_.clear();
   message_opcode_ = 0;
   fault_ = WsFault::None;
@@ -230,6 +231,7 @@ std::optional<WsFrame> WsReceiver::fail(WsFault fault) {
   fault_ = fault;
   bytes_.clear();
   read_ = 0;
+  awaited_ = 0;
   message_.clear();
   message_opcode_ = 0;
   return std::nullopt;
@@ -239,6 +241,9 @@ std::optional<WsFrame> WsReceiver::next() {
   compact();
   // The joined message handed over last is done with.
   if (message_opcode_ == 0) message_.clear();
+  // A frame arriving a byte at a time has its header read once, not again
+  // for each byte of its payload.
+  if (pending().size() < awaited_) return std::nullopt;
   while (fault_ == WsFault::None) {
     const std::span<const std::uint8_t> in = pending();
     if (in.size() < 2) return std::nullopt;
@@ -270,7 +275,11 @@ std::optional<WsFrame> WsReceiver::next() {
       for (std::size_t i = 2; i < 10; ++i) length = length << 8 | in[i];
     }
     if (length > kWsMaxFramePayload - (control ? 0 : message_.size())) return fail(WsFault::TooLarge);
-    if (in.size() - header < length) return std::nullopt;
+    if (in.size() - header < length) {
+      awaited_ = header + length;
+      return std::nullopt;
+    }
+    awaited_ = 0;
     read_ += header + length;
     const std::span<const std::uint8_t> payload = in.subspan(header, length);
 

@@ -128,6 +128,9 @@ class WsReceiver {
 
   std::vector<std::uint8_t> bytes_;
   std::size_t read_ = 0;
+  // What the frame at the start of pending() needs in all, header and
+  // payload, once its header was read and found sound; 0 before.
+  std::size_t awaited_ = 0;
   // The fragments of an unfinished message, joined, and its opcode (0 when
   // none is under way).
   std::vector<std::uint8_t> message_;
