@@ -15,6 +15,10 @@
 // the same shape with nothing changing (the pointer resting on a row): the
 // frame the idle program runs sixty times a second. Goal: the window's
 // pass is not run again, so the frame costs what its unchanged inputs do.
+// With argument 1 a row's value box holds a 1 MiB text (a pasted JSON body):
+// the unchanged frame must cost what it costs without. Arguments 2 and 3 are
+// 0 and 1 with that box focused, as after the paste: its caret blinks, so
+// the window's pass runs in the frames that show the caret turn.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -28,6 +32,7 @@
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/text_box/text_box.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "window_bench.h"
 
@@ -137,15 +142,32 @@ void BM_command_editor_idle(benchmark::State& state) {
   EditorBench b;
   if (!b.bench.ready(state)) return;
   rt::Runtime& runtime = b.bench.runtime;
-  ui::command_editor::ObjEditCommands* window = b.open(nested_list(runtime, 300));
+  const rt::Handle list = nested_list(runtime, 300);
+  const bool long_text = state.range(0) % 2 == 1, focused = state.range(0) >= 2;
+  if (long_text) {
+    std::string text;
+    while (text.size() < (std::size_t{1} << 20)) text += R"({"key": "value", "list": [1, 2, 3]}, )";
+    text.resize(std::size_t{1} << 20);
+    runtime.maps().set(runtime.lists().get(list, 2).handle(), "b2", text);
+  }
+  ui::command_editor::ObjEditCommands* window = b.open(list);
   if (!window) {
     state.SkipWithError("no editor");
     return;
   }
   runtime.input().inject_mouse_move(700, 400);
+  // The value box of row 2 (field 10 + parameter 2 of the row's hundred).
+  if (focused) {
+    b.bench.context.text_box_id = ui::text_box::box_key(window->box_window_id(), 2 * 100 + 10 + 2);
+    // The caret where a paste leaves it: after the text.
+    const double end = long_text ? double(std::size_t{1} << 20) : 0;
+    b.bench.context.text_cursor = {end, end};
+  }
   for (int i = 0; i < 5; ++i) runtime.instances().run_frame();
   for (auto _ : state) timed_editor_frame(runtime.instances());
+  if (focused && b.bench.context.text_box_id != ui::text_box::box_key(window->box_window_id(), 212))
+    state.SkipWithError("the box lost its focus");
 }
-BENCHMARK(BM_command_editor_idle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_command_editor_idle)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

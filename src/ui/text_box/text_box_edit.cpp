@@ -50,17 +50,31 @@ std::string_view last_char(std::string_view text) {
 
 void caret_geometry(BoxCall& call, TextMeasure& measure) {
   Context& context = call.context;
+  SharedState& state = shared_state(context);
   const Caret c = read_caret(context);
   const std::string_view text(call.text);
-  const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
-  const std::size_t line = count_line_feeds(prefix);
-  const std::string head = string_get_line(prefix, static_cast<long long>(line), 1);
-  call.caret_x = measure.line_width(head) + shared_state(context).text_x;
-  call.caret_y = kLineHeight + kLineHeight * static_cast<double>(line) + shared_state(context).text_y;
-  const std::size_t lo = at_least_zero(std::min(c.caret, c.anchor)), hi = at_least_zero(std::max(c.caret, c.anchor));
-  call.before = char_slice(text, 0, lo);
-  call.selected = char_slice(text, lo, hi - lo);
-  call.after = text.substr(call.before.size() + call.selected.size());
+  SharedState::CaretPlace& place = state.caret_place;
+  if (place.box != call.key || place.caret != c.caret || place.anchor != c.anchor ||
+      place.generation != measure.generation() || place.text != text) {
+    const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
+    place.line = count_line_feeds(prefix);
+    const std::size_t line_start = place.line == 0 ? 0 : prefix.rfind('\n') + 1;
+    place.head_width = measure.line_width(prefix.substr(line_start));
+    const std::size_t lo = at_least_zero(std::min(c.caret, c.anchor)), hi = at_least_zero(std::max(c.caret, c.anchor));
+    const std::string_view before = char_slice(text, 0, lo);
+    place.before = before.size();
+    place.selected = char_slice(text.substr(before.size()), 0, hi - lo).size();
+    place.box = call.key;
+    place.caret = c.caret;
+    place.anchor = c.anchor;
+    place.generation = measure.generation();
+    place.text.assign(text);
+  }
+  call.caret_x = place.head_width + state.text_x;
+  call.caret_y = kLineHeight + kLineHeight * static_cast<double>(place.line) + state.text_y;
+  call.before = text.substr(0, place.before);
+  call.selected = text.substr(place.before, place.selected);
+  call.after = text.substr(place.before + place.selected);
 }
 
 void follow_caret(BoxCall& call) {

@@ -60,6 +60,18 @@ struct SharedState {
   WidestLines widest_lines;
   // By box key.
   KeptLooks kept_looks;
+  // Where the focused box's caret and selection fall in its text, kept
+  // while the text and the caret stay: finding a place by characters walks
+  // the text from its start, and a pasted text may be a megabyte long.
+  struct CaretPlace {
+    std::int64_t box = -1;
+    std::string text;
+    long long caret = -1, anchor = -1;
+    std::uint64_t generation = 0;
+    std::size_t before = 0, selected = 0;  // bytes
+    std::size_t line = 0;                  // of the caret
+    double head_width = 0;                 // of the caret's line up to it
+  } caret_place;
 };
 
 // The text boxes' state in the Context, made on first use.

@@ -205,6 +205,20 @@ TEST(TextBoxEditing, AHeldCaretKeyActsOnItsPressThenAfterTheRepeatDelayEveryFram
   }
 }
 
+// The caret's place is kept between frames while text and caret stay; a
+// text changed under a resting caret (its owner wrote another value) is
+// placed afresh, by characters, not by the bytes of the text before.
+TEST(TextBoxEditing, ATextChangedUnderARestingCaretIsTypedIntoAtTheCaretsCharacter) {
+  TextBoxWorld t;
+  t.focus_box(box(), "\u00e9\u00e9\u00e9", 3, 3);
+  t.world.step(2);
+  t.window->owner.text_box[0] = "abcdef";
+  t.world.step();
+  t.type("!");
+  EXPECT_EQ(t.text(), "abc!def");
+  EXPECT_EQ(t.caret(), 4);
+}
+
 TEST(TextBoxEditing, CopyAndCutPutTheSelectionOnTheClipboard) {
   TextBoxWorld t;
   t.focus_box(box(), "ab\ncd", 4, 1);
