@@ -181,7 +181,13 @@ void ObjDeckEditor::on_user_event(int index) {
   } else if (index == menus::kMenuAnswerEvent) {
     const MenuCode& code = context().show_menu_option;
     const double* number = std::get_if<double>(&code);
-    if (const std::optional<Action> action = number ? action_of(*number) : std::nullopt) dispatch(*action);
+    const std::optional<Action> action = number ? action_of(*number) : std::nullopt;
+    if (action == Action::ImportJson || action == Action::PasteButton) {
+      asking_action_ = action;
+      asking_after_frame_ = context().runtime().instances().frame_count();
+    } else if (action) {
+      dispatch(*action);
+    }
   }
 }
 
@@ -246,8 +252,13 @@ void ObjDeckEditor::on_end_step() {
 }
 
 void ObjDeckEditor::on_step() {
-  // The Ctrl shortcuts.
   Context& ui = context();
+  if (asking_action_ && ui.runtime().instances().frame_count() > asking_after_frame_) {
+    const Action action = *asking_action_;
+    asking_action_.reset();
+    dispatch(action);
+  }
+  // The Ctrl shortcuts.
   const rt::Input& input = ui.runtime().input();
   if (!allow_click || !input.key_down(rt::vk::kControl)) return;
   const Keys keys{input.key_pressed('Z'), input.key_pressed('Y'), input.key_pressed('C'), input.key_pressed('V'),

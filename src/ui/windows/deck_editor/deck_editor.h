@@ -120,6 +120,11 @@ class ObjDeckEditor final : public frame::Window {
   std::string unique_id_;
   WorkingCopy copy_;
   Gesture gesture_;
+  // An action of the popup menu that asks a question, run at the first step
+  // after the frame the menu closed in: the question then stands over the
+  // editor, not over the menu it came from.
+  std::optional<Action> asking_action_;
+  std::int64_t asking_after_frame_ = 0;
   ButtonTarget target_;
   // The snapping shown at the start of the pass (the grid lines, the
   // preview's lattice and the grid boxes follow it until the next frame).

@@ -10,6 +10,7 @@
 
 #include "runtime/graphics/image.h"
 #include "runtime/system/clipboard.h"
+#include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_box.h"
 #include "ui/windows/colour_picker/colour_picker.h"
 #include "ui/windows/deck_editor/button_window_world.h"
@@ -339,6 +340,29 @@ TEST(DeckEditorPicture, AKeyHeldInABoxActsInEveryFrameItRepeats) {
   w.world.input().inject_key_up(rt::vk::kLeft);
   w.world.step();
   EXPECT_EQ(w.world.context().text_cursor[0], 0) << "from " << at_end;
+}
+
+// Import from the popup menu asks its question at the next frame, once the
+// frame the menu closed in has been drawn without it, so the question never
+// stands over the menu.
+TEST(DeckEditorPicture, ImportFromTheMenuAsksOnceTheMenuIsGoneFromTheScreen) {
+  PictureWorld w;
+  w.world.step(2);
+  w.select(2);
+  w.editor->dispatch(Action::ExportJson);
+  w.select(-1);
+  w.aim_at_free_cell();
+  const std::size_t buttons = w.editor->copy().button_count();
+  w.dialogs->push_answer({true, ""});
+  w.world.context().show_menu_option = static_cast<double>(Action::ImportJson);
+  w.world.instances().user_event(*w.editor, ui::menus::kMenuAnswerEvent);
+  EXPECT_TRUE(w.dialogs->asked().empty()) << "not where the menu answers";
+  // The answer came between frames: one frame is drawn first.
+  w.world.step();
+  EXPECT_TRUE(w.dialogs->asked().empty()) << "not before a frame without the menu is drawn";
+  w.world.step();
+  ASSERT_EQ(w.dialogs->asked().size(), 1u);
+  EXPECT_EQ(w.editor->copy().button_count(), buttons + 1);
 }
 
 }  // namespace
