@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "core/utils/alerts.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
@@ -33,6 +34,43 @@ struct ProductRow {
   double button_y;  // the action button
 };
 constexpr std::array<ProductRow, updates::kProductCount> kRows = {{{40, 32}, {82, 74}, {124, 116}}};
+
+// The failure as it fits the window's bottom band: a word wider than the
+// band (a file's path) is broken between characters, and lines past the
+// band's height are left out, the last shown one ending in an ellipsis.
+std::string fitted_failure(rt::Display& d, std::string_view failure, double room) {
+  // A reason from the release host may be long; the band shows a few lines.
+  failure = core::cut_text(failure, 1024);
+  std::string words;
+  std::size_t start = 0;
+  while (start <= failure.size()) {
+    std::size_t end = failure.find(' ', start);
+    if (end == std::string_view::npos) end = failure.size();
+    std::string_view word = failure.substr(start, end - start);
+    if (!words.empty()) words += ' ';
+    while (!word.empty() && d.string_width(std::string(word)) > kFailureWidth) {
+      std::size_t cut = word.size();
+      while (cut > 1 && d.string_width(std::string(word.substr(0, cut))) > kFailureWidth) {
+        --cut;
+        while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+      }
+      words.append(word.substr(0, cut));
+      words += ' ';
+      word.remove_prefix(cut);
+    }
+    words.append(word);
+    start = end + 1;
+  }
+  std::string shown = words;
+  // The ellipsis may widen a full line: the cut goes on until both fit.
+  while (!shown.empty() && (d.string_height_ext(shown, kFailureLineHeight, kFailureWidth) > room ||
+                            d.string_width_ext(shown, kFailureLineHeight, kFailureWidth) > kFailureWidth)) {
+    const std::size_t space = words.rfind(' ');
+    words.resize(space == std::string::npos ? 0 : space);
+    shown = words + "\u2026";
+  }
+  return shown;
+}
 
 // A version the manifest lacks is shown as a dash.
 std::string offered(const std::optional<std::string>& version) { return version ? *version : "-"; }
@@ -125,7 +163,10 @@ void ObjCheckVersion::draw_failure(const updates::CheckVersion& r) {
   rt::Display& d = ui.display();
   const Assets* assets = ui.assets();
   if (assets) d.set_font(assets->font(FontId::label));
-  paint::drop_shadow_text_ext(ui, x + 345, y + 163, r.failure, kFailureLineHeight, kFailureWidth, kFailure);
+  // Down to the window's bottom edge, never across it.
+  const double room = w_height - 163;
+  paint::drop_shadow_text_ext(ui, x + 345, y + 163, fitted_failure(d, r.failure, room), kFailureLineHeight,
+                              kFailureWidth, kFailure);
   if (assets) d.set_font(assets->font(FontId::normal));
   d.set_colour(palette::kText.runtime());
 }

@@ -447,6 +447,47 @@ TEST(UpdateWindowGolden, ADownloadInProgress) {
   EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "update_window_download", ui_test::Tolerance::GlyphEdges));
 }
 
+// The failure stays in the band between the legend and Done, above the
+// body's bottom border, however long it is: a path wider than the band is
+// broken, and lines past the band are left out behind an ellipsis.
+TEST(UpdateWindowFailure, TheFailureTextStaysInsideTheWindow) {
+  const std::string long_path = "druvo deck/" + std::string(60, 'p') + "/libsomething.so";
+  const struct {
+    const char* name;
+    std::string failure;
+    bool cut;
+  } cases[] = {
+      {"three lines", "Hash provided for file [druvo deck/data.win] is wrong. Nothing was installed; try again later.",
+       false},
+      {"a path wider than the band", "[" + long_path + "]", false},
+      {"five lines", "Hash provided for file [druvo deck/data.win] is wrong. The release host sent a file whose "
+                     "digest is not the one its manifest gives. Nothing was installed; try again later, or ask "
+                     "the host's keeper.",
+       true},
+      {"a huge reason", std::string(5000, 'x'), true},
+  };
+  for (const auto& c : cases) {
+    UpdateWorld w;
+    install(w);
+    w.open(manifest(kThis, "1.23", "1.05", false), manifest(kThis, "1.24", "1.05", true));
+    w.record().failure = c.failure;
+    w.world.step(2);
+    w.world.move(2, 2);
+    const ObjCheckVersion* window = w.window();
+    ASSERT_NE(window, nullptr) << c.name;
+    int drawn = 0;
+    for (const rt::DrawCall& call : w.world.draw_log()) {
+      if (call.call != "text" || call.x < window->x + 340 || call.y < window->y + 160) continue;
+      if (call.text == "Done" || call.text.empty()) continue;
+      ++drawn;
+      EXPECT_LE(call.x + call.width, window->x + 345 + 225 + 1) << c.name;
+      EXPECT_LE(call.y + call.height, window->y + window->w_height) << c.name;
+      EXPECT_EQ(call.text.ends_with("\u2026"), c.cut) << c.name << ": " << call.text;
+    }
+    EXPECT_GE(drawn, 1) << c.name;
+  }
+}
+
 TEST(UpdateWindowGolden, AFailedUpdate) {
   UpdateWorld w;
   install(w);
