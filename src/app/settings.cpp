@@ -184,7 +184,8 @@ SettingsOutcome read_settings(rt::Runtime& runtime, core::CoreState& core, Subsy
 
   std::string error;
   ini.ini_close(&error);
-  if (!error.empty() && !unreadable) report_startup_problem(g.interface.alerts, "settings.ini could not be saved: " + error);
+  if (!error.empty() && !unreadable)
+    report_startup_problem(g.interface.alerts, g.context.text("DRUVOSettings", "saveFailed", error));
   return SettingsOutcome::Continue;
 }
 

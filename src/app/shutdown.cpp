@@ -62,7 +62,8 @@ void mark_clean_end(rt::Runtime& runtime, Subsystems& g) {
   ini.write_real(file, kCrashSection, "crash_number", 0);
   ini.write_real(file, kCrashSection, "crash_timestamp", 0);
   std::string error;
-  if (!ini.close(file, &error)) report_startup_problem(g.interface.alerts, "settings.ini could not be saved at the end: " + error);
+  if (!ini.close(file, &error))
+    report_startup_problem(g.interface.alerts, g.context.text("programAlerts", "settingsNotSavedAtEnd", error));
 }
 
 // OBS, Twitch and the app clients hear that the program ends, instead of

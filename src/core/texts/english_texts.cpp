@@ -1010,6 +1010,7 @@ constexpr EnglishText kTexts[] = {
     {"programAlerts", "urlNotOpened", "The address [{url}] was not opened: {reason}. Button {buttonID}, command Open URL (#{commandPos})."},
     {"programAlerts", "extensionCommandRefused", "{clientName} sent an extension command that cannot be offered: \"{commandName}\" ({reason})."},
     {"programAlerts", "extensionCommandsRefused", "{clientName} sent an extension command that cannot be offered: \"{commandName}\" ({reason}), and {count} more."},
+    {"programAlerts", "settingsNotSavedAtEnd", "settings.ini could not be saved at the end: {error}"},
     {"programAlerts", "addressRefused", "\"{address}\" cannot be opened: {reason}"},
 };
 }  // namespace

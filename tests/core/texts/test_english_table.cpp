@@ -48,9 +48,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 969u);
+  EXPECT_EQ(keys, 970u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 969u);
+  EXPECT_EQ(core::english_texts().size(), 970u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {
