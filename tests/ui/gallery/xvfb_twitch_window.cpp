@@ -189,19 +189,33 @@ TEST_F(XvfbTwitchWindow, AnAccountLinkedThroughTheTokenPageCreatesARewardInItsCh
   std::string address;
   {
     SCOPED_TRACE("Copy URL puts the authorize address on the clipboard");
-    tap(tx + 8 + 60, ty + 601 + 15);
+    const rt::WindowDialogLayout warning = exposed_token_layout(width, height);
+    const auto warning_shown = [&] {
+      return changed(before_link, x->read_window(window, width, height), warning.box.x1, warning.box.y1,
+                     warning.box.x2 - warning.box.x1, warning.box.y2 - warning.box.y1) > 0;
+    };
     std::optional<std::string> copied;
-    ASSERT_TRUE(wait_until([&] {
+    const auto address_copied = [&] {
       x->request_clipboard();
       std::this_thread::sleep_for(100ms);
       copied = x->clipboard_answer();
       return copied && copied->starts_with(twitch.base());
-    })) << (copied ? *copied : std::string("no answer")) << "; " << shot("copy") << druvo.output();
+    };
+    // A window that has just opened takes clicks only from its next frames,
+    // which a busy machine may run after the tap: tapped again while neither
+    // the copy nor its warning came, so that one warning stands.
+    const auto give_up = std::chrono::steady_clock::now() + ui_test::x11::kPatience;
+    bool taken = false;
+    do {
+      tap(tx + 8 + 60, ty + 601 + 15);
+      taken = wait_until([&] { return address_copied() || warning_shown(); }, 3s);
+    } while (!taken && std::chrono::steady_clock::now() < give_up);
+    ASSERT_TRUE(taken && wait_until(address_copied))
+        << (copied ? *copied : std::string("no answer")) << "; " << shot("copy") << druvo.output();
     address = *copied;
     // The warning about the token in the address bar, answered.
     ASSERT_TRUE(settled());
     const rt::Image warned = x->read_window(window, width, height);
-    const rt::WindowDialogLayout warning = exposed_token_layout(width, height);
     ASSERT_EQ(warning.buttons.size(), 1u);
     EXPECT_GT(changed(before_link, warned, warning.box.x1, warning.box.y1, warning.box.x2 - warning.box.x1,
                       warning.box.y2 - warning.box.y1),
