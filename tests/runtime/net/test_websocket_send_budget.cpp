@@ -129,7 +129,10 @@ class SendBudgetTest : public NetworkTest {
 }  // namespace
 
 TEST_F(SendBudgetTest, AClientOverItsLimitIsClosedAfterWholeMessages) {
-  auto [client, socket] = slow_client();
+  // Named, not bound: clang 14 captures no structured binding in a lambda.
+  auto reader = slow_client();
+  SlowReader* const client = reader.first.get();
+  const rt::SocketId socket = reader.second;
   constexpr std::size_t kMessage = std::size_t{8} << 20;
   int sent = 0;
   int refused_at = -1;
@@ -160,7 +163,8 @@ TEST_F(SendBudgetTest, AClientOverItsLimitIsClosedAfterWholeMessages) {
 }
 
 TEST_F(SendBudgetTest, WhatWaitsHoldsNoMoreMemoryThanItsBytes) {
-  auto [client, socket] = slow_client();
+  const auto reader = slow_client();  // held open while the server sends
+  const rt::SocketId socket = reader.second;
   constexpr std::size_t kMessage = std::size_t{8} << 20;
   const auto in_use = [] {
     const struct mallinfo2 info = ::mallinfo2();
@@ -213,8 +217,11 @@ TEST_F(SendBudgetTest, ClientsOverTheirShareOfTheServersBudgetAreClosedAndReader
 TEST_F(SendBudgetTest, AClientThatTakesNothingForTheStallTimeIsCutOff) {
   // Long beside the slow one's pauses, however busy the machine.
   sockets().set_send_stall_ms(4000);
-  auto [stuck, stuck_socket] = slow_client();
-  auto [slow, slow_socket] = slow_client();
+  auto stuck_reader = slow_client();
+  auto slow_reader = slow_client();
+  SlowReader* const stuck = stuck_reader.first.get();
+  SlowReader* const slow = slow_reader.first.get();
+  const rt::SocketId stuck_socket = stuck_reader.second, slow_socket = slow_reader.second;
   constexpr std::size_t kMessage = std::size_t{8} << 20;
   for (const rt::SocketId socket : {stuck_socket, slow_socket}) ASSERT_GT(send_text(socket, message(0, kMessage)), 0);
   // The slow one takes a little now and then; the stuck one nothing.
