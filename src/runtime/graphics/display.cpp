@@ -293,6 +293,8 @@ struct Display::Impl {
   std::vector<DrawCall>* draw_log = nullptr;
   // The log's entries of this frame's screen draws, for keeping a stretch.
   std::vector<std::size_t> screen_calls;
+  // The open frame's stretches of screen draws that follow the clock alone.
+  std::vector<std::pair<std::size_t, std::size_t>> live_draws;
 
   // Only while a test records: every call then costs a copy of its arguments.
   void note(const char* call, double x, double y, double width, double height, Colour c, double a,
@@ -444,6 +446,19 @@ struct Display::Impl {
       right = std::max(right, r.x0 + end);
     }
     return {left, top, right, bottom};
+  }
+
+  // Leaves out the frame's live draws that what it draws after them covers,
+  // the last first so that the earlier ones keep their places; none once
+  // part of the frame has been drawn (the screen read halfway through).
+  // Whether it left any out.
+  bool drop_covered_live() {
+    bool dropped = false;
+    if (list_drawn == 0)
+      for (std::size_t i = live_draws.size(); i-- > 0;)
+        dropped = list.drop_covered(live_draws[i].first, live_draws[i].second, i) || dropped;
+    live_draws.clear();
+    return dropped;
   }
 
   // Hidden, minimised or without a window, nothing is drawn: the list waits
@@ -982,6 +997,7 @@ void Display::begin_frame() {
   d.list.start(d.screen.width, d.screen.height, raster::Paint{0, 0, 0, 1});
   d.list_drawn = 0;
   d.screen_calls.clear();
+  d.live_draws.clear();
   d.frame_open = true;
 }
 
@@ -992,16 +1008,19 @@ void Display::present() {
   d.frame_open = false;
   if (!d.window || !d.renderer || d.screen.empty()) return;
   // The pixels and the window show this frame already, shown or hidden:
-  // nothing to ask the window.
+  // nothing to ask the window. A frame that differs only in live draws
+  // under a window is the last one once they are left out.
   bool changed = false;
   if (!d.present_all && d.unpresented.empty() && d.shown_known) [[likely]] {
-    if (d.list_drawn >= d.list.size() || d.list.same_as(d.shown)) {
+    if (d.list_drawn >= d.list.size() || d.list.same_as(d.shown) || (d.drop_covered_live() && d.list.same_as(d.shown))) {
       d.list_drawn = d.list.size();
       d.list.release_sources();
+      d.live_draws.clear();
       return;
     }
     changed = true;
   }
+  d.live_draws.clear();
   d.present_changed(changed);
 }
 
@@ -1508,6 +1527,17 @@ Display::Kept Display::keep_since(const KeepMark& mark) const {
   draws.clip = d.targets.back().clip;
   kept.made_ = true;
   return kept;
+}
+
+std::size_t Display::screen_draws() const { return impl_->list.size(); }
+
+void Display::drew_live(std::size_t from) {
+  Impl& d = *impl_;
+  if (!d.frame_open || d.targets.size() != 1 || from >= d.list.size()) return;
+  // Stretches of one frame follow each other; one that does not (the list
+  // started over) is not taken.
+  if (!d.live_draws.empty() && d.live_draws.back().second > from) return;
+  d.live_draws.emplace_back(from, d.list.size());
 }
 
 bool Display::can_draw_kept(const Kept& kept) const {

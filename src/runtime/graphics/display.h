@@ -359,6 +359,14 @@ class Display {
   // Whether draw_kept would add them now.
   bool can_draw_kept(const Kept& kept) const;
 
+  // The screen draws of the open frame so far, where drew_live starts.
+  std::size_t screen_draws() const;
+  // The screen draws from `from` on follow the clock alone (a pulsing glow):
+  // where what the frame draws after them paints all their pixels opaquely
+  // (a window over them), present leaves them out, and a frame whose only
+  // change lies under a window changes nothing.
+  void drew_live(std::size_t from);
+
   // Frees every surface, as a lost graphics device does: code that keeps a
   // surface must check surface_exists and make it again.
   void lose_surfaces();

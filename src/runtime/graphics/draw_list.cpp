@@ -620,6 +620,73 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   return result;
 }
 
+bool DrawList::drop_covered(std::size_t first, std::size_t last, std::size_t slot) {
+  // With nothing above, nothing covers them. Draws made anew in each frame
+  // above them would be asked about anew each time: only covers shown again
+  // from earlier frames (a window's kept picture) are looked at.
+  if (first >= last || last >= size_) return false;
+  for (std::size_t r = runs_.size(); r-- > 0 && runs_[r].first + runs_[r].count > last;)
+    if (runs_[r].block == own_.get()) return false;
+  Bounds area;
+  bool any = false;
+  for_each_in(runs_, first, last, [&](const Block& block, std::size_t at, std::size_t) {
+    area = any ? unite(area, block.bounds[at]) : block.bounds[at];
+    any = true;
+  });
+  if (drop_memos_.size() <= slot) drop_memos_.resize(slot + 1);
+  DropMemo& memo = drop_memos_[slot];
+  drop_above_.clear();
+  stretches_from(last, drop_above_);
+  if (!memo.filled || !(memo.area == area) || memo.above != drop_above_) {
+    memo.filled = true;
+    memo.area = area;
+    memo.above.swap(drop_above_);
+    memo.covered = covered_from(last, area);
+  }
+  if (!memo.covered) return false;
+  erase(first, last);
+  return true;
+}
+
+bool DrawList::covered_from(std::size_t first, const Bounds& area) const {
+  constexpr std::size_t kMaxParts = 16;
+  std::vector<Bounds> parts{area}, left;
+  bool gave_up = false;
+  const auto reaches = [&area](const Bounds& bounds) { return !intersect(bounds, area).empty(); };
+  for_each_draw_within(first, reaches, [&](const Draw& draw, const Bounds& bounds) {
+    if (!reaches(bounds)) return true;
+    const Bounds c = covers(draw, bounds);
+    if (c.empty()) return true;
+    left.clear();
+    for (const Bounds& p : parts) subtract(p, c, left);
+    if (left.size() > kMaxParts) {
+      gave_up = true;
+      return false;
+    }
+    parts.swap(left);
+    return !parts.empty();
+  });
+  return !gave_up && parts.empty();
+}
+
+void DrawList::erase(std::size_t first, std::size_t last) {
+  const std::size_t n = last - first;
+  std::vector<Run>& out = spare_runs_;
+  out.clear();
+  for (const Run& run : runs_) {
+    const std::size_t end = run.first + run.count;
+    if (run.first < first) out.push_back({run.first, std::min(end, first) - run.first, run.block, run.offset});
+    if (end > last) {
+      const std::size_t from = std::max(run.first, last);
+      out.push_back({from - n, end - from, run.block, run.offset + (from - run.first)});
+    }
+  }
+  runs_.swap(out);
+  size_ -= n;
+  // A draw made next starts a run of its own.
+  own_run_open_ = false;
+}
+
 void DrawList::stretches_from(std::size_t first, std::vector<Stretch>& out) const {
   for (const Run& run : runs_) {
     if (run.first + run.count <= first) continue;

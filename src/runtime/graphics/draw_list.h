@@ -106,6 +106,14 @@ class DrawList {
   // Appends the hashes and bounds of draws [first, size()) to shown.
   void describe(Shown& shown, std::size_t first = 0) const;
 
+  // Leaves draws [first, last) out of the list where the draws after them
+  // paint every pixel they may touch opaquely: no pixel comes out other
+  // than it would, and a frame whose only change is a pulse under a window
+  // is the list the last frame was. What was found is kept for the same
+  // draws above the same pixels, in `slot` (one for each such stretch of a
+  // frame). Whether they were left out.
+  bool drop_covered(std::size_t first, std::size_t last, std::size_t slot);
+
   // Lets go of the textures the draws read (the list is not replayed again).
   void release_sources();
 
@@ -198,6 +206,13 @@ class DrawList {
     std::vector<Stretch> above;
     std::vector<Bounds> open;
   };
+  // What drop_covered found for the pixels of a stretch under the draws above it.
+  struct DropMemo {
+    bool filled = false;
+    Bounds area;
+    std::vector<Stretch> above;
+    bool covered = false;
+  };
   struct DamageWork {
     std::vector<Bounds> rectangles;
     std::vector<std::uint64_t> old_hashes;
@@ -206,6 +221,10 @@ class DrawList {
   };
   // The draws [first, size()) as stretches of blocks.
   void stretches_from(std::size_t first, std::vector<Stretch>& out) const;
+  // Whether the opaque draws from `first` on paint every pixel of area.
+  bool covered_from(std::size_t first, const Bounds& area) const;
+  // Takes draws [first, last) out of the runs.
+  void erase(std::size_t first, std::size_t last);
 
  public:
   class Piece {
@@ -265,6 +284,9 @@ class DrawList {
   Bounds whole_;
   mutable CoverMemo cover_memo_;
   mutable DamageWork damage_work_;
+  std::vector<DropMemo> drop_memos_;
+  std::vector<Stretch> drop_above_;
+  std::vector<Run> spare_runs_;
 };
 
 }  // namespace rt::raster

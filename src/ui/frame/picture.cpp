@@ -245,7 +245,9 @@ bool Picture::show_kept(Context& context) {
   if (!display.can_draw_kept(stretches_.empty() ? kept_ : stretches_.front().kept)) return false;
   for (const Stretch& stretch : stretches_) {
     display.draw_kept(stretch.kept);
+    const std::size_t from = display.screen_draws();
     stretch.live(context);
+    display.drew_live(from);
   }
   display.draw_kept(kept_);
   return true;
@@ -273,7 +275,9 @@ void Picture::live(Context& context, LiveDraw draw) {
   rt::Display& display = context.display();
   Stretch stretch{display.keep_since(mark_), std::move(draw)};
   if (stretch.kept.empty()) keepable_ = false;
+  const std::size_t from = display.screen_draws();
   stretch.live(context);
+  display.drew_live(from);
   stretches_.push_back(std::move(stretch));
   mark_ = display.keep_mark();
 }

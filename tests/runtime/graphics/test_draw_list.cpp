@@ -273,6 +273,86 @@ TEST(DrawList, WhatCoversAChangeIsLookedAtAgainWheneverItIsNotTheSameDraws) {
   }
 }
 
+// The pixels of a list replayed whole into a target of its own.
+rt::raster::Pixels replayed(const DrawList& list) {
+  Texture target;
+  target.resize(kSide, kSide);
+  list.replay(target, {0, 0, kSide, kSide});
+  return target.pixels;
+}
+
+// A pulse (two draws) under what lies above it, frame after frame in one
+// list as the screen's: left out only where draws kept from earlier frames
+// after it paint all of it opaquely, and the pixels always those of the
+// whole list.
+TEST(DrawList, DrawsLeftOutWhereKeptOnesAfterThemCoverThemChangeNoPixel) {
+  enum Above { kOpaquePiece, kTranslucentPiece, kPartOpaquePiece, kOpaqueOwn, kNothing };
+  struct Frame {
+    Above above;
+    bool own_before;  // the pulse at the end of a run of the list's own draws
+    bool dropped;
+  };
+  const Canvas plain{nullptr, {0, 0, kSide, kSide}};
+  const auto cover = [&](DrawList& list, bool opaque, float right) {
+    list.fill_rect(plain, 4, 4, right, 40, Paint{0.1f, 0.1f, 0.1f, opaque ? 1.0f : 0.5f});
+  };
+  std::vector<DrawList::Piece> pieces;
+  for (const auto& [opaque, right] : {std::pair{true, 40.0f}, std::pair{false, 40.0f}, std::pair{true, 25.0f}}) {
+    DrawList source;
+    source.reset(kSide, kSide);
+    source.clear(Paint{0, 0, 0, 1});
+    cover(source, opaque, right);
+    source.fill_rect(plain, 44, 50, 48, 60, Paint{0.9f, 0.6f, 0.3f, 0.5f});
+    pieces.push_back(source.piece(1));
+  }
+  // The pulse's draws, [first, last) of the list.
+  std::size_t first = 0, last = 0;
+  const auto record_frame = [&](DrawList& list, const Frame& f, float alpha) {
+    list.reset(kSide, kSide);
+    list.clear(Paint{0.2f, 0.2f, 0.2f, 1});
+    if (f.own_before) list.fill_rect(plain, 50, 50, 60, 60, Paint{0.3f, 0.6f, 0.9f, 1});
+    first = list.size();
+    list.fill_rect(plain, 10, 10, 30, 30, Paint{1, 0.8f, 0.2f, alpha});
+    list.fill_circle(plain, 20, 20, 6, Paint{1, 1, 1, alpha}, false);
+    last = list.size();
+    if (f.above == kOpaqueOwn) cover(list, true, 40);
+    else if (f.above != kNothing) list.append(pieces[f.above == kOpaquePiece ? 0 : f.above == kTranslucentPiece ? 1 : 2]);
+  };
+  const std::vector<Frame> frames = {
+      {kOpaquePiece, false, true},  {kOpaquePiece, false, true},     {kTranslucentPiece, false, false},
+      {kOpaquePiece, false, true},  {kPartOpaquePiece, false, false}, {kOpaqueOwn, false, false},
+      {kOpaquePiece, true, true},   {kNothing, true, false},          {kOpaquePiece, true, true},
+      {kOpaquePiece, true, true},
+  };
+  DrawList screen;
+  DrawList::Shown shown;
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    const std::string what = "frame " + std::to_string(n);
+    const float alpha = n % 2 ? 0.5f : 0.75f;
+    record_frame(screen, frames[n], alpha);
+    DrawList whole;
+    record_frame(whole, frames[n], alpha);
+    EXPECT_EQ(screen.drop_covered(first, last, 0), frames[n].dropped) << what;
+    EXPECT_EQ(screen.size(), whole.size() - (frames[n].dropped ? last - first : 0)) << what;
+    EXPECT_EQ(replayed(whole), replayed(screen)) << what;
+    // A frame whose only change is the pulse under its cover is the last one.
+    if (n > 0 && frames[n].dropped && frames[n - 1].dropped && !frames[n].own_before && !frames[n - 1].own_before)
+      EXPECT_TRUE(screen.same_as(shown)) << what;
+    shown.clear();
+    screen.describe(shown);
+    screen.release_sources();
+  }
+  // Draws made after a drop go on the list's end.
+  DrawList whole;
+  record_frame(screen, frames.back(), 0.5f);
+  record_frame(whole, frames.back(), 0.5f);
+  ASSERT_TRUE(screen.drop_covered(first, last, 0));
+  screen.fill_rect(plain, 0, 0, 2, 2, Paint{1, 1, 1, 1});
+  whole.fill_rect(plain, 0, 0, 2, 2, Paint{1, 1, 1, 1});
+  EXPECT_EQ(screen.size(), whole.size() - (last - first));
+  EXPECT_EQ(replayed(whole), replayed(screen)) << "a draw after the drop";
+}
+
 // A list made of draws recorded here and of pieces kept from another list,
 // in the order of the steps.
 struct Step {
