@@ -119,7 +119,7 @@ inline bool usable(const Canvas& canvas) {
   return canvas.target && !canvas.target->empty() && !canvas.clip.empty();
 }
 
-inline Fragment modulate(const std::uint8_t* texel, Fragment tint) {
+[[gnu::always_inline]] inline Fragment modulate(const std::uint8_t* texel, Fragment tint) {
   return {div255(texel[0] * tint.r), div255(texel[1] * tint.g), div255(texel[2] * tint.b),
           div255(texel[3] * tint.a)};
 }
