@@ -280,12 +280,18 @@ bool AtomicWriter::link_unnamed(std::string* error) {
   return false;
 }
 
-bool AtomicWriter::commit(std::string* error) {
+bool AtomicWriter::commit(std::string* error, struct ::stat* written) {
   if (fd_ < 0) {
     set_save_error(error, "Could not save \"" + shown_ + "\": the file is not open");
     return false;
   }
   if (!sync_->sync_file(fd_)) {
+    set_save_error(error, failure(shown_, errno));
+    abort();
+    return false;
+  }
+  // Naming, closing and renaming the file leave its size and time alone.
+  if (written && fstat(fd_, written) != 0) {
     set_save_error(error, failure(shown_, errno));
     abort();
     return false;

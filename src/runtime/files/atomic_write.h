@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace rt {
 
 // The calls that make a save durable, apart so that a test can watch when
@@ -65,7 +67,10 @@ class AtomicWriter {
   bool write(std::string_view bytes, std::string* error = nullptr);
   // Flushes the temporary file, renames it over the target and flushes the
   // folder. The writer is closed afterwards, whatever the outcome.
-  bool commit(std::string* error = nullptr);
+  // written, when given, receives the status of the file as this writer
+  // left it, taken before the rename: a stat of the target afterwards could
+  // already see a file that someone else put there.
+  bool commit(std::string* error = nullptr, struct ::stat* written = nullptr);
   // Throws the temporary file away; the target stays as it was.
   void abort();
   bool is_open() const { return fd_ >= 0; }

@@ -32,9 +32,12 @@ struct FileStamp {
   std::int64_t modified_ns = 0;
 
   static FileStamp of(const std::string& path) {
-    FileStamp stamp;
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) return stamp;
+    if (stat(path.c_str(), &status) != 0) return FileStamp();
+    return of(status);
+  }
+  static FileStamp of(const struct stat& status) {
+    FileStamp stamp;
     stamp.exists = true;
     stamp.device = status.st_dev;
     stamp.inode = status.st_ino;
@@ -253,7 +256,8 @@ struct IniStore::Impl {
     return handle;
   }
 
-  static bool save(const IniFile& file, std::string* error) {
+  // written, when given, receives the stamp of the file as saved.
+  static bool save(const IniFile& file, std::string* error, FileStamp* written = nullptr) {
     if (!file.changed || file.path.empty()) return true;
     if (!file.unreadable.empty()) {
       if (error) {
@@ -262,7 +266,13 @@ struct IniStore::Impl {
       }
       return false;
     }
-    return atomic_write(file.path, render(file), error, file.owner_only);
+    AtomicWriter writer;
+    struct stat status;
+    if (!writer.open(file.path, error, file.owner_only) || !writer.write(render(file), error) ||
+        !writer.commit(error, &status))
+      return false;
+    if (written) *written = FileStamp::of(status);
+    return true;
   }
 };
 
@@ -349,7 +359,10 @@ bool IniStore::flush(std::string* error) {
     return false;
   }
   std::string reason;
-  if (!Impl::save(file, &reason)) {
+  // Stamped as saved: a stamp taken after the save could be of a file put
+  // there by someone else in between, whose change would then go unseen.
+  FileStamp saved;
+  if (!Impl::save(file, &reason, &saved)) {
     const bool first = !file.failed;
     file.failed = SaveFailure{file.edits, now_us, reason};
     if (first && impl_->report) impl_->report(reason);
@@ -358,7 +371,7 @@ bool IniStore::flush(std::string* error) {
   }
   file.failed.reset();
   file.changed = false;
-  file.stamp = FileStamp::of(file.path);
+  file.stamp = saved;
   impl_->unsaved_told.erase(file.path);
   return true;
 }

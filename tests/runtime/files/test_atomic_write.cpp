@@ -157,6 +157,62 @@ TEST(AtomicWriter, SyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
             (std::vector<std::string>{"file, target holds \"old\"", "folder " + parent + ", target holds \"new\""}));
 }
 
+// Another program that acts on the target the moment the rename is done.
+class ActingAtTheRename final : public rt::SyncCalls {
+ public:
+  ActingAtTheRename(std::string target, std::string replacement)
+      : target_(std::move(target)), replacement_(std::move(replacement)) {}
+  bool sync_file(int fd) override { return rt::SyncCalls::system().sync_file(fd); }
+  void sync_folder(const std::string&) override {
+    std::filesystem::remove(target_);
+    if (!replacement_.empty()) write_bytes(target_, replacement_);
+  }
+
+ private:
+  std::string target_, replacement_;
+};
+
+TEST(AtomicWriter, TellsTheFileAsItWroteItThoughAnotherTakesItsPlaceAtOnce) {
+  const struct {
+    const char* name;
+    const char* replacement;  // "" for a removed file
+  } cases[] = {{"removed", ""}, {"replaced", "someone else's"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder / "settings.ini";
+    write_bytes(path, "old");
+    ActingAtTheRename other(path, c.replacement);
+    rt::AtomicWriter writer(other);
+    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.write("ours"));
+    struct stat written {};
+    ASSERT_TRUE(writer.commit(nullptr, &written));
+    EXPECT_EQ(written.st_size, 4);
+    struct stat now {};
+    if (stat(path.c_str(), &now) == 0) {
+      EXPECT_NE(written.st_ino, now.st_ino);
+    }
+  }
+}
+
+TEST(AtomicWriter, TellsTheFileAsItStandsOnDiskAfterAQuietSave) {
+  TempFolder folder;
+  const std::string path = folder / "settings.ini";
+  rt::AtomicWriter writer;
+  ASSERT_TRUE(writer.open(path));
+  ASSERT_TRUE(writer.write("ours"));
+  struct stat written {};
+  ASSERT_TRUE(writer.commit(nullptr, &written));
+  struct stat now {};
+  ASSERT_EQ(stat(path.c_str(), &now), 0);
+  EXPECT_EQ(written.st_dev, now.st_dev);
+  EXPECT_EQ(written.st_ino, now.st_ino);
+  EXPECT_EQ(written.st_size, now.st_size);
+  EXPECT_EQ(written.st_mtim.tv_sec, now.st_mtim.tv_sec);
+  EXPECT_EQ(written.st_mtim.tv_nsec, now.st_mtim.tv_nsec);
+}
+
 TEST(AtomicWrite, ASaveKilledMidwayLeavesNoTemporaryFileForLong) {
   TempFolder folder;
   std::string path = folder / "settings.ini";

@@ -370,6 +370,22 @@ TEST_F(IniTest, AKeptFileChangedOnDiskIsReadAfresh) {
   EXPECT_EQ(read_bytes(path), "[s]\r\nb=\"2\"\r\nc=\"3\"\r\n");
 }
 
+// Someone removes the saved file (a script that waits for it): the same
+// value written again must bring it back, not be taken for a change
+// already on disk.
+TEST_F(IniTest, AKeptFileRemovedAfterItsSaveIsWrittenAgainByTheSameValue) {
+  const std::string path = folder_ / "runs.ini";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const rt::Handle file = ini_.open_kept(path);
+    ini_.write_string(file, "runs", "ran", "1");
+    ini_.close(file);
+    ASSERT_TRUE(ini_.flush());
+    EXPECT_EQ(read_bytes(path), "[runs]\r\nran=\"1\"\r\n");
+    std::filesystem::remove(path);
+  }
+}
+
 // A write that bypasses the runtime's files (another program, a raw save)
 // comes after the kept changes and so replaces them; later changes build
 // on it.
