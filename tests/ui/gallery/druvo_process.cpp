@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,12 +86,21 @@ DruvoProcess::DruvoProcess(const std::string& home, const std::string& display, 
   std::vector<char*> environment;
   for (auto& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  // Forked by hand rather than spawned: the program must die with the test
+  // even when the test is killed (a time-out), or it goes on holding its
+  // ports and its folder and every later run that needs them fails. The
+  // signal follows the thread that forks: the test's main thread.
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec in a threaded process.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0) _exit(127);
+    execve(argv[0], argv.data(), environment.data());
+    _exit(127);
+  }
+  pid_ = child > 0 ? child : -1;
 }
 
 DruvoProcess::~DruvoProcess() {

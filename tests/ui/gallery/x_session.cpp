@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@ XvfbServer::XvfbServer(int width, int height) {
     failure_ = std::string("pipe: ") + std::strerror(errno);
     return;
   }
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     failure_ = std::string("fork: ") + std::strerror(errno);
@@ -72,6 +74,8 @@ XvfbServer::XvfbServer(int width, int height) {
     return;
   }
   if (pid == 0) {
+    // Gone with the test even when the test is killed.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     // The server writes its display number to this descriptor once it takes
     // connections; it must stay open across exec.
     const int fd = dup(ready[1]);
