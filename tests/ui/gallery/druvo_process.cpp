@@ -171,6 +171,28 @@ void ProgramOnX::tap(double window_x, double window_y, int button) {
   std::this_thread::sleep_for(kBetweenEvents);
 }
 
+bool ProgramOnX::hover(double window_x, double window_y, int reach) {
+  const int cx = static_cast<int>(std::floor(window_x)), cy = static_cast<int>(std::floor(window_y));
+  const auto around = [&](const rt::Image& image) {
+    std::vector<std::uint32_t> pixels;
+    for (int y_at = std::max(0, cy - reach); y_at <= std::min(height - 1, cy + reach); ++y_at)
+      for (int x_at = std::max(0, cx - reach); x_at <= std::min(width - 1, cx + reach); ++x_at)
+        pixels.push_back(image.pixels[static_cast<std::size_t>(y_at * width + x_at)]);
+    return pixels;
+  };
+  const std::vector<std::uint32_t> unlit = around(x->read_window(window, width, height));
+  move(window_x, window_y);
+  return wait_until([&] { return around(x->read_window(window, width, height)) != unlit; });
+}
+
+bool ProgramOnX::tap_lit(double window_x, double window_y, int button, int reach) {
+  if (!hover(window_x, window_y, reach)) return false;
+  x->button(button, true);
+  x->button(button, false);
+  std::this_thread::sleep_for(kBetweenEvents);
+  return true;
+}
+
 std::string ProgramOnX::shot(const std::string& name) {
   const fs::path folder = fs::current_path() / "golden-failures";
   std::error_code ignored;

@@ -104,6 +104,14 @@ class ProgramOnX : public ::testing::Test {
   // The button goes down and up at once, as a touchpad tap or a script
   // clicks: both reach the program between two of its frames.
   void tap(double window_x, double window_y, int button = 1);
+  // A window takes no clicks for its first frames, nor for a frame after a
+  // menu or window of its own closes, and a busy machine draws those frames
+  // long after the picture shows. What a widget hears lights under the
+  // pointer: hover() moves the pointer there and waits until what lies
+  // within `reach` pixels of it changed; tap_lit() then taps. Both are
+  // false when nothing lit. The pointer must come from elsewhere.
+  bool hover(double window_x, double window_y, int reach = 4);
+  bool tap_lit(double window_x, double window_y, int button = 1, int reach = 4);
   // What the window shows now, kept beside the golden failures; says where.
   std::string shot(const std::string& name);
   // The window holds a steady picture for a while, but for the frame rate

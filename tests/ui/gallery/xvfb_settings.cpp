@@ -187,14 +187,17 @@ TEST_F(XvfbSettings, APasswordAndTheServerSetByRealInputAreAnsweredAndTheOngoing
     ASSERT_TRUE(region_changed_and_settled(before, sx, sy, 440, 550)) << shot("settings") << druvo.output();
     // Allow DRUVO Deck and Bridge, drawn at (26, 38) in the window.
     const ui::HitBox allow = ui::checkbox_hit_box(sx + 26, sy + 38);
+    // The window takes clicks a few frames after it shows.
+    ASSERT_TRUE(hover((allow.x.low + allow.x.high) / 2, (allow.y.low + allow.y.high) / 2)) << shot("allow unlit");
     before = x->read_window(window, width, height);
-    tap((allow.x.low + allow.x.high) / 2, (allow.y.low + allow.y.high) / 2);
+    press(1, true);
+    press(1, false);
     ASSERT_TRUE(region_changed_and_settled(before, sx, sy, 440, 60)) << shot("allow");
     // The password box: (140, 96), 220 x 25.
     tap(sx + 140 + 110, sy + 96 + 12);
     type(kPassword);
     // Save: 120 in from the right edge, 57 up from the bottom, 100 x 27.
-    tap(sx + 440 - 120 + 50, sy + 550 - 57 + 13);
+    ASSERT_TRUE(tap_lit(sx + 440 - 120 + 50, sy + 550 - 57 + 13)) << shot("save unlit");
     ASSERT_TRUE(wait_until([&] { return ini_value(file_text(home.path() + "settings.ini"), "open_tuvimpanel").starts_with("1"); }))
         << file_text(home.path() + "settings.ini") << shot("save") << druvo.output();
     EXPECT_EQ(file_text(home.path() + "settings.ini").find(kPassword), std::string::npos);
@@ -236,7 +239,7 @@ TEST_F(XvfbSettings, APasswordAndTheServerSetByRealInputAreAnsweredAndTheOngoing
     // The list's left part, away from the time left that changes.
     ASSERT_TRUE(region_changed_and_settled(before, ox, oy, 300, 100)) << shot("ongoing") << druvo.output();
     // The first row's stop icon: (15, 35) in the window.
-    tap(ox + 15 + ui::kIconSize / 2, oy + 35 + ui::kIconSize / 2);
+    ASSERT_TRUE(tap_lit(ox + 15 + ui::kIconSize / 2, oy + 35 + ui::kIconSize / 2)) << shot("stop unlit");
     EXPECT_TRUE(ongoing_holds(client, false)) << shot("stopped") << druvo.output();
   }
   x->close(window);

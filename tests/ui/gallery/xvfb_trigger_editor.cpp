@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/hashing/scramble.h"
 #include "peers/loopback_peers.h"
@@ -99,6 +101,26 @@ class XvfbTriggerEditor : public ProgramOnX {
     return image.pixels[at] == colour;
   }
   bool ran() { return fs::exists(home.path() + "runs.ini"); }
+  // A right tap that opens a menu under the pointer, again until it shows: a
+  // window that has just opened takes no clicks for its first frames, and
+  // the deck editor's canvas does not light under the pointer to say it
+  // hears. A tap while the menu is open changes nothing.
+  bool menu_opened_by_right_tap(double window_x, double window_y) {
+    const auto below = [&](const rt::Image& image) {
+      std::vector<std::uint32_t> pixels;
+      for (int y_at = static_cast<int>(window_y) + 5; y_at < static_cast<int>(window_y) + 40; ++y_at)
+        for (int x_at = static_cast<int>(window_x); x_at < static_cast<int>(window_x) + 60; ++x_at)
+          pixels.push_back(image.pixels[static_cast<std::size_t>(y_at * width + x_at)]);
+      return pixels;
+    };
+    const std::vector<std::uint32_t> closed = below(x->read_window(window, width, height));
+    return wait_until(
+        [&] {
+          tap(window_x, window_y, 3);
+          return wait_until([&] { return below(x->read_window(window, width, height)) != closed; }, 5s);
+        },
+        kPatience * 2);
+  }
   // A key by its X key code, down and up at once.
   void press_key(int keycode) {
     x->key(keycode, true);
@@ -142,7 +164,7 @@ TEST_F(XvfbTriggerEditor, AChatAndAHotkeyTriggerAddedByRealInputStartTheButton) 
     const ui::deck_editor::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
     const ui::deck_editor::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
     const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
-    tap(button_x, button_y, 3);
+    ASSERT_TRUE(menu_opened_by_right_tap(button_x, button_y)) << shot("button menu");
     tap(button_x, menu_row(button_y, 2, 0));  // triggers
     ASSERT_TRUE(add_row_at(list_top)) << druvo.output() << shot("triggers");
   }
@@ -150,7 +172,8 @@ TEST_F(XvfbTriggerEditor, AChatAndAHotkeyTriggerAddedByRealInputStartTheButton) 
   // scroll row above the entries.
   const auto add_entry = [&](double add_top, double entries_above) {
     const double menu_x = cx + 100, menu_y = add_top + 10;
-    tap(menu_x, menu_y);
+    // The editor hears again a frame after the last menu closed.
+    ASSERT_TRUE(tap_lit(menu_x, menu_y)) << shot("add row unlit");
     const double first = menu_y - menus::kAbovePointer + menus::kItemRow + menus::kTopSpace;
     tap(menu_x, first + entries_above + 12);
   };
@@ -164,12 +187,13 @@ TEST_F(XvfbTriggerEditor, AChatAndAHotkeyTriggerAddedByRealInputStartTheButton) 
     SCOPED_TRACE("a Hotkey trigger, its key pressed while the key menu is open");
     add_entry(list_top + 84, menus::kLabelRow);
     ASSERT_TRUE(add_row_at(list_top + 84 + 41)) << shot("hotkey added");
-    tap(cx + 200, list_top + 84 + 15);  // the key box
+    ASSERT_TRUE(tap_lit(cx + 200, list_top + 84 + 15)) << shot("key box unlit");  // the key box
     press_key(x->keycode('h'));
   }
-  tap(cx + 632, cy + 570);  // Save
+  ASSERT_TRUE(tap_lit(cx + 632, cy + 570)) << shot("save unlit");  // Save
   ASSERT_TRUE(wait_until([&] { return !pixel_is(cx + 100, list_top + 84 + 41 + 12, add_row); })) << shot("saved");
-  tap(width - 130 + 50, 30 + 15);  // the deck editor's Save
+  // The deck editor's Save.
+  ASSERT_TRUE(tap_lit(width - 130 + 50, 30 + 15)) << shot("deck save unlit");
   ASSERT_TRUE(wait_until([&] {
     const std::string stored = file_text(home.path() + "json/decks_data.json");
     return stored.find(R"("trg": 0.0, "message": "*")") != std::string::npos &&

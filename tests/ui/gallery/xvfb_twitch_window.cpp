@@ -8,7 +8,9 @@
 // account file and the settings are checked; Escape closes both windows and
 // closing the main window ends the program.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -50,10 +52,32 @@ using ui_test::x11::DruvoProcess;
 using ui_test::x11::file_text;
 using ui_test::x11::wait_until;
 
-// The token page's port while the window is open: the program's own, so
-// the test waits until no other run holds it.
-constexpr int kPagePort = 29521;
 constexpr const char* kUserId = "141981764";
+
+// The token page's port while the window is open: the program's own, so
+// the test waits until no other run holds it. Runs of this test from other
+// builds on the machine take turns by a lock: a free port seen by two of
+// them at once would be taken by one program, and the other would fail.
+constexpr int kPagePort = 29521;
+
+class PagePortTurn {
+ public:
+  PagePortTurn() {
+    const std::string path = (fs::temp_directory_path() / "druvo-xvfb-token-page.lock").string();
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  }
+  ~PagePortTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PagePortTurn(const PagePortTurn&) = delete;
+  PagePortTurn& operator=(const PagePortTurn&) = delete;
+  bool take(std::chrono::milliseconds limit) {
+    return fd_ >= 0 && wait_until([&] { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }, limit);
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 int loopback_socket(int port) {
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -164,11 +188,13 @@ class XvfbTwitchWindow : public ui_test::x11::ProgramOnX {
     return entry_x;
   }
 
+  PagePortTurn turn;
   test_peers::TwitchHelixPeer twitch;
 };
 
 TEST_F(XvfbTwitchWindow, AnAccountLinkedThroughTheTokenPageCreatesARewardInItsChannelPointsWindow) {
-  ASSERT_TRUE(wait_until([] { return port_free(kPagePort); }, 120s)) << "port " << kPagePort << " stays taken";
+  ASSERT_TRUE(turn.take(180s)) << "another run keeps the token page's port";
+  ASSERT_TRUE(wait_until([] { return port_free(kPagePort); }, 60s)) << "port " << kPagePort << " stays taken";
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
   find_window(druvo);
   if (HasFatalFailure()) return;
@@ -178,7 +204,7 @@ TEST_F(XvfbTwitchWindow, AnAccountLinkedThroughTheTokenPageCreatesARewardInItsCh
 
   {
     SCOPED_TRACE("the bottom bar's Twitch entry opens the window and its page server");
-    tap(twitch_entry_x() + ui::kIconSize / 2, height - 29 + ui::kIconSize / 2);
+    ASSERT_TRUE(tap_lit(twitch_entry_x() + ui::kIconSize / 2, height - 29 + ui::kIconSize / 2)) << shot("entry unlit");
     ASSERT_TRUE(wait_until([&] { return listening(kPagePort); })) << druvo.output() << shot("open");
   }
   const double tx = ui::frame::centred(width, ui::twitch::ObjTwitch::kWidth);
@@ -263,7 +289,7 @@ TEST_F(XvfbTwitchWindow, AnAccountLinkedThroughTheTokenPageCreatesARewardInItsCh
   const double cy = ui::frame::centred(height, ui::channel_points::ObjChannelPoints::kHeight);
   {
     SCOPED_TRACE("the row's Edit opens the account's channel points");
-    tap(tx + 598 + 30, ty + 10 + 65 + 10);
+    ASSERT_TRUE(tap_lit(tx + 598 + 30, ty + 10 + 65 + 10)) << shot("edit unlit");
     // Both lists, all rewards and the manageable ones.
     ASSERT_TRUE(wait_until([&] { return twitch.requests_to("/helix/channel_points/custom_rewards").size() >= 2; }))
         << druvo.output() << shot("rewards");
@@ -275,13 +301,13 @@ TEST_F(XvfbTwitchWindow, AnAccountLinkedThroughTheTokenPageCreatesARewardInItsCh
   }
   {
     SCOPED_TRACE("a reward created by the form");
-    tap(cx + 25 + 85, cy + 550 + 13);  // Create Reward
+    ASSERT_TRUE(tap_lit(cx + 25 + 85, cy + 550 + 13)) << shot("create unlit");  // Create Reward
     ASSERT_TRUE(settled());
     tap(cx + 25 + 20, cy + 60 + 10);  // the title box
     for (const char c : std::string("stretch")) type_key(x->keycode(c));
     // The caret blinks in the title box.
     ASSERT_TRUE(settled(static_cast<int>(cx + 25), static_cast<int>(cy + 60), 388, 23));
-    tap(cx + 695 + 50, cy + 550 + 13);  // Save
+    ASSERT_TRUE(tap_lit(cx + 695 + 50, cy + 550 + 13)) << shot("save unlit");  // Save
     std::string created;
     ASSERT_TRUE(wait_until([&] {
       for (const auto& request : twitch.requests_to("/helix/channel_points/custom_rewards"))
@@ -300,6 +326,9 @@ TEST_F(XvfbTwitchWindow, AnAccountLinkedThroughTheTokenPageCreatesARewardInItsCh
   {
     SCOPED_TRACE("Escape closes the channel points window, then the Twitch window, which saves");
     const int escape = x->keycode(ui_test::x11::Key::Escape);
+    // A window hears Escape only while it takes clicks: shown by a button
+    // lit under the pointer (here Create Reward, clear of the rewards).
+    ASSERT_TRUE(hover(cx + 25 + 85, cy + 550 + 13)) << shot("rewards unlit");
     const rt::Image with_rewards = x->read_window(window, width, height);
     type_key(escape);
     // Gone once its left band, beside the Twitch window, shows what lies behind.
@@ -308,6 +337,8 @@ TEST_F(XvfbTwitchWindow, AnAccountLinkedThroughTheTokenPageCreatesARewardInItsCh
                      ui::channel_points::ObjChannelPoints::kHeight) > 1000;
     })) << shot("rewards_stay");
     ASSERT_TRUE(settled());
+    // The Twitch window takes clicks again a frame after the other closed.
+    ASSERT_TRUE(hover(tx + 582 + 40, ty + 601 + 15)) << shot("done unlit");  // Done
     type_key(escape);
     ASSERT_TRUE(wait_until([&] { return !listening(kPagePort); })) << "the page server stays open; " << shot("close");
     ASSERT_TRUE(wait_until([&] {

@@ -151,6 +151,11 @@ TEST_F(XvfbYouTubeWindow, RealInputLinksAChannelThroughTheFakeShowsItsChatAndBan
   {
     SCOPED_TRACE("a token pasted from another program and linked");
     ui_test::x11::ClipboardOwner other_program(server.display(), kRefreshToken);
+    // The window takes clicks a few frames after it shows: its Link button
+    // lights under the pointer once it does.
+    ASSERT_TRUE(hover(wx + yt_window::kLinkLeft + yt_window::kLinkWidth / 2,
+                      wy + yt_window::kLinkTop + yt_window::kLinkHeight / 2))
+        << shot("link unlit");
     tap(wx + yt_window::kTokenBoxLeft + yt_window::kTokenBoxWidth / 2,
         wy + yt_window::kTokenBoxTop + yt_window::kTokenBoxHeight / 2);
     const int control = x->keycode(ui_test::x11::Key::Control), v = x->keycode('v');
@@ -160,7 +165,9 @@ TEST_F(XvfbYouTubeWindow, RealInputLinksAChannelThroughTheFakeShowsItsChatAndBan
     key(control, false);
     ASSERT_TRUE(wait_until([&] { return other_program.requests_answered() > 0; }))
         << "the program never asked for the clipboard" << druvo.output() << shot("paste");
-    tap(wx + yt_window::kLinkLeft + yt_window::kLinkWidth / 2, wy + yt_window::kLinkTop + yt_window::kLinkHeight / 2);
+    ASSERT_TRUE(tap_lit(wx + yt_window::kLinkLeft + yt_window::kLinkWidth / 2,
+                        wy + yt_window::kLinkTop + yt_window::kLinkHeight / 2))
+        << shot("link unlit");
     ASSERT_TRUE(wait_until([&] { return peer.count("GET /main/accesstoken") > 0; }))
         << druvo.output() << seen_by_the_fake() << shot("link");
     const test_peers::PeerRequest exchange = peer.requests_to("GET /main/accesstoken").at(0);
