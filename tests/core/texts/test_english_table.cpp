@@ -35,7 +35,7 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 26},
+      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 27},
   };
   const auto& members = table().members();
   ASSERT_EQ(members.size(), 36u);
