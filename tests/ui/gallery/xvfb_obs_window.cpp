@@ -8,14 +8,17 @@
 // itself through a WebSocket of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/ws_test_client.h"
 #include "core/hashing/scramble.h"
@@ -201,6 +204,26 @@ class XvfbObsWindow : public ::testing::Test {
     x->button(1, false);
     std::this_thread::sleep_for(kBetweenEvents);
   }
+  // A window takes no clicks for its first frames, which a busy machine
+  // draws long after the picture shows; what it hears lights under the
+  // pointer. Moves there, waits until what lies around the pointer changed,
+  // then clicks; false when nothing lit.
+  bool click_lit(double window_x, double window_y) {
+    const int cx = static_cast<int>(std::floor(window_x)), cy = static_cast<int>(std::floor(window_y));
+    const auto around = [&](const rt::Image& image) {
+      std::vector<std::uint32_t> pixels;
+      for (int y_at = std::max(0, cy - 4); y_at <= std::min(height - 1, cy + 4); ++y_at)
+        for (int x_at = std::max(0, cx - 4); x_at <= std::min(width - 1, cx + 4); ++x_at)
+          pixels.push_back(image.pixels[static_cast<std::size_t>(y_at * width + x_at)]);
+      return pixels;
+    };
+    const std::vector<std::uint32_t> unlit = around(x->read_window(window, width, height));
+    move(window_x, window_y);
+    if (!ui_test::x11::wait_until([&] { return around(x->read_window(window, width, height)) != unlit; }))
+      return false;
+    click(window_x, window_y);
+    return true;
+  }
   void key(int code) {
     x->key(code, true);
     std::this_thread::sleep_for(kBetweenEvents);
@@ -229,9 +252,9 @@ class XvfbObsWindow : public ::testing::Test {
   // The OBS window's body, where its refit puts it.
   double obs_x() const { return ui::frame::centred(width, ow::kWidth) - 2; }
   double obs_y() const { return ui::frame::centred(height, ow::kHeight) - 10; }
-  void click_row_button(int slot, double button_y) {
-    click(obs_x() + ow::kButtonX + ow::kButtonWidth / 2,
-          obs_y() + button_y + ow::kButtonHeight / 2 + slot * ow::kRowPitch);
+  bool click_row_button(int slot, double button_y) {
+    return click_lit(obs_x() + ow::kButtonX + ow::kButtonWidth / 2,
+                     obs_y() + button_y + ow::kButtonHeight / 2 + slot * ow::kRowPitch);
   }
   void click_save() {
     click(obs_x() + ow::kSaveX + ow::kBottomButtonWidth / 2,
@@ -268,8 +291,9 @@ TEST_F(XvfbObsWindow, AConnectionAddedRenamedAndSavedByRealInputGoesLiveAndCarri
     click_obs_icon();
     ASSERT_TRUE(settled()) << shot("opened");
     // The add row stands below "Main".
-    click(obs_x() + ow::kAddIconX + ui::kIconSize / 2,
-          obs_y() + ow::kAddIconTop + std::trunc(ow::kRowPitch / 2) + ow::kRowPitch + ui::kIconSize / 2);
+    ASSERT_TRUE(click_lit(obs_x() + ow::kAddIconX + ui::kIconSize / 2,
+                          obs_y() + ow::kAddIconTop + std::trunc(ow::kRowPitch / 2) + ow::kRowPitch + ui::kIconSize / 2))
+        << shot("add unlit");
     // It comes as "obs1", on port 4444 without a password.
     replace_text(kNameBoxX, ow::kWideBoxWidth, kNameBoxY, 1, "obs1", kName);
     replace_text(ow::kProtocolBoxX, ow::kNarrowBoxWidth, kPortBoxY, 1, "4444", std::to_string(obs.port()));
@@ -293,7 +317,7 @@ TEST_F(XvfbObsWindow, AConnectionAddedRenamedAndSavedByRealInputGoesLiveAndCarri
     // Both rows offer Connect alike before the press.
     ASSERT_GT(connect_button_brightness(0), 0) << shot("before-connect");
     ASSERT_EQ(connect_button_brightness(1), connect_button_brightness(0)) << shot("before-connect");
-    click_row_button(1, ow::kConnectY);
+    ASSERT_TRUE(click_row_button(1, ow::kConnectY)) << shot("connect unlit");
     // Off the buttons, which light up under the pointer.
     move(obs_x() + ow::kRowRight - 60, obs_y() + ow::kRowTop + 10);
     // Live: Disconnect, a longer label than Main's Connect, at full
