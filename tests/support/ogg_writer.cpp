@@ -90,3 +90,8 @@ bool write_tone_ogg(const std::string& path, const Tone& tone) {
 }
 
 }  // namespace test_support
+
+// libvorbisenc leaves a block of its own set-up behind once vorbis_info_clear
+// has run for a sound of more than two channels. The encoder is the tests'
+// tool (the program only decodes), so the leak checker lets it be.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_encode_setup_init\n"; }

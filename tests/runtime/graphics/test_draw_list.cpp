@@ -336,8 +336,9 @@ TEST(DrawList, DrawsLeftOutWhereKeptOnesAfterThemCoverThemChangeNoPixel) {
     EXPECT_EQ(screen.size(), whole.size() - (frames[n].dropped ? last - first : 0)) << what;
     EXPECT_EQ(replayed(whole), replayed(screen)) << what;
     // A frame whose only change is the pulse under its cover is the last one.
-    if (n > 0 && frames[n].dropped && frames[n - 1].dropped && !frames[n].own_before && !frames[n - 1].own_before)
+    if (n > 0 && frames[n].dropped && frames[n - 1].dropped && !frames[n].own_before && !frames[n - 1].own_before) {
       EXPECT_TRUE(screen.same_as(shown)) << what;
+    }
     shown.clear();
     screen.describe(shown);
     screen.release_sources();
