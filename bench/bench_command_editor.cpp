@@ -163,7 +163,9 @@ void BM_command_editor_idle(benchmark::State& state) {
     const double end = long_text ? double(std::size_t{1} << 20) : 0;
     b.bench.context.text_cursor = {end, end};
   }
-  for (int i = 0; i < 5; ++i) runtime.instances().run_frame();
+  // A second of frames first: the view follows a caret at the end of a long
+  // line half the way a frame, and the frames of that scroll are not idle.
+  for (int i = 0; i < 60; ++i) runtime.instances().run_frame();
   for (auto _ : state) timed_editor_frame(runtime.instances());
   if (focused && b.bench.context.text_box_id != ui::text_box::box_key(window->box_window_id(), 212))
     state.SkipWithError("the box lost its focus");

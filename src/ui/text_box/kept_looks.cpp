@@ -20,7 +20,7 @@ void KeptLooks::settle(std::int64_t box, rt::Display& display) {
   const auto found = index_.find(box);
   if (found == index_.end()) return;
   Entry& entry = *found->second;
-  std::size_t bytes = entry.look.text.size() + entry.look.before.size() + entry.look.selected.size();
+  std::size_t bytes = entry.look.text.string().size() + entry.look.before + entry.look.selected;
   if (display.surface_exists(entry.look.surface))
     bytes += std::size_t{4} * static_cast<std::size_t>(display.surface_width(entry.look.surface)) *
              static_cast<std::size_t>(display.surface_height(entry.look.surface));

@@ -22,7 +22,7 @@ namespace ui::text_box {
 // A box's inside as last composed, and what it showed.
 struct KeptLook {
   rt::Handle surface = rt::kNoHandle;
-  std::string text;
+  rt::Value text;  // shared with the box, never copied
   int style = 0, font = -1;
   double width = 0, height = 0;
   // A focused box's look holds its caret pair, selection, scroll and caret
@@ -30,7 +30,9 @@ struct KeptLook {
   // whether it shows the caret.
   bool focused = false;
   double cursor_start = 0, cursor_end = 0, text_x = 0, text_y = 0, caret_x = 0, caret_y = 0;
-  std::string before, selected;
+  // The text the keys found and its bytes before and in the selection.
+  rt::Value shown;
+  std::size_t before = 0, selected = 0;
   bool caret = false;
 };
 

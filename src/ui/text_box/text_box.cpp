@@ -24,13 +24,29 @@ constexpr std::int64_t kWindowPart = 0xFFFFF;
 constexpr int kBoxShift = 24;
 constexpr double kTabNoNext = 999999;
 
-std::string read_map_text(const BoxCall& call, const rt::Value& value) {
-  if (value.is_string()) return value.string();
+// A stored text is shared, not copied.
+rt::Value read_map_text(const BoxCall& call, const rt::Value& value) {
+  if (value.is_string()) return value;
   // A missing key shows empty and is not made by showing it.
-  if (!value.is_number()) return {};
+  if (!value.is_number()) return rt::Value(std::string());
   // A focused box over a stored 0 starts empty, ready for typing.
-  if (call.focused() && value.real() == 0) return {};
-  return number_text(value.real());
+  if (call.focused() && value.real() == 0) return rt::Value(std::string());
+  return rt::Value(number_text(value.real()));
+}
+
+// The line feeds of a text, counted once for each of the few long texts
+// shown lately and known again by their shared copy: a megabyte shown in
+// every frame is not read in every frame.
+std::size_t line_feeds_of(SharedState& state, const rt::Value& text) {
+  const std::string_view bytes(text.string());
+  if (bytes.size() < SharedState::kCountedTextBytes) return count_line_feeds(bytes);
+  for (const SharedState::CountedText& counted : state.counted_texts)
+    if (counted.text.held_text() == text.held_text()) return counted.feeds;
+  SharedState::CountedText& slot = state.counted_texts[state.next_counted_text];
+  state.next_counted_text = (state.next_counted_text + 1) % state.counted_texts.size();
+  slot.text = text;
+  slot.feeds = count_line_feeds(bytes);
+  return slot.feeds;
 }
 
 void offer_for_tab(BoxCall& call) {
@@ -38,7 +54,7 @@ void offer_for_tab(BoxCall& call) {
   if (!call.layout.editable || context.text_box_tab != (call.owner.window_id & kWindowPart)) return;
   const std::int64_t focused_index = context.text_box_id >> kBoxShift;
   const double index = call.layout.box_index;
-  const double length = static_cast<double>(char_count(call.text));
+  const double length = static_cast<double>(char_count(call.text()));
   if (context.text_box_tab_min >= 0) {
     if (index > static_cast<double>(focused_index) && index < context.text_box_tab_min) {
       context.text_box_tab_min = index;
@@ -60,28 +76,28 @@ void new_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout, rt
   call.caller_alpha = display.alpha();
   const auto index = static_cast<std::size_t>(layout.box_index);
   if (call.map_backed) {
-    call.text = read_map_text(call, context.runtime().maps().find(map, *map_key));
+    call.share_text(read_map_text(call, context.runtime().maps().find(map, *map_key)));
   } else {
     if (owner.text_box.size() <= index) owner.text_box.resize(index + 1);
-    call.text = owner.text_box[index];
+    call.set_text(owner.text_box[index]);
   }
   offer_for_tab(call);
   mouse_stage(call);
-  call.line_count = count_line_feeds(call.text) + 1;
+  SharedState& state = shared_state(context);
+  call.line_count = line_feeds_of(state, call.shared_text()) + 1;
   if (call.focused()) editing_stages(call);
   // The bars bound the view by the text as edited, not as it came in.
-  if (call.edited) call.line_count = count_line_feeds(call.text) + 1;
+  if (call.edited) call.line_count = line_feeds_of(state, call.shared_text()) + 1;
   draw_stage(call);
   scroll_stage(call);
-  if (!call.map_backed) {
-    owner.text_box[index] = call.text;
-  } else if (call.edited) {
-    // Only an edit writes, in the form the caller keeps the value in.
-    if (form == MapForm::Number)
-      context.runtime().maps().set(map, *map_key, read_number(call.text));
-    else
-      context.runtime().maps().set(map, *map_key, call.text);
-  }
+  // Only an edit writes; a map-backed box in the form the caller keeps the value in.
+  if (!call.edited) return;
+  if (!call.map_backed)
+    owner.text_box[index] = call.text();
+  else if (form == MapForm::Number)
+    context.runtime().maps().set(map, *map_key, read_number(call.text()));
+  else
+    context.runtime().maps().set(map, *map_key, call.shared_text());
 }
 
 }  // namespace
@@ -94,7 +110,7 @@ TextMeasure& measure_of(Context& context) {
 }
 
 double text_width_of(BoxCall& call) {
-  return shared_state(call.context).widest_lines.of(call.key, call.text, measure_of(call.context));
+  return shared_state(call.context).widest_lines.of(call.key, call.shared_text(), measure_of(call.context));
 }
 
 std::int64_t box_key(std::int64_t window_id, int box_index) {

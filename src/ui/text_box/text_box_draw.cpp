@@ -129,7 +129,9 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
   if (context.text_cursor[0] != context.text_cursor[1]) {
     const auto n = static_cast<long long>(count_line_feeds(call.before));
     double sy = kLineHeight * static_cast<double>(n) - 2;
-    const double xe = measure.line_width(string_get_line(call.before + call.selected, n, 1));
+    // The selection follows the text before it in the text the keys found.
+    const std::string_view through(call.shown.string().data(), call.before.size() + call.selected.size());
+    const double xe = measure.line_width(string_get_line(through, n, 1));
     const double xs = measure.line_width(string_get_line(call.before, n, 1));
     display.set_colour(colours.selection);
     if (sy + ty + kLineHeight > 0 && sy + ty < height)
@@ -146,7 +148,7 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
   display.set_colour(colours.text);
   const auto first = static_cast<long long>(std::trunc(std::abs(ty - kTextOrigin))) / static_cast<long long>(kLineHeight);
   draw_rows(call, display, measure, tx, ty - 2 + kLineHeight * static_cast<double>(first),
-            lines_view(call.text, first, lines_in(height)));
+            lines_view(call.text(), first, lines_in(height)));
   if (caret) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
 }
 
@@ -169,7 +171,7 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface, bool caret
     draw_focused_inside(call, display, measure_of(context), caret);
   } else {
     display.set_colour(colours.text);
-    draw_rows(call, display, measure_of(context), 4, 2, lines_view(call.text, 0, lines_in(layout.height)));
+    draw_rows(call, display, measure_of(context), 4, 2, lines_view(call.text(), 0, lines_in(layout.height)));
   }
   // Text past the right and bottom edges must not reach the window.
   display.set_blend_mode(rt::BlendMode::Subtractive);
@@ -180,6 +182,18 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface, bool caret
   display.set_blend_mode(rt::BlendMode::Normal);
   display.surface_reset_target();
   if (popped) display.surface_set_target(call.caller_target);
+}
+
+// Whether a focused box's look shows the text before and in the selection
+// that the call does; the same shared copy shows them unread.
+bool same_parts(KeptLook& look, const BoxCall& call) {
+  if (look.before != call.before.size() || look.selected != call.selected.size()) return false;
+  if (look.shown.held_text() == call.shown.held_text()) return true;
+  const std::string_view kept(look.shown.string());
+  if (kept.substr(0, look.before) != call.before || kept.substr(look.before, look.selected) != call.selected)
+    return false;
+  look.shown = call.shown;
+  return true;
 }
 
 // A box shows the same inside until its text, style, size or font changes
@@ -194,19 +208,18 @@ rt::Handle kept_look(BoxCall& call, rt::Display& display, bool caret, std::int64
   const bool focused = call.focused();
   const SharedState& state = shared_state(context);
   if (display.surface_exists(look.surface) && look.style == layout.style && look.font == display.font() &&
-      look.width == layout.width && look.height == layout.height && look.text == call.text &&
-      look.focused == focused &&
+      look.width == layout.width && look.height == layout.height && look.focused == focused &&
       (!focused || (look.cursor_start == context.text_cursor[0] && look.cursor_end == context.text_cursor[1] &&
                     look.text_x == state.text_x && look.text_y == state.text_y && look.caret == caret &&
-                    look.caret_x == call.caret_x && look.caret_y == call.caret_y && look.before == call.before &&
-                    look.selected == call.selected)))
+                    look.caret_x == call.caret_x && look.caret_y == call.caret_y && same_parts(look, call))) &&
+      still_same(look.text, call.shared_text()))
     return look.surface;
   const int width = static_cast<int>(std::ceil(layout.width)) + 6, height = static_cast<int>(std::ceil(layout.height)) + 6;
   if (display.surface_exists(look.surface) &&
       (display.surface_width(look.surface) != width || display.surface_height(look.surface) != height))
     display.surface_free(look.surface);
   if (!display.surface_exists(look.surface)) look.surface = display.surface_create(width, height);
-  look.text = call.text;
+  look.text = call.shared_text();
   look.style = layout.style;
   look.font = display.font();
   look.width = layout.width;
@@ -219,8 +232,9 @@ rt::Handle kept_look(BoxCall& call, rt::Display& display, bool caret, std::int64
   look.caret = caret;
   look.caret_x = call.caret_x;
   look.caret_y = call.caret_y;
-  look.before = call.before;
-  look.selected = call.selected;
+  look.shown = call.shown;
+  look.before = call.before.size();
+  look.selected = call.selected.size();
   compose(call, display, look.surface, caret);
   looks.settle(look_key, display);
   return look.surface;
@@ -266,7 +280,8 @@ struct HeldBox {
   BoxOwner owner;
   BoxLayout layout;
   std::int64_t key = 0;
-  std::string text, before, selected;
+  rt::Value text, shown;  // shared with the box
+  std::size_t before = 0, selected = 0;
   double caret_x = 0, caret_y = 0;
   bool map_backed = false;
   rt::Handle caller_target = -1;
@@ -280,9 +295,10 @@ struct HeldBox {
     held->layout.allowed_chars = {};
     held->layout.forbidden_chars = {};
     held->key = call.key;
-    held->text = call.text;
-    held->before = call.before;
-    held->selected = call.selected;
+    held->text = call.shared_text();
+    held->shown = call.shown;
+    held->before = call.before.size();
+    held->selected = call.selected.size();
     held->caret_x = call.caret_x;
     held->caret_y = call.caret_y;
     held->map_backed = call.map_backed;
@@ -295,9 +311,8 @@ struct HeldBox {
     BoxOwner scratch = owner;
     BoxCall call(context, scratch, layout);
     call.key = key;
-    call.text = text;
-    call.before = before;
-    call.selected = selected;
+    call.share_text(text);
+    call.show(shown, before, selected);
     call.caret_x = caret_x;
     call.caret_y = caret_y;
     call.map_backed = map_backed;

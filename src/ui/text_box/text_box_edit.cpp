@@ -1,7 +1,9 @@
 // The stages of a call that change focus, caret, selection and text.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/graphics/display.h"
@@ -36,6 +38,15 @@ void write_caret(Context& context, Caret caret) {
 
 long long length_of(std::string_view text) { return static_cast<long long>(char_count(text)); }
 
+std::string join(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string joined;
+  joined.reserve(size);
+  for (const std::string_view part : parts) joined.append(part);
+  return joined;
+}
+
 std::size_t at_least_zero(long long value) { return value < 0 ? 0 : static_cast<std::size_t>(value); }
 
 bool set_has(std::string_view set, std::string_view character) {
@@ -52,10 +63,10 @@ void caret_geometry(BoxCall& call, TextMeasure& measure) {
   Context& context = call.context;
   SharedState& state = shared_state(context);
   const Caret c = read_caret(context);
-  const std::string_view text(call.text);
+  const std::string_view text(call.text());
   SharedState::CaretPlace& place = state.caret_place;
   if (place.box != call.key || place.caret != c.caret || place.anchor != c.anchor ||
-      place.generation != measure.generation() || place.text != text) {
+      place.generation != measure.generation() || !still_same(place.text, call.shared_text())) {
     const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
     place.line = count_line_feeds(prefix);
     const std::size_t line_start = place.line == 0 ? 0 : prefix.rfind('\n') + 1;
@@ -68,13 +79,11 @@ void caret_geometry(BoxCall& call, TextMeasure& measure) {
     place.caret = c.caret;
     place.anchor = c.anchor;
     place.generation = measure.generation();
-    place.text.assign(text);
+    place.text = call.shared_text();
   }
   call.caret_x = place.head_width + state.text_x;
   call.caret_y = kLineHeight + kLineHeight * static_cast<double>(place.line) + state.text_y;
-  call.before = text.substr(0, place.before);
-  call.selected = text.substr(place.before, place.selected);
-  call.after = text.substr(place.before + place.selected);
+  call.show(call.shared_text(), place.before, place.selected);
 }
 
 void follow_caret(BoxCall& call) {
@@ -113,7 +122,7 @@ void follow_caret(BoxCall& call) {
 void arrow_keys(BoxCall& call, std::int64_t actions, Caret& c) {
   Context& context = call.context;
   SharedState& state = shared_state(context);
-  const long long length = length_of(call.text);
+  const long long length = length_of(call.text());
   if (actions & action::kRight) {
     context.scroller_offset = -1;
     state.text_cursor_memory = -1;
@@ -163,7 +172,7 @@ double target_column(SharedState& state, const std::string& head, TextMeasure& m
 void lines_and_clipboard(BoxCall& call, std::int64_t actions, Caret& c, TextMeasure& measure) {
   Context& context = call.context;
   SharedState& state = shared_state(context);
-  const std::string_view text(call.text);
+  const std::string_view text(call.text());
   if (actions & action::kUp) {
     context.scroller_offset = -1;
     const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
@@ -193,20 +202,20 @@ void lines_and_clipboard(BoxCall& call, std::int64_t actions, Caret& c, TextMeas
   const bool masked = masked_style(call.layout.style);
   if (actions & action::kCopy) {
     context.scroller_offset = -1;
-    if (!masked) context.runtime().clipboard().set_text(call.selected);
+    if (!masked) context.runtime().clipboard().set_text(std::string(call.selected));
   }
   if ((actions & action::kCut) && !masked && call.layout.editable) {
     context.scroller_offset = -1;
-    context.runtime().clipboard().set_text(call.selected);
+    context.runtime().clipboard().set_text(std::string(call.selected));
     c.caret = length_of(call.before);
     c.anchor = c.caret;
-    call.text = call.before + call.after;
+    call.set_text(join({call.before, call.after}));
     call.edited = true;
   }
   if (actions & action::kSelectAll) {
     context.scroller_offset = -1;
     c.anchor = 0;
-    c.caret = length_of(call.text);
+    c.caret = length_of(call.text());
   }
 }
 
@@ -215,15 +224,15 @@ void undo_stage(BoxCall& call, std::int64_t actions, Caret& c) {
   const bool record = actions & action::kUndoRecord, undo = actions & action::kUndo;
   if (!(record || undo)) return;
   if (history.owner_key() != call.key) {
-    history.take_over(call.key, call.text, static_cast<double>(c.caret), static_cast<double>(c.anchor));
+    history.take_over(call.key, call.text(), static_cast<double>(c.caret), static_cast<double>(c.anchor));
     return;
   }
-  if (record) history.record(call.text, static_cast<double>(c.caret), static_cast<double>(c.anchor));
+  if (record) history.record(call.text(), static_cast<double>(c.caret), static_cast<double>(c.anchor));
   // A read-only box keeps its text.
   if (!undo || !call.layout.editable) return;
   UndoHistory::Restored restored;
   if (!history.undo(restored)) return;
-  call.text = std::move(restored.text);
+  call.set_text(std::move(restored.text));
   call.edited = true;
   c.caret = static_cast<long long>(restored.caret);
   c.anchor = static_cast<long long>(restored.anchor);
@@ -263,7 +272,7 @@ class CharWalk {
 
 void home_end_page(BoxCall& call, std::int64_t actions, Caret& c) {
   SharedState& state = shared_state(call.context);
-  const std::string_view text(call.text);
+  const std::string_view text(call.text());
   const long long length = length_of(text);
   const double height = call.layout.height;
   CharWalk walk(text);
@@ -368,18 +377,18 @@ void typing(BoxCall& call, Caret& c) {
   context.scroller_offset = -1;
   if (input == "\n" && layout.forbidden_chars.find('\n') != std::string_view::npos) context.text_box_id = kNoWidget;
   state.text_cursor_memory = -1;
-  const std::string old_text = call.text;
+  const rt::Value old_text = call.shared_text();
   const long long lo = length_of(call.before);
   const char first = input.empty() ? 0 : input[0];
   if (first == kBackspace || first == kDelete) {
     if (c.caret != c.anchor) {
-      call.text = call.before + call.after;
+      call.set_text(join({call.before, call.after}));
       c.caret = c.anchor = lo;
     } else if (first == kBackspace && !call.before.empty()) {
-      call.text = std::string(char_slice(call.before, 0, static_cast<std::size_t>(lo - 1))) + call.after;
+      call.set_text(join({char_slice(call.before, 0, static_cast<std::size_t>(lo - 1)), call.after}));
       c.caret = c.anchor = lo - 1;
     } else if (first == kDelete && !call.after.empty()) {
-      call.text = call.before + std::string(std::string_view(call.after).substr(first_char(call.after).size()));
+      call.set_text(join({call.before, call.after.substr(first_char(call.after).size())}));
       c.caret = c.anchor = lo;
     }
   } else {
@@ -396,22 +405,22 @@ void typing(BoxCall& call, Caret& c) {
       state.pasted = state.paste_cut = false;
     }
     if (!input.empty()) {
-      call.text = call.before + input + call.after;
+      call.set_text(join({call.before, input, call.after}));
       c.caret = c.anchor = lo + length_of(input);
     }
   }
   // "$" typed right after "/" opens an insert and closes it too.
   if (state.auto_wrap && first_char(input) == "$" && last_char(call.before) == "/" &&
       (call.after.empty() || call.after[0] == ' ' || call.after[0] == '\n'))
-    call.text = call.before + "$$/" + call.after;
-  if (layout.max_chars > 0 && length_of(call.text) > layout.max_chars)
-    call.text = std::string(char_slice(call.text, 0, static_cast<std::size_t>(layout.max_chars)));
-  if (call.text != old_text) call.edited = true;
+    call.set_text(join({call.before, "$$/", call.after}));
+  if (layout.max_chars > 0 && length_of(call.text()) > layout.max_chars)
+    call.set_text(std::string(char_slice(call.text(), 0, static_cast<std::size_t>(layout.max_chars))));
+  if (call.text() != old_text.string()) call.edited = true;
   if (layout.number_box && !call.map_backed) {
     const auto index = static_cast<std::size_t>(layout.box_index);
     if (call.owner.text_box_number.size() <= index) call.owner.text_box_number.resize(index + 1);
     // From the text after this input, so the last typed digit counts.
-    call.owner.text_box_number[index] = read_number(call.text);
+    call.owner.text_box_number[index] = read_number(call.text());
   }
 }
 
@@ -448,14 +457,14 @@ void mouse_stage(BoxCall& call) {
   if (layout.scroll_bars && !hovers(context, caller, box)) context.scroller_point = -2;
   Caret c = read_caret(context);
   if (context.scroller_point == -1) {
-    c.caret = static_cast<long long>(string_click_point(call.text, m_x - layout.x - state.text_x,
+    c.caret = static_cast<long long>(string_click_point(call.text(), m_x - layout.x - state.text_x,
                                                         m_y - layout.y - state.text_y, measure_of(context)));
     if (!context.input().key_down(rt::vk::kShift)) c.anchor = c.caret;
     write_caret(context, c);
   }
   UndoHistory& history = state.text_undo_list;
   if (history.owner_key() != context.text_box_id)
-    history.take_over(call.key, call.text, context.text_cursor[0], context.text_cursor[1]);
+    history.take_over(call.key, call.text(), context.text_cursor[0], context.text_cursor[1]);
   history.refresh_caret(context.text_cursor[0], context.text_cursor[1]);
 }
 
@@ -467,7 +476,7 @@ void editing_stages(BoxCall& call) {
   Caret c = read_caret(context);
   const SharedState& state = shared_state(context);
   if (left_down(context) && call.layout.editable)
-    c.caret = static_cast<long long>(string_click_point(call.text, context.m_x - call.layout.x - state.text_x,
+    c.caret = static_cast<long long>(string_click_point(call.text(), context.m_x - call.layout.x - state.text_x,
                                                         context.m_y - call.layout.y - state.text_y, measure));
   if (context.scroller_offset == -1) follow_caret(call);
   const auto actions = static_cast<std::int64_t>(context.text_action);

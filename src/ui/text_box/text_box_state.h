@@ -2,6 +2,8 @@
 // time, so one caret, one scroll position and one undo history serve all.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,13 +67,21 @@ struct SharedState {
   // the text from its start, and a pasted text may be a megabyte long.
   struct CaretPlace {
     std::int64_t box = -1;
-    std::string text;
+    rt::Value text;
     long long caret = -1, anchor = -1;
     std::uint64_t generation = 0;
     std::size_t before = 0, selected = 0;  // bytes
     std::size_t line = 0;                  // of the caret
     double head_width = 0;                 // of the caret's line up to it
   } caret_place;
+  // The line feeds of the few long texts shown lately, by their shared copy.
+  static constexpr std::size_t kCountedTextBytes = 4096;
+  struct CountedText {
+    rt::Value text;
+    std::size_t feeds = 0;
+  };
+  std::array<CountedText, 8> counted_texts;
+  std::size_t next_counted_text = 0;
 };
 
 // The text boxes' state in the Context, made on first use.

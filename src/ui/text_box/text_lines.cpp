@@ -58,6 +58,13 @@ std::string_view char_slice(std::string_view text, std::size_t from, std::size_t
 
 std::size_t count_line_feeds(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+bool still_same(rt::Value& kept, const rt::Value& now) {
+  if (kept.held_text() == now.held_text()) return true;
+  if (kept.string() != now.string()) return false;
+  kept = now;
+  return true;
+}
+
 std::vector<double> TextMeasure::prefix_widths(std::string_view line) {
   std::vector<double> widths{0};
   for (std::size_t at = 0; at < line.size();) {
@@ -207,23 +214,24 @@ void WidestLines::measure_lines(std::string_view text, std::vector<double>& widt
   }
 }
 
-double WidestLines::of(std::int64_t box, std::string_view text, TextMeasure& measure) {
+double WidestLines::of(std::int64_t box, const rt::Value& shared, TextMeasure& measure) {
+  const std::string_view text(shared.string());
   const std::uint64_t generation = measure.generation();
   auto found = boxes_.find(box);
   if (found == boxes_.end() || found->second.generation != generation) {
     if (found == boxes_.end() && boxes_.size() >= kMaxKeptBoxes) boxes_.clear();
     Kept& kept = boxes_[box];
     kept.generation = generation;
-    kept.text.assign(text);
+    kept.text = shared;
     kept.widths.clear();
     measure_lines(text, kept.widths, measure);
     kept.widest = *std::max_element(kept.widths.begin(), kept.widths.end());
     return kept.widest;
   }
   Kept& kept = found->second;
-  if (kept.text == text) return kept.widest;
+  if (still_same(kept.text, shared)) return kept.widest;
   // The lines from the first changed byte to the last hold all of the change.
-  const std::string_view old(kept.text);
+  const std::string_view old(kept.text.string());
   const std::size_t shorter = std::min(old.size(), text.size());
   constexpr std::size_t kBlock = 64;  // compared a block at a time first: texts run to 100 KB
   std::size_t head = 0;
@@ -245,7 +253,7 @@ double WidestLines::of(std::int64_t box, std::string_view text, TextMeasure& mea
   kept.widths.erase(at, at + static_cast<std::ptrdiff_t>(old_lines));
   kept.widths.insert(kept.widths.begin() + static_cast<std::ptrdiff_t>(first_line), changed.begin(), changed.end());
   kept.widest = *std::max_element(kept.widths.begin(), kept.widths.end());
-  kept.text.assign(text);
+  kept.text = shared;
   return kept.widest;
 }
 

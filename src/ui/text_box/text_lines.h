@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/value.h"
+
 namespace rt {
 class Display;
 }
@@ -26,6 +28,12 @@ std::size_t byte_offset(std::string_view text, std::size_t chars);
 // `count` characters from character position `from`, cut at the text's end.
 std::string_view char_slice(std::string_view text, std::size_t from, std::size_t count);
 std::size_t count_line_feeds(std::string_view text);
+
+// Whether a kept text still reads as `now`. Texts are shared copies that
+// never change in place, so two holding one copy are the same unread; a
+// kept text that reads the same takes up now's copy, and the next test of
+// the two is that quick one.
+bool still_same(rt::Value& kept, const rt::Value& now);
 
 // The bytes [start, end) of a line that can reach a view, and where start
 // lies from the line's left edge.
@@ -101,11 +109,13 @@ class DisplayMeasure final : public TextMeasure {
 // of a text of thousands of lines.
 class WidestLines {
  public:
-  double of(std::int64_t box, std::string_view text, TextMeasure& measure);
+  // The text is kept as the shared copy it is: while the box shows it, a
+  // frame neither compares nor copies it.
+  double of(std::int64_t box, const rt::Value& text, TextMeasure& measure);
 
  private:
   struct Kept {
-    std::string text;
+    rt::Value text;
     std::vector<double> widths;  // by line
     double widest = 0;
     std::uint64_t generation = 0;
