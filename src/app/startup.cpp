@@ -164,10 +164,12 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   // gets its old files back.
   if (const std::string told = integrations::updates::recover_interrupted_install(runtime); !told.empty())
     report_startup_problem(g.interface.alerts, told);
-  // A backup restore killed half-way is finished, or undone.
-  if (const std::string told = model::finish_interrupted_restore(runtime); !told.empty())
-    report_startup_problem(g.interface.alerts, told);
+  // A backup restore killed half-way is finished, or undone; the user is
+  // told in the language the texts are then loaded in.
+  const std::string restore_told = model::finish_interrupted_restore(runtime);
   core::src_lan_init(runtime, core);
+  if (!restore_told.empty())
+    report_startup_problem(g.interface.alerts, core::src_lan_message(core, "programAlerts", restore_told));
   const auto tray_text = [&](const char* key) { return core::src_lan_message(core, "generalAlerts", key); };
   desktop.set_tray_labels({tray_text("trayShow"), tray_text("trayInformation"), tray_text("trayCheckForUpdates"),
                            tray_text("trayDocumentation"), tray_text("trayQuit")});

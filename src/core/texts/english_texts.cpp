@@ -1012,6 +1012,9 @@ constexpr EnglishText kTexts[] = {
     {"programAlerts", "extensionCommandsRefused", "{clientName} sent an extension command that cannot be offered: \"{commandName}\" ({reason}), and {count} more."},
     {"programAlerts", "settingsNotSavedAtEnd", "settings.ini could not be saved at the end: {error}"},
     {"programAlerts", "addressRefused", "\"{address}\" cannot be opened: {reason}"},
+    {"programAlerts", "restoreFinished", "A backup restore was interrupted; it has now been finished, and every file of the backup is in place."},
+    {"programAlerts", "restoreUndone", "A backup restore was interrupted and could not be finished, since a file it had written is missing; every file is as it was before the restore. Load the backup again to restore it."},
+    {"programAlerts", "restoreJournalUnreadable", "A backup restore was interrupted and its journal could not be read, so some files may be the backup's and some the earlier ones. Load the backup again to restore it whole."},
 };
 }  // namespace
 

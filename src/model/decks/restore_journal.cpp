@@ -253,8 +253,7 @@ std::string finish_interrupted_restore(rt::Runtime& runtime) {
   if (!entries) {
     remove_quietly(journal);
     sweep_restore_leftovers(files);
-    return "A backup restore was interrupted and its journal could not be read, so some files may be the backup's "
-           "and some the earlier ones. Load the backup again to restore it whole.";
+    return "restoreJournalUnreadable";
   }
   // An entry is still to rename (its temporary is whole), renamed already
   // (the target holds the new bytes), or lost.
@@ -284,11 +283,10 @@ std::string finish_interrupted_restore(rt::Runtime& runtime) {
   }
   if (lost) {
     undo_restore(files, *entries, renamed);
-    return "A backup restore was interrupted and could not be finished, since a file it had written is missing; "
-           "every file is as it was before the restore. Load the backup again to restore it.";
+    return "restoreUndone";
   }
   end_restore(files, *entries);
-  return "A backup restore was interrupted; it has now been finished, and every file of the backup is in place.";
+  return "restoreFinished";
 }
 
 }  // namespace model

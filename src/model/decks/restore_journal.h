@@ -67,8 +67,9 @@ core::Result<> put_restored_files(rt::Runtime& runtime, const std::vector<Restor
                                   const RestoreHooks& hooks = {});
 
 // At start-up, before anything reads the restored files: finishes or undoes
-// a restore that a kill interrupted. The one message to show the user, or
-// "" when no restore was under way.
+// a restore that a kill interrupted. The key in the text table's
+// programAlerts of the one message to show the user, or "" when no restore
+// was under way: the texts are not loaded yet at that point.
 std::string finish_interrupted_restore(rt::Runtime& runtime);
 
 }  // namespace model

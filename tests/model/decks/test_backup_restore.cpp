@@ -143,6 +143,21 @@ TEST_F(BackupRestoreStopped, AtEveryRenameTheNextStartFinishesIt) {
   }
 }
 
+// The start that finishes the restore tells of it in the language its
+// texts are loaded in, though it finishes the restore before loading them.
+TEST_F(BackupRestoreStopped, TheNextStartTellsOfItInTheLanguageOfItsTexts) {
+  put_before();
+  model::RestoreHooks hooks;
+  hooks.before_rename = [](std::size_t n) { return n != 1; };
+  ASSERT_FALSE(model::restore_backup_content(first().runtime(), backup, hooks));
+  first().write_file("settings.ini", "[settings]\r\nlanguage=\"de\"\r\n");
+  first().write_file("languages/de.ini",
+                     "[programAlerts]\r\nrestoreFinished=\"Die Wiederherstellung ist nun beendet.\"\r\n");
+  const auto [deck, told] = start_again();
+  EXPECT_EQ(state(), "new");
+  EXPECT_EQ(told, std::vector<std::string>{"Die Wiederherstellung ist nun beendet."});
+}
+
 TEST_F(BackupRestoreStopped, AtEveryRenameAMissingTemporaryUndoesItWhole) {
   for (std::size_t stop = 0; stop < set.after.size(); ++stop) {
     put_before();
