@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/utils/value_args.h"
+#include "runtime/system/open_url.h"
 #include "runtime/value.h"
 
 namespace core {
@@ -40,5 +41,8 @@ std::string src_lan_message(CoreState& core, std::string_view section, std::stri
 
 // The placeholder filling alone, for a text already looked up.
 std::string fill_placeholders(std::string text, std::span<const rt::Value> values);
+
+// The key in programAlerts of why an address is not opened ("" for none).
+std::string_view url_refusal_key(rt::UrlRefusal refusal);
 
 }  // namespace core

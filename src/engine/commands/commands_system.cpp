@@ -111,12 +111,14 @@ CommandResult command_line(CommandCall& call) {
 
 CommandResult open_url(CommandCall& call) {
   const std::string url = call.args.text(command_keys::b0);
-  const std::string refusal = rt::url_refusal(url);
-  if (refusal.empty()) {
+  const rt::UrlRefusal refusal = rt::url_refusal_of(url);
+  if (refusal == rt::UrlRefusal::None) {
     call.services.programs.open_url(url);
     return CommandResult::go_on();
   }
-  const rt::Value arguments[] = {url, refusal, call.run.button_id, call.args.raw("pos")};
+  const rt::Value arguments[] = {
+      url, core::src_lan_message(call.services.core, "programAlerts", core::url_refusal_key(refusal)),
+      call.run.button_id, call.args.raw("pos")};
   call.services.alerts.scr_alert(core::src_lan_message(call.services.core, "programAlerts", "urlNotOpened",
                                                        std::span<const rt::Value>(arguments)));
   return CommandResult::go_on();

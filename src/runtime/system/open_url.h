@@ -11,9 +11,11 @@ namespace rt {
 // waiting for it. False and a message when it could not be started.
 using UrlLauncher = std::function<bool(const std::vector<std::string>& argv, std::string* error)>;
 
-// Why an address may not be opened, in a few words; empty when it may. Only
-// http://, https:// (with a host) and mailto: addresses may, and none that
-// holds a control character.
+// Why an address may not be opened. Only http://, https:// (with a host)
+// and mailto: addresses may, and none that holds a control character.
+enum class UrlRefusal { None, ControlCharacter, NoRecipient, NotWebOrMail, NoHost };
+UrlRefusal url_refusal_of(const std::string& url);
+// The same in a few English words, for the developer's log; empty when it may.
 std::string url_refusal(const std::string& url);
 
 // The real launcher: posix_spawnp with the argument vector as given, stdin

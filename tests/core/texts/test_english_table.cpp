@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/texts/english_texts.h"
@@ -35,7 +36,7 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 30},
+      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 34},
   };
   const auto& members = table().members();
   ASSERT_EQ(members.size(), 36u);
@@ -48,9 +49,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 973u);
+  EXPECT_EQ(keys, 977u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 973u);
+  EXPECT_EQ(core::english_texts().size(), 977u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {
@@ -72,6 +73,22 @@ TEST_F(EnglishTable, KeepsTheExactWording) {
   EXPECT_EQ(text("language", "dropdown"), "English");
   EXPECT_EQ(text("language", "code"), "en");
   EXPECT_EQ(text("generalAlerts", "ArraysObjectsBuffer"), "Arrays: {arrays}    Objects: {objects}    Buffer: {buffer}");
+}
+
+// Why an address is not opened is told in the user's language; in English
+// as the developer's log says it.
+TEST_F(EnglishTable, EachRefusalOfAnAddressHasItsText) {
+  const char* const refused[] = {"bad\x01" "address", "mailto:", "file:///etc/passwd", "https://"};
+  std::set<std::string_view> keys;
+  for (const char* url : refused) {
+    const rt::UrlRefusal refusal = rt::url_refusal_of(url);
+    ASSERT_NE(refusal, rt::UrlRefusal::None) << url;
+    const std::string_view key = core::url_refusal_key(refusal);
+    keys.insert(key);
+    EXPECT_EQ(text("programAlerts", key), rt::url_refusal(url)) << url;
+  }
+  EXPECT_EQ(keys.size(), 4u);
+  EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("https://example.com")), "");
 }
 
 TEST_F(EnglishTable, FourTextsAreEmpty) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/core_state.h"
+#include "core/texts/texts.h"
 #include "extensions/bridge_page.h"
 #include "model/decks/backup.h"
 #include "platform/launcher.h"
@@ -115,8 +116,10 @@ void reveal_bridge(MenuServices& s, int, const std::string&) {
 }
 
 void open_address(MenuServices& s, const std::string& address) {
-  const std::string refusal = rt::url_refusal(address);
-  if (!refusal.empty()) return toast(s, s.context.text("programAlerts", "addressRefused", address, refusal));
+  const rt::UrlRefusal refusal = rt::url_refusal_of(address);
+  if (refusal != rt::UrlRefusal::None)
+    return toast(s, s.context.text("programAlerts", "addressRefused", address,
+                                   s.context.text("programAlerts", core::url_refusal_key(refusal))));
   report_start(s, s.context.launcher().open(address));
 }
 
