@@ -18,6 +18,24 @@ void append_pages(ogg_stream_state& stream, std::string& out, bool flush) {
   }
 }
 
+void put_length(std::string& out, std::size_t length) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(length >> (8 * i) & 0xFF);
+}
+
+// The comment header the encoder made (its type, "vorbis" and the vendor
+// text), holding one comment instead of none.
+std::string with_comment(const ogg_packet& empty, const std::string& text) {
+  const auto* bytes = reinterpret_cast<const char*>(empty.packet);
+  std::size_t vendor = 0;
+  for (int i = 0; i < 4; ++i) vendor |= static_cast<std::size_t>(static_cast<unsigned char>(bytes[7 + i])) << (8 * i);
+  std::string out(bytes, 11 + vendor);
+  put_length(out, 1);
+  put_length(out, text.size());
+  out += text;
+  out += '\x01';  // the framing bit
+  return out;
+}
+
 }  // namespace
 
 std::string tone_ogg(const Tone& tone) {
@@ -29,7 +47,6 @@ std::string tone_ogg(const Tone& tone) {
   }
   vorbis_comment comment;
   vorbis_comment_init(&comment);
-  if (tone.comment_bytes > 0) vorbis_comment_add_tag(&comment, "COMMENT", std::string(tone.comment_bytes, 'c').c_str());
   vorbis_dsp_state dsp;
   vorbis_analysis_init(&dsp, &info);
   vorbis_block block;
@@ -41,6 +58,14 @@ std::string tone_ogg(const Tone& tone) {
   ogg_packet header, header_comment, header_code;
   vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
   ogg_stream_packetin(&stream, &header);
+  // A long comment is written here: the encoder grows its packet a few
+  // hundred bytes at a time, which takes minutes for megabytes under ASan.
+  std::string long_comment;
+  if (tone.comment_bytes > 0) {
+    long_comment = with_comment(header_comment, "COMMENT=" + std::string(tone.comment_bytes, 'c'));
+    header_comment.packet = reinterpret_cast<unsigned char*>(long_comment.data());
+    header_comment.bytes = static_cast<long>(long_comment.size());
+  }
   ogg_stream_packetin(&stream, &header_comment);
   ogg_stream_packetin(&stream, &header_code);
   append_pages(stream, out, true);
