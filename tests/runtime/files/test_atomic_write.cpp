@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -189,9 +190,11 @@ TEST(AtomicWriter, TellsTheFileAsItWroteItThoughAnotherTakesItsPlaceAtOnce) {
     struct stat written {};
     ASSERT_TRUE(writer.commit(nullptr, &written));
     EXPECT_EQ(written.st_size, 4);
+    // The file there now is the other program's (a freed inode's number
+    // may come back at once, so only its size tells it apart).
     struct stat now {};
     if (stat(path.c_str(), &now) == 0) {
-      EXPECT_NE(written.st_ino, now.st_ino);
+      EXPECT_EQ(now.st_size, static_cast<off_t>(std::strlen(c.replacement)));
     }
   }
 }
