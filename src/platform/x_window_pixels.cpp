@@ -1,5 +1,6 @@
 #include "platform/x_window_pixels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -64,6 +65,16 @@ XWindowPixels::~XWindowPixels() {
 
 void XWindowPixels::put(const std::uint32_t* pixels, int stride, int x, int y, int width, int height) {
   if (!pixels || width <= 0 || height <= 0 || stride < width) return;
+  // A tall rectangle goes in bands of whole rows: the words for the server
+  // need no more room than a band, where a rectangle the size of the window
+  // would keep that much memory for the small ones that follow.
+  const int band = std::clamp(kMostPixelsAtOnce / width, 1, height);
+  for (int top = 0; top < height; top += band)
+    put_band(pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride), stride, x, y + top, width,
+             std::min(band, height - top));
+}
+
+void XWindowPixels::put_band(const std::uint32_t* pixels, int stride, int x, int y, int width, int height) {
   row_pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   // Where the R, G, B bytes sit in a word read from them.
   constexpr bool little = std::endian::native == std::endian::little;

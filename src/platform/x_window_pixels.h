@@ -28,15 +28,20 @@ class XWindowPixels {
   // Hands what was put to the server without waiting for its answer.
   void flush();
 
+  // The most pixels converted for the server at once (a band of rows, or
+  // one row where a row is longer).
+  static constexpr int kMostPixelsAtOnce = 1 << 15;
+
  private:
   XWindowPixels() = default;
+  void put_band(const std::uint32_t* pixels, int stride, int x, int y, int width, int height);
   void* display_ = nullptr;
   unsigned long window_ = 0;
   void* gc_ = nullptr;
   void* visual_ = nullptr;
   int depth_ = 0;
   int red_shift_ = 0, green_shift_ = 0, blue_shift_ = 0;
-  std::vector<std::uint32_t> row_pixels_;  // one rectangle in the window's format
+  std::vector<std::uint32_t> row_pixels_;  // one band in the window's format
 };
 
 }  // namespace platform

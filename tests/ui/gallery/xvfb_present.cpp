@@ -19,8 +19,10 @@
 namespace {
 
 // Blocks over the whole interface area, their edges following its size, a
-// small marker in the first block whose colour is the small change, and a
-// label whose last digits change as a clock's do.
+// small marker in the first block whose colour is the small change, a
+// label whose last digits change as a clock's do, and a band over the
+// first row of blocks that comes and goes (a change too large to compare,
+// smaller than the window).
 class Blocks final : public rt::Instance {
  public:
   explicit Blocks(rt::Display& display) : display_(display) {}
@@ -35,6 +37,8 @@ class Blocks final : public rt::Instance {
   static constexpr int kLabelX = 30, kLabelY = 25, kLabelBoxX0 = 26, kLabelBoxY0 = 21, kLabelBoxX1 = 79,
                        kLabelBoxY1 = 45;
   std::string label = "12.913";
+  static constexpr rt::Colour kBandColour = rt::make_colour_rgb(230, 30, 90);
+  bool band_shown = false;
 
   static rt::Colour block_colour(int column, int row) {
     return rt::make_colour_rgb(40 + 50 * column, 50 + 70 * row, 210 - 45 * column);
@@ -61,6 +65,7 @@ class Blocks final : public rt::Instance {
       return std::nullopt;  // the label's pixels are the frame's own, compared as they are
     if (near(x, kMarkerX0) || near(x, kMarkerX1) || near(y, kMarkerY0) || near(y, kMarkerY1)) return std::nullopt;
     if (x >= kMarkerX0 && x < kMarkerX1 && y >= kMarkerY0 && y < kMarkerY1) return marker_colour();
+    if (band_shown && row == 0) return kBandColour;
     return block_colour(column, row);
   }
 
@@ -74,6 +79,10 @@ class Blocks final : public rt::Instance {
         display_.draw_rectangle(width * column / kColumns, height * row / kRows,
                                 width * (column + 1) / kColumns - 1, height * (row + 1) / kRows - 1, false);
       }
+    if (band_shown) {
+      display_.set_colour(kBandColour);
+      display_.draw_rectangle(0, 0, width - 1, height / kRows - 1, false);
+    }
     display_.set_colour(marker_colour());
     display_.draw_rectangle(kMarkerX0, kMarkerY0, kMarkerX1 - 1, kMarkerY1 - 1, false);
     display_.set_colour(rt::kColourWhite);
@@ -164,6 +173,10 @@ TEST(XvfbPresent, TheWindowShowsEveryFrameWholeAfterSmallChangesLossesResizesAnd
     s.world.step(30);
     s.blocks.label = s.blocks.label == "12.913" ? "12.929" : "12.913";
   };
+  auto unchanged_then_band = [](const Scene& s) {
+    s.world.step(30);
+    s.blocks.band_shown = !s.blocks.band_shown;
+  };
   auto covered = [](const Scene& s) {
     s.x.cover(s.window);
     s.world.step(3);
@@ -181,6 +194,9 @@ TEST(XvfbPresent, TheWindowShowsEveryFrameWholeAfterSmallChangesLossesResizesAnd
       {"the label's last digits back", unchanged_then_digits},
       {"covered by another window and uncovered", covered},
       {"made larger by the desktop", [](const Scene& s) { s.x.resize(s.window, 420, 270); }},
+      // 420 x 90 pixels: more than go to the server at once.
+      {"the band over the first row after unchanged frames", unchanged_then_band},
+      {"the band gone after unchanged frames", unchanged_then_band},
       {"made smaller by the desktop", [](const Scene& s) { s.x.resize(s.window, 260, 170); }},
       {"the marker at the new size", unchanged_then_marker},
       {"zoom 2", [](const Scene& s) { s.world.context().interface_zoom = 2.0; }},
