@@ -1597,6 +1597,7 @@ std::string DrawCall::describe() const {
 }
 
 long long Display::text_lines_rasterised() const { return impl_->fonts.rasterised_lines(); }
+std::size_t Display::text_lines_kept() const { return impl_->fonts.kept_lines(); }
 
 }  // namespace rt
 

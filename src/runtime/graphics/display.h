@@ -373,6 +373,8 @@ class Display {
 
   // Lines rasterised since start (cached lines are not counted again).
   long long text_lines_rasterised() const;
+  // Rasterised lines kept for drawing again.
+  std::size_t text_lines_kept() const;
 
  private:
   struct Impl;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "runtime/text/text.h"
@@ -32,6 +33,12 @@ constexpr std::size_t kMaxLayouts = 4096;
 constexpr std::size_t kMaxLayoutBytes = std::size_t{32} * 1024 * 1024;
 constexpr std::size_t kMaxLineTextures = 2048;
 constexpr std::size_t kMaxLineTextureBytes = std::size_t{48} * 1024 * 1024;
+// A line put together from kept glyphs goes into the cache the second time
+// it is drawn: a changing number's values, each drawn once, would fill it
+// with lines never drawn again, and putting one together again costs
+// little. The lines seen once are remembered by their keys' hashes, the
+// oldest forgotten first; a window holds far fewer lines than this.
+constexpr std::size_t kLinesSeenOnce = 4096;
 
 // A line of printable ASCII alone (a clock, a counter, a live value and
 // its name) is put together from kept glyphs instead of being shaped and
@@ -77,6 +84,8 @@ class LruCache {
       items_.pop_back();
     }
   }
+
+  std::size_t size() const { return items_.size(); }
 
   void clear() {
     items_.clear();
@@ -170,6 +179,13 @@ struct FontLibrary::Impl {
   LruCache<std::shared_ptr<const TextLayout>> layouts{kMaxLayouts, kMaxLayoutBytes};
   LruCache<std::shared_ptr<const raster::Texture>> lines{kMaxLineTextures, kMaxLineTextureBytes};
   long long rasterised = 0;
+  // Put together from glyphs and not kept (yet): the last such line, which
+  // the draw that measured it renders next, and the lines seen once.
+  std::string held_key;
+  std::shared_ptr<const raster::Texture> held;
+  std::unordered_set<std::size_t> seen_once;
+  std::vector<std::size_t> seen_order;  // a ring, kLinesSeenOnce long once full
+  std::size_t seen_next = 0;
 
   bool start(std::string* error) {
     if (ttf_started) return true;
@@ -312,6 +328,28 @@ struct FontLibrary::Impl {
     lines.put(key, shared, shared ? shared->pixels.size() * 4 : 64);
     return shared;
   }
+  // A line just put together from glyphs: kept from its second drawing on,
+  // held until the next one before that.
+  std::shared_ptr<const raster::Texture> keep_composed(const std::string& key, std::shared_ptr<raster::Texture> texture) {
+    const std::size_t hash = std::hash<std::string>{}(key);
+    if (seen_once.erase(hash)) return keep_line(key, std::move(texture));
+    if (texture) ++rasterised;
+    if (seen_order.size() < kLinesSeenOnce) {
+      seen_order.push_back(hash);
+    } else {
+      seen_once.erase(seen_order[seen_next]);
+      seen_order[seen_next] = hash;
+      seen_next = (seen_next + 1) % kLinesSeenOnce;
+    }
+    seen_once.insert(hash);
+    held_key = key;
+    held = std::move(texture);
+    return held;
+  }
+  const std::shared_ptr<const raster::Texture>* find_line(const std::string& key) {
+    if (const auto* hit = lines.find(key)) return hit;
+    return !held_key.empty() && held_key == key ? &held : nullptr;
+  }
   static int width_of(const std::vector<Run>& line_runs) {
     int width = 0;
     for (const Run& run : line_runs) width += run_width(run.face, run.text);
@@ -329,6 +367,7 @@ FontLibrary::FontLibrary(std::string font_dir, std::vector<std::string> fallback
 FontLibrary::~FontLibrary() {
   impl_->layouts.clear();
   impl_->lines.clear();
+  impl_->held.reset();
   for (TTF_Font* f : impl_->fonts)
     if (f) TTF_CloseFont(f);
   for (const Impl::Opened& o : impl_->opened)
@@ -609,7 +648,7 @@ int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
   TTF_Font* f = font(index);
   if (GlyphRow row; glyph_row(index, line, row)) {
     const std::string key = cache_key(index, -1, line);
-    if (!lines.find(key)) keep_line(key, row.put_together());
+    if (!find_line(key)) keep_composed(key, row.put_together());
     return row.width();
   }
   const std::vector<Run> line_runs = runs(index, line);
@@ -633,11 +672,11 @@ std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std:
   index = impl_->effective(index);
   if (line.empty()) return nullptr;
   const std::string key = cache_key(index, -1, line);
-  if (auto* hit = impl_->lines.find(key)) return *hit;
+  if (auto* hit = impl_->find_line(key)) return *hit;
 
   std::shared_ptr<raster::Texture> texture;
   if (Impl::GlyphRow row; impl_->glyph_row(index, line, row)) {
-    texture = row.put_together();
+    return impl_->keep_composed(key, row.put_together());
   } else if (TTF_Font* f = impl_->font(index)) {
     const std::vector<Run> runs = impl_->runs(index, line);
     // Measuring shapes the line as much as rasterising it does.
@@ -648,5 +687,7 @@ std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std:
 }
 
 long long FontLibrary::rasterised_lines() const { return impl_->rasterised; }
+
+std::size_t FontLibrary::kept_lines() const { return impl_->lines.size(); }
 
 }  // namespace rt::fonts

@@ -58,6 +58,8 @@ class FontLibrary {
 
   // How many lines were rasterised so far: lets a benchmark see the cache work.
   long long rasterised_lines() const;
+  // How many rasterised lines the cache holds.
+  std::size_t kept_lines() const;
 
  private:
   struct Impl;

@@ -221,6 +221,32 @@ TEST_F(TextTest, RedrawingALabelRasterisesItOnce) {
   EXPECT_EQ(display.text_lines_rasterised(), before + 1);
 }
 
+// A live value drawn beside labels, frame after frame: the labels are kept
+// after their second frame and made no more; the value's lines, each drawn
+// once, are not kept. A line rasterised whole (beyond ASCII) is kept from
+// its first drawing, as it would cost the face's rasteriser again.
+TEST_F(TextTest, AChangingValueLeavesNoLinesKeptWhileLabelsAreKept) {
+  canvas(300, 60);
+  const std::size_t kept_before = display.text_lines_kept();
+  const long long before = display.text_lines_rasterised();
+  constexpr int kFrames = 300;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    display.draw_text(0, 0, "elapsed_time");
+    display.draw_text(0, 20, "frames");
+    display.draw_text(100, 0, std::to_string(1000 + frame) + ".25");
+  }
+  EXPECT_EQ(display.text_lines_rasterised() - before, kFrames + 4);
+  EXPECT_EQ(display.text_lines_kept() - kept_before, 2u);
+
+  const long long whole_before = display.text_lines_rasterised();
+  for (int frame = 0; frame < 3; ++frame) {
+    display.draw_text(0, 40, "caf\u00e9");
+    display.draw_text(100, 40, std::to_string(frame));
+  }
+  EXPECT_EQ(display.text_lines_rasterised() - whole_before, 1 + 3);
+  EXPECT_EQ(display.text_lines_kept() - kept_before, 3u);
+}
+
 // A line drawn before anything measured it takes its width from its
 // rasterised texture: it must come out, and measure, exactly as one that was
 // measured first, and still be rasterised only once.
