@@ -14,8 +14,12 @@
 # editor and the command editor opened on the deck's first button from its
 # menu in the deck editor, the command editor on 300 commands); lets start-up finish,
 # samples the process's CPU time (utime +
-# stime) from /proc over a window and prints the share of one core. Builds
-# nothing: it runs the executable it is given.
+# stime) from /proc over a window and prints the share of one core, and
+# what it has resident at the window's end (VmRSS, and of it RssAnon, its
+# heap and other memory of its own, and RssFile, the libraries and fonts
+# mapped): a cache that grows while the window stays open, or a heap
+# backed by pages nothing uses, shows there. Builds nothing: it runs the
+# executable it is given.
 # First it measures a process that only wakes at 60 Hz (druvo_idle_floor,
 # next to the program under bench/): on a loaded machine waking up costs too,
 # and the program cannot go below that floor. Each figure is also given as a
@@ -79,6 +83,12 @@ cpu_ns() {
     total=$((total + ${line%% *}))
   done
   echo "$total"
+}
+
+# "total anon file" resident, in kB, from /proc/PID/status.
+resident_kb() {
+  awk '/^VmRSS:/ { t = $2 } /^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 } END { print t + 0, a + 0, f + 0 }' \
+    "/proc/$1/status" 2>/dev/null || echo "0 0 0"
 }
 
 # Times the main thread was put on a CPU (its wake-ups); empty without
@@ -177,6 +187,8 @@ measure_once() {
   after=$(cpu_ticks "$pid")
   ns_after=$(cpu_ns "$pid")
   runs_after=$(cpu_runs "$pid")
+  local resident
+  resident=$(resident_kb "$pid")
   if [[ -n $floor_pid ]]; then
     floor_after=$(cpu_ticks "$floor_pid")
     floor_ns_after=$(cpu_ns "$floor_pid")
@@ -191,10 +203,12 @@ measure_once() {
     beside=$(share_of "$((floor_after - floor_before))" "$((${floor_ns_after:-0} - ${floor_ns_before:-0}))")
   awk -v label="$label" -v used="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
     -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" -v runs="${runs_after:-0}" -v runs0="${runs_before:-0}" \
-    -v beside="$beside" 'BEGIN {
+    -v beside="$beside" -v resident="$resident" 'BEGIN {
       printf "%-40s %6.2f %% of one core (utime+stime, %d ticks in %d s)", label, 100 * used / hz / s, used, s
       if (ns > 0) printf "; %.2f %% on the CPU, %.0f wake-ups a second (schedstat)", 100 * (ns - ns0) / 1e9 / s, (runs - runs0) / s
       if (beside > 0) printf "; the floor beside it %.2f %%, %.1fx", beside, 100 * (ns - ns0) / 1e9 / s / beside
+      split(resident, kb, " ")
+      if (kb[1] > 0) printf "; resident %.1f MiB (anon %.1f, files %.1f)", kb[1] / 1024, kb[2] / 1024, kb[3] / 1024
       printf "\n"
     }'
 }
