@@ -747,7 +747,9 @@ struct Display::Impl {
         lx = std::floor(lx);
         ly = std::floor(ly);
       }
-      draw_quad(p, whole(texture, text_content(font, line.text)), at, lx * x_scale, ly * y_scale, (lx + texture->width) * x_scale,
+      raster::SharedSource source = whole(texture, text_content(font, line.text));
+      source.fixed = true;  // a rasterised line is never drawn on
+      draw_quad(p, source, at, lx * x_scale, ly * y_scale, (lx + texture->width) * x_scale,
                 (ly + texture->height) * y_scale, top, bottom, upright);
     }
   }

@@ -10,7 +10,8 @@ namespace rt::raster {
 
 namespace {
 
-Bounds intersect(const Bounds& a, const Bounds& b) {
+// Inlined: the walks over a list call it for every draw.
+[[gnu::always_inline]] inline Bounds intersect(const Bounds& a, const Bounds& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
@@ -398,6 +399,86 @@ Bounds DrawList::covers(const Draw& draw, const Bounds& bounds) {
       draw.shape);
 }
 
+namespace {
+
+// Widens [left, right), the columns found to differ so far (none while
+// left >= right), by where two rows of n texels differ; only what lies
+// outside it is looked at closely. Whether the rows differ anywhere.
+bool widen_to_difference(const std::uint32_t* a, const std::uint32_t* b, int n, int& left, int& right) {
+  const auto same = [&](int from, int to) {
+    return from >= to || std::memcmp(a + from, b + from, sizeof(std::uint32_t) * static_cast<std::size_t>(to - from)) == 0;
+  };
+  // Four texels at a time, then one by one.
+  const auto first = [&] {
+    int x = 0;
+    while (x + 4 <= n && std::memcmp(a + x, b + x, 16) == 0) x += 4;
+    while (a[x] == b[x]) ++x;
+    return x;
+  };
+  const auto end = [&] {
+    int x = n;
+    while (x >= 4 && std::memcmp(a + x - 4, b + x - 4, 16) == 0) x -= 4;
+    while (a[x - 1] == b[x - 1]) --x;
+    return x;
+  };
+  if (left >= right) {
+    if (same(0, n)) return false;
+    left = first();
+    right = end();
+    return true;
+  }
+  const bool before = same(0, std::min(left, n)), after = same(std::min(right, n), n);
+  if (before && after) return !same(std::min(left, n), std::min(right, n));
+  if (!before) left = first();
+  if (!after) right = end();
+  return true;
+}
+
+}  // namespace
+
+bool DrawList::differing_texels(const Draw& was, const Draw& now, Bounds& out) {
+  const auto* a = std::get_if<BlitDraw>(&was.shape);
+  const auto* b = std::get_if<BlitDraw>(&now.shape);
+  if (!a || !b || !was.fixed || !now.fixed || !was.texture || !now.texture) return false;
+  // Sampled between texels, a pixel reads its neighbours too.
+  if (a->pen.linear_filter != 0 || std::memcmp(&a->pen, &b->pen, sizeof(Pen)) != 0 ||
+      std::memcmp(&a->tint, &b->tint, sizeof(Paint)) != 0 || a->x0 != b->x0 || a->y0 != b->y0)
+    return false;
+  // Whole pixels, each texel on its own pixel: a pixel reads the texel at
+  // its offset from the corner, and nothing else of either.
+  const auto unscaled = [](const BlitDraw& d, const Texture& t) {
+    const Bounds& p = d.part;
+    return p.x0 >= 0 && p.y0 >= 0 && p.x1 <= t.width && p.y1 <= t.height && !p.empty() &&
+           p.x1 - p.x0 <= (1 << 20) && p.y1 - p.y0 <= (1 << 20) && d.x1 - d.x0 == static_cast<float>(p.x1 - p.x0) &&
+           d.y1 - d.y0 == static_cast<float>(p.y1 - p.y0);
+  };
+  if (!(std::fabs(a->x0) < kFar) || !(std::fabs(a->y0) < kFar) || std::floor(a->x0) != a->x0 ||
+      std::floor(a->y0) != a->y0 || !unscaled(*a, *was.texture) || !unscaled(*b, *now.texture))
+    return false;
+  const int height = a->part.y1 - a->part.y0;
+  if (b->part.y1 - b->part.y0 != height) return false;
+  const int wa = a->part.x1 - a->part.x0, wb = b->part.x1 - b->part.x0, shared = std::min(wa, wb);
+  // Columns only one of them has are painted by one alone.
+  int left = shared, right = shared, top = height, bottom = 0;
+  if (wa != wb) right = std::max(wa, wb), top = 0, bottom = height;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* ra =
+        was.texture->pixels.data() + static_cast<std::size_t>(a->part.y0 + y) * was.texture->width + a->part.x0;
+    const std::uint32_t* rb =
+        now.texture->pixels.data() + static_cast<std::size_t>(b->part.y0 + y) * now.texture->width + b->part.x0;
+    if (!widen_to_difference(ra, rb, shared, left, right)) continue;
+    top = std::min(top, y);
+    bottom = std::max(bottom, y + 1);
+  }
+  if (top >= bottom || left >= right) {
+    out = {};
+    return true;
+  }
+  const int x = static_cast<int>(a->x0), y = static_cast<int>(a->y0);
+  out = intersect({x + left, y + top, x + right, y + bottom}, a->pen.clip);
+  return true;
+}
+
 // Inlined: replay and damage call it for every draw and cover they look at.
 [[gnu::always_inline]] inline void DrawList::subtract(const Bounds& from, const Bounds& hole,
                                                     std::vector<Bounds>& out) {
@@ -424,34 +505,31 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   // Only the largest covers are kept, largest first: the many small opaque
   // boxes a window ends with must not crowd out the body beneath them.
   constexpr std::size_t kMaxCovers = 32, kMaxParts = 16;
-  struct Placed {
-    const Draw* draw;
-    Bounds bounds;
-  };
+  // Kept from call to call: a replay allocates nothing it lets go of.
+  ReplayWork& work = replay_work_;
   // Only the draws that reach the area take part: the others neither draw
   // there nor cover anything of it.
-  std::vector<Placed> draws;
+  std::vector<ReplayWork::Placed>& draws = work.draws;
+  draws.clear();
   const auto reaches = [&area](const Bounds& b) { return !intersect(b, area).empty(); };
   for_each_draw_within(first, reaches, [&](const Draw& draw, const Bounds& bounds) {
     if (reaches(bounds)) draws.push_back({&draw, bounds});
     return true;
   });
-  struct Cover {
-    Bounds bounds;
-    long long area;
-  };
-  struct Span {
-    std::size_t first = 0, count = 0;
-  };
-  std::vector<Cover> covers_later;
-  std::vector<Bounds> kept, mine, left;
-  std::vector<Span> spans(draws.size());
+  std::vector<ReplayWork::Cover>& covers_later = work.covers_later;
+  std::vector<Bounds>& kept = work.kept;
+  std::vector<Bounds>& mine = work.mine;
+  std::vector<Bounds>& left = work.left;
+  covers_later.clear();
+  kept.clear();
+  std::vector<ReplayWork::Span>& spans = work.spans;
+  spans.assign(draws.size(), {});
   for (std::size_t i = draws.size(); i-- > 0;) {
     const Draw& draw = *draws[i].draw;
     const Bounds& bounds = draws[i].bounds;
     const Bounds touched = intersect(bounds, area);
     mine.assign(1, touched);
-    for (const Cover& c : covers_later) {
+    for (const ReplayWork::Cover& c : covers_later) {
       left.clear();
       for (const Bounds& p : mine) subtract(p, c.bounds, left);
       if (left.size() > kMaxParts) break;
@@ -466,11 +544,11 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
     if (cover_area == 0 || (covers_later.size() >= kMaxCovers && covers_later.back().area >= cover_area)) continue;
     if (covers_later.size() >= kMaxCovers) covers_later.pop_back();
     const auto at = std::find_if(covers_later.begin(), covers_later.end(),
-                                 [cover_area](const Cover& other) { return other.area < cover_area; });
+                                 [cover_area](const ReplayWork::Cover& other) { return other.area < cover_area; });
     covers_later.insert(at, {c, cover_area});
   }
   for (std::size_t i = 0; i < draws.size(); ++i) {
-    const Span& span = spans[i];
+    const ReplayWork::Span& span = spans[i];
     for (std::size_t k = span.first; k < span.first + span.count; ++k) replay_one(*draws[i].draw, target, kept[k]);
   }
 }
@@ -540,17 +618,26 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
     // differ are damage, not every draw between the first and the last.
     std::vector<std::uint64_t>& old_hashes = work.old_hashes;
     std::vector<Bounds>& old_bounds = work.old_bounds;
+    std::vector<const Draw*>& old_draws = work.old_draws;
     old_hashes.clear();
     old_bounds.clear();
+    old_draws.clear();
     for_each_in(shown.runs_, start, old_size - end, [&](const Block& block, std::size_t at, std::size_t) {
       old_hashes.push_back(block.hashes[at]);
       old_bounds.push_back(block.bounds[at]);
+      old_draws.push_back(&block.draws[at]);
     });
     std::size_t k = 0;
     for_each_in(runs_, start, new_size - end, [&](const Block& block, std::size_t at, std::size_t) {
       if (block.hashes[at] != old_hashes[k]) {
-        add(old_bounds[k]);
-        add(block.bounds[at]);
+        // A line of text drawn anew over the old one (a clock's digits):
+        // only where the two differ.
+        if (Bounds texels; differing_texels(*old_draws[k], block.draws[at], texels)) {
+          add(intersect(texels, unite(old_bounds[k], block.bounds[at])));
+        } else {
+          add(old_bounds[k]);
+          add(block.bounds[at]);
+        }
       }
       ++k;
     });
@@ -724,17 +811,21 @@ void DrawList::describe(Shown& shown, std::size_t first) const {
 
 void DrawList::release_sources() {
   // The draws of pieces keep theirs: a piece holds what it reads. A Shown
-  // holding this block reads only the hashes and pixels.
+  // holding this block reads only the hashes and pixels, and the texels of
+  // fixed textures, which stay for damage to compare with the next frame's.
   drop_leftovers();
   if (!own_drawn_) return;
   std::sort(lent_.begin(), lent_.end());
   std::vector<Draw>& draws = own_->draws;
+  const auto release = [](Draw& draw) {
+    if (!draw.fixed) draw.texture.reset();
+  };
   std::size_t i = 0;
   for (const auto& [first, end] : lent_) {
-    for (; i < first; ++i) draws[i].texture.reset();
+    for (; i < first; ++i) release(draws[i]);
     i = std::max(i, end);
   }
-  for (; i < draws.size(); ++i) draws[i].texture.reset();
+  for (; i < draws.size(); ++i) release(draws[i]);
 }
 
 }  // namespace rt::raster

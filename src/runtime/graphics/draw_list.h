@@ -24,6 +24,10 @@ struct SharedSource {
   std::shared_ptr<const Texture> texture;
   Bounds part;
   std::uint64_t content = 0;
+  // The texels never change (a rasterised text line): what the screen shows
+  // keeps the texture, so a line drawn anew in its place is damage only
+  // where its texels differ from the old line's.
+  bool fixed = false;
 
   Source source() const { return {texture.get(), part}; }
 };
@@ -114,7 +118,8 @@ class DrawList {
   // frame). Whether they were left out.
   bool drop_covered(std::size_t first, std::size_t last, std::size_t slot);
 
-  // Lets go of the textures the draws read (the list is not replayed again).
+  // Lets go of the textures the draws read but fixed ones (the list is not
+  // replayed again).
   void release_sources();
 
   class Piece;
@@ -163,10 +168,11 @@ class DrawList {
   struct Draw {
     template <class S>
     Draw(std::in_place_type_t<S> kind, const S& s, const SharedSource* source)
-        : shape(kind, s), texture(source ? source->texture : nullptr) {}
+        : shape(kind, s), texture(source ? source->texture : nullptr), fixed(source && source->fixed) {}
 
     Shape shape;
     std::shared_ptr<const Texture> texture;
+    bool fixed;  // the texture is kept after the list is shown
   };
 
   // Draws with their hashes and pixels, side by side for comparing lists.
@@ -191,6 +197,11 @@ class DrawList {
 
   // bounds: the pixels the draw may touch.
   static Bounds covers(const Draw& draw, const Bounds& bounds);
+  // Where `now`, drawn in place of `was`, may change pixels when both are
+  // unscaled blits of fixed textures at one whole-pixel place with one pen
+  // and tint: where their texels differ (empty where none do). False when
+  // that can't be told.
+  static bool differing_texels(const Draw& was, const Draw& now, Bounds& out);
 
   // What the last damage found left open under the draws both lists ended
   // with: an idle frame whose only change is a pulse beneath a window asks
@@ -217,7 +228,25 @@ class DrawList {
     std::vector<Bounds> rectangles;
     std::vector<std::uint64_t> old_hashes;
     std::vector<Bounds> old_bounds;
+    std::vector<const Draw*> old_draws;
     std::vector<Stretch> above;
+  };
+  struct ReplayWork {
+    struct Placed {
+      const Draw* draw;
+      Bounds bounds;
+    };
+    struct Cover {
+      Bounds bounds;
+      long long area;
+    };
+    struct Span {
+      std::size_t first = 0, count = 0;
+    };
+    std::vector<Placed> draws;
+    std::vector<Cover> covers_later;
+    std::vector<Bounds> kept, mine, left;
+    std::vector<Span> spans;
   };
   // The draws [first, size()) as stretches of blocks.
   void stretches_from(std::size_t first, std::vector<Stretch>& out) const;
@@ -284,6 +313,7 @@ class DrawList {
   Bounds whole_;
   mutable CoverMemo cover_memo_;
   mutable DamageWork damage_work_;
+  mutable ReplayWork replay_work_;
   std::vector<DropMemo> drop_memos_;
   std::vector<Stretch> drop_above_;
   std::vector<Run> spare_runs_;

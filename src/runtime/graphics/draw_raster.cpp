@@ -75,7 +75,8 @@ template <Blend B>
 // The normal blend of four fragments over four pixels at once, each
 // channel rounded as div255 rounds it: with the fragment's alpha at 255 or
 // 0 this gives the fragment or the pixel exactly, so no texel needs a case.
-inline __m128i blend_normal4(__m128i fragments, __m128i pixels) {
+// Inlined: called for every four texels of a row.
+[[gnu::always_inline]] inline __m128i blend_normal4(__m128i fragments, __m128i pixels) {
   const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), round = _mm_set1_epi16(128),
                 by257 = _mm_set1_epi16(257);
   const auto half = [&](__m128i f, __m128i d) {

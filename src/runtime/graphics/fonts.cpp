@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <list>
 #include <unordered_map>
@@ -104,8 +105,11 @@ class LruCache {
   std::unordered_map<std::string, typename std::list<Item>::iterator> index_;
 };
 
-std::string cache_key(int index, double max_width, std::string_view text) {
-  std::string key = std::to_string(index);
+// Written into a string kept for it: a text drawn every frame is looked up
+// with no allocation.
+const std::string& cache_key(std::string& key, int index, double max_width, std::string_view text) {
+  key.clear();
+  key += std::to_string(index);
   key += '\x1f';
   if (max_width >= 0) key += std::to_string(static_cast<long long>(max_width));
   key += '\x1f';
@@ -175,9 +179,13 @@ struct FontLibrary::Impl {
     std::array<Known, kComposedCharCount> usable{};
     std::array<Known, kComposedCharCount * kComposedCharCount> pairs{};
   };
-  std::vector<KeptGlyphs> kept_glyphs;
+  // Where they stay when a font is added: recent lines point at them.
+  std::deque<KeptGlyphs> kept_glyphs;
   LruCache<std::shared_ptr<const TextLayout>> layouts{kMaxLayouts, kMaxLayoutBytes};
   LruCache<std::shared_ptr<const raster::Texture>> lines{kMaxLineTextures, kMaxLineTextureBytes};
+  // The keys being looked up: of a layout, and of a line (looked up while a
+  // layout is made).
+  std::string layout_key, line_key;
   long long rasterised = 0;
   // Put together from glyphs and not kept (yet): the last such line, which
   // the draw that measured it renders next, and the lines seen once.
@@ -312,8 +320,23 @@ struct FontLibrary::Impl {
     // Where the row starts within its texture: ink left of the first pen.
     int start() const;
     int width() const;
-    std::shared_ptr<raster::Texture> put_together() const;
+    // Columns that only glyphs `like` begins with as well reach are copied
+    // from its texture, `like_texture`.
+    std::shared_ptr<raster::Texture> put_together(const GlyphRow* like = nullptr,
+                                                  const raster::Texture* like_texture = nullptr) const;
   };
+  // By index: the last lines put together, for the next to start from (a
+  // clock's line shares all but its last digits with the one before).
+  struct RecentLine {
+    GlyphRow row;
+    std::shared_ptr<const raster::Texture> texture;
+  };
+  struct RecentLines {
+    std::array<RecentLine, 4> lines;
+    std::size_t next = 0;
+  };
+  std::vector<RecentLines> recent_lines;
+  std::shared_ptr<raster::Texture> put_together(int index, const GlyphRow& row);
   bool glyph_row(int index, std::string_view line, GlyphRow& row);
   bool kept_glyph(int index, KeptGlyphs& kept, int slot);
   bool kept_pair(int index, KeptGlyphs& kept, int first, int second);
@@ -408,7 +431,7 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
   index = impl_->effective(index);
   // Whole pixels only; no bound (or no number) means no wrapping.
   max_width = std::isfinite(max_width) && max_width >= 0 ? std::floor(std::min(max_width, 1e9)) : -1;
-  const std::string key = cache_key(index, max_width, text);
+  const std::string& key = cache_key(impl_->layout_key, index, max_width, text);
   if (auto* hit = impl_->layouts.find(key)) return *hit;
 
   auto result = std::make_shared<TextLayout>();
@@ -554,7 +577,8 @@ int FontLibrary::Impl::GlyphRow::width() const {
 
 // The glyphs set side by side at their advances: where two overlap, the
 // more covered texel shows, as the face's own rasteriser does.
-std::shared_ptr<raster::Texture> FontLibrary::Impl::GlyphRow::put_together() const {
+std::shared_ptr<raster::Texture> FontLibrary::Impl::GlyphRow::put_together(const GlyphRow* like,
+                                                                           const raster::Texture* like_texture) const {
   int height = 0;
   for (std::size_t i = 0; i < count; ++i) height = std::max(height, glyphs[i]->texture->height);
   const int full = width();
@@ -562,23 +586,77 @@ std::shared_ptr<raster::Texture> FontLibrary::Impl::GlyphRow::put_together() con
   auto texture = std::make_shared<raster::Texture>();
   texture->width = full;
   texture->height = height;
-  texture->pixels.assign(static_cast<std::size_t>(full) * height, kClearWhite);
+  texture->pixels.assign_for_overwrite(static_cast<std::size_t>(full) * height);
+  const int first_pen = start();
+  // Columns before `kept` are those no glyph past the common start of the
+  // two rows reaches in either: each texel there is what the same glyphs
+  // made of it in like's texture.
+  int kept = 0;
+  if (like && like_texture && like_texture->height == height && like->start() == first_pen) {
+    std::size_t same = 0;
+    while (same < count && same < like->count && glyphs[same] == like->glyphs[same]) ++same;
+    const auto leftmost_past = [same](const GlyphRow& r, int pen, int reach) {
+      for (std::size_t i = same; i < r.count; ++i) {
+        reach = std::min(reach, pen - r.glyphs[i]->overhang);
+        pen += r.glyphs[i]->advance;
+      }
+      return reach;
+    };
+    int pen = first_pen;
+    for (std::size_t i = 0; i < same; ++i) pen += glyphs[i]->advance;
+    kept = std::min({leftmost_past(*this, pen, full), leftmost_past(*like, pen, full), like_texture->width});
+    kept = std::max(kept, 0);
+  }
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = texture->pixels.data() + static_cast<std::size_t>(y) * full;
+    if (kept > 0)
+      std::memcpy(row, like_texture->pixels.data() + static_cast<std::size_t>(y) * like_texture->width,
+                  sizeof(std::uint32_t) * static_cast<std::size_t>(kept));
+    std::fill(row + kept, row + full, kClearWhite);
+  }
   // Columns before `written` hold an earlier glyph's texels; only where a
   // glyph reaches back into them is there anything to weigh.
-  int pen = start(), written = 0;
+  int pen = first_pen, written = kept;
   for (std::size_t i = 0; i < count; ++i) {
     const raster::Texture& glyph = *glyphs[i]->texture;
     const int left = pen - glyphs[i]->overhang;
-    const int shared = std::clamp(written - left, 0, glyph.width);
+    pen += glyphs[i]->advance;
+    const int from = std::max(left, kept) - left;  // the glyph's first column drawn
+    if (from >= glyph.width) continue;
+    const int shared = std::clamp(written - left, from, glyph.width);
     for (int y = 0; y < glyph.height; ++y) {
-      const std::uint32_t* from = glyph.pixels.data() + static_cast<std::size_t>(y) * glyph.width;
+      const std::uint32_t* src = glyph.pixels.data() + static_cast<std::size_t>(y) * glyph.width;
       std::uint32_t* to = texture->pixels.data() + static_cast<std::size_t>(y) * full + left;
       // White texels differ in alpha alone: the larger word is the more covered.
-      for (int x = 0; x < shared; ++x) to[x] = std::max(to[x], from[x]);
-      std::memcpy(to + shared, from + shared, sizeof(std::uint32_t) * static_cast<std::size_t>(glyph.width - shared));
+      for (int x = from; x < shared; ++x) to[x] = std::max(to[x], src[x]);
+      std::memcpy(to + shared, src + shared, sizeof(std::uint32_t) * static_cast<std::size_t>(glyph.width - shared));
     }
     written = std::max(written, left + glyph.width);
-    pen += glyphs[i]->advance;
+  }
+  return texture;
+}
+
+std::shared_ptr<raster::Texture> FontLibrary::Impl::put_together(int index, const GlyphRow& row) {
+  if (recent_lines.size() < fonts.size()) recent_lines.resize(fonts.size());
+  RecentLines& recent = recent_lines[static_cast<std::size_t>(index)];
+  // The one sharing the longest start with this row.
+  const RecentLine* like = nullptr;
+  std::size_t longest = 0;
+  for (const RecentLine& line : recent.lines) {
+    std::size_t same = 0;
+    while (same < row.count && same < line.row.count && row.glyphs[same] == line.row.glyphs[same]) ++same;
+    if (line.texture && same > longest) {
+      longest = same;
+      like = &line;
+    }
+  }
+  std::shared_ptr<raster::Texture> texture = like ? row.put_together(&like->row, like->texture.get()) : row.put_together();
+  if (texture) {
+    RecentLine& slot = recent.lines[recent.next];
+    recent.next = (recent.next + 1) % recent.lines.size();
+    slot.row.count = row.count;
+    std::copy_n(row.glyphs.begin(), row.count, slot.row.glyphs.begin());
+    slot.texture = texture;
   }
   return texture;
 }
@@ -647,8 +725,8 @@ bool FontLibrary::Impl::glyph_row(int index, std::string_view line, GlyphRow& ro
 int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
   TTF_Font* f = font(index);
   if (GlyphRow row; glyph_row(index, line, row)) {
-    const std::string key = cache_key(index, -1, line);
-    if (!find_line(key)) keep_composed(key, row.put_together());
+    const std::string& key = cache_key(line_key, index, -1, line);
+    if (!find_line(key)) keep_composed(key, put_together(index, row));
     return row.width();
   }
   const std::vector<Run> line_runs = runs(index, line);
@@ -657,7 +735,7 @@ int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
   const bool bounded = line.size() * 2 * static_cast<std::size_t>(opened[static_cast<std::size_t>(index)].size) <=
                        static_cast<std::size_t>(kMaxLineWidth);
   if (line.empty() || !bounded || line_runs.size() != 1 || line_runs[0].face != f) return width_of(line_runs);
-  const std::string key = cache_key(index, -1, line);
+  const std::string& key = cache_key(line_key, index, -1, line);
   if (const auto* hit = lines.find(key)) return *hit ? (*hit)->width : width_of(line_runs);
   std::shared_ptr<raster::Texture> texture = rasterise(f, line);
   // SDL_ttf sizes the surface it renders as it measures a line; a line it
@@ -671,12 +749,12 @@ int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
 std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std::string& line, int width) {
   index = impl_->effective(index);
   if (line.empty()) return nullptr;
-  const std::string key = cache_key(index, -1, line);
+  const std::string& key = cache_key(impl_->line_key, index, -1, line);
   if (auto* hit = impl_->find_line(key)) return *hit;
 
   std::shared_ptr<raster::Texture> texture;
   if (Impl::GlyphRow row; impl_->glyph_row(index, line, row)) {
-    return impl_->keep_composed(key, row.put_together());
+    return impl_->keep_composed(key, impl_->put_together(index, row));
   } else if (TTF_Font* f = impl_->font(index)) {
     const std::vector<Run> runs = impl_->runs(index, line);
     // Measuring shapes the line as much as rasterising it does.

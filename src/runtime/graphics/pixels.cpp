@@ -55,6 +55,13 @@ void Pixels::assign(std::size_t count, std::uint32_t value) {
   *this = std::move(fresh);
 }
 
+void Pixels::assign_for_overwrite(std::size_t count) {
+  Pixels fresh;
+  fresh.data_ = allocate(count, false);
+  fresh.size_ = count;
+  *this = std::move(fresh);
+}
+
 bool operator==(const Pixels& a, const Pixels& b) {
   return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_ * sizeof(std::uint32_t)) == 0);
 }

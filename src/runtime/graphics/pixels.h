@@ -25,6 +25,9 @@ class Pixels {
 
   // The old storage goes in every case, so no old pixel shows through.
   void assign(std::size_t count, std::uint32_t value);
+  // Storage for count pixels, each of which the caller writes next: none
+  // is written here.
+  void assign_for_overwrite(std::size_t count);
 
   std::uint32_t* data() { return data_; }
   const std::uint32_t* data() const { return data_; }

@@ -212,7 +212,8 @@ TEST(DisplayFrames, AnUnchangedFrameIsNeitherDrawnNorPresented) {
 }
 
 // A clock's label drawn anew in place: of the label's rectangle only the
-// pixels that changed, its last digits, are copied to the window.
+// pixels that changed, its last digits, are drawn again and copied to the
+// window.
 TEST(DisplayFrames, OnlyThePixelsThatChangedArePresented) {
   Stage stage;
   Scene scene;
@@ -235,8 +236,9 @@ TEST(DisplayFrames, OnlyThePixelsThatChangedArePresented) {
       }
   ASSERT_LT(left, right) << "the label changed";
   const long long redrawn = stage.display.screen_area_drawn() - drawn;
-  EXPECT_EQ(stage.display.screen_area_presented() - presented, static_cast<long long>(right - left) * (bottom - top));
-  EXPECT_LT(stage.display.screen_area_presented() - presented, redrawn / 2);
+  const long long changed = static_cast<long long>(right - left) * (bottom - top);
+  EXPECT_EQ(stage.display.screen_area_presented() - presented, changed);
+  EXPECT_LT(redrawn, 2 * changed);
 }
 
 // A window over another that animates (a glow under the deck editor): what

@@ -137,6 +137,95 @@ TEST(DrawList, ADrawChangedInOneThingIsDamageWhereItMayTouch) {
   }
 }
 
+// A line of text drawn anew where the last frame drew another (a clock's
+// digits): its texture is fixed, so the screen's list keeps it, and only the
+// pixels whose texels differ are damage; what the damage leaves out comes
+// out as it was.
+struct LineCase {
+  const char* what;
+  std::function<void(Texture&)> change;  // of the new line's texels
+  std::vector<Bounds> expected;
+  // Of the new line's draw.
+  float x = 10, y = 20, scale = 1;
+  int width = 24, part_x0 = 0;
+  bool linear = false, fixed = true;
+  Paint tint{1, 1, 1, 1};
+  Bounds clip{0, 0, kSide, kSide};
+};
+
+TEST(DrawList, ALineDrawnAnewIsDamageOnlyWhereItsTexelsDiffer) {
+  // Texel (x, y) of a line: white, its alpha a pattern; the first and last
+  // rows clear, as a line's are above and below its glyphs.
+  const auto texel = [](int x, int y) { return y == 0 || y == 7 ? 0x00FFFFFFu : (0x40u + 11u * x + 7u * y) << 24 | 0xFFFFFFu; };
+  const auto line = [&](int width) {
+    auto t = std::make_shared<Texture>();
+    t->resize(width, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < width; ++x) t->pixels[static_cast<std::size_t>(y * width + x)] = texel(x, y);
+    return t;
+  };
+  const auto at = [](Texture& t, int x, int y) -> std::uint32_t& {
+    return t.pixels[static_cast<std::size_t>(y * t.width + x)];
+  };
+  // The whole of both lines' pixels, margins and all.
+  const std::vector<Bounds> whole = {{8, 18, 36, 30}};
+  const std::vector<LineCase> cases = {
+      {"the same texels", [](Texture&) {}, {}},
+      {"a texel of the last column", [&](Texture& t) { at(t, 23, 3) ^= 0x01000000u; }, {{33, 23, 34, 24}}},
+      {"a digit in the middle, two rows", [&](Texture& t) {
+         at(t, 9, 2) = 0x00FFFFFFu;
+         at(t, 12, 5) = 0xFFFFFFFFu;
+       }, {{19, 22, 23, 26}}},
+      {"the first texel and the last", [&](Texture& t) {
+         at(t, 0, 1) = 0xFFFFFFFFu;
+         at(t, 23, 6) = 0xFFFFFFFFu;
+       }, {{10, 21, 34, 27}}},
+      {"wider by two columns", [](Texture&) {}, {{34, 20, 36, 28}}, 10, 20, 1, 26},
+      {"narrower, a texel changed too", [&](Texture& t) { at(t, 5, 4) = 0u; }, {{15, 20, 34, 28}}, 10, 20, 1, 20},
+      {"a part from the texture's third column", [](Texture&) {}, {{10, 21, 34, 27}}, 10, 20, 1, 26, 2},
+      {"outside the clip", [&](Texture& t) { at(t, 20, 3) = 0u; }, {}, 10, 20, 1, 24, 0, false, true,
+       {1, 1, 1, 1}, {0, 0, 28, kSide}},
+      {"scaled", [](Texture&) {}, {{8, 18, 39, 30}}, 10, 20, 1.1f},
+      {"at half a pixel", [](Texture&) {}, {{8, 18, 37, 30}}, 10.5f},
+      {"filtered", [](Texture&) {}, whole, 10, 20, 1, 24, 0, true},
+      {"not fixed", [](Texture&) {}, whole, 10, 20, 1, 24, 0, false, false},
+      {"in another tint", [](Texture&) {}, whole, 10, 20, 1, 24, 0, false, true, {1, 0.5f, 0.5f, 1}},
+      {"moved a pixel", [](Texture&) {}, {{8, 18, 37, 30}}, 11},
+  };
+  const Paint background{0.2f, 0.3f, 0.4f, 1};
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::shared_ptr<Texture> old_line = line(24);
+    std::shared_ptr<Texture> new_line = line(c.width);
+    c.change(*new_line);
+    const auto frame = [&](DrawList& list, const std::shared_ptr<Texture>& t, const LineCase& d, std::uint64_t content) {
+      list.start(kSide, kSide, background);
+      list.fill_rect(Canvas{nullptr, {0, 0, kSide, kSide}}, 4, 16, 60, 34, Paint{0.5f, 0.5f, 0.5f, 1});
+      SharedSource source{t, {d.part_x0, 0, t->width, 8}, content};
+      source.fixed = d.fixed;
+      const float w = static_cast<float>(t->width - d.part_x0) * d.scale;
+      list.blit(Canvas{nullptr, d.clip, Blend::Normal, d.linear}, source, d.x, d.y, d.x + w, d.y + 8, d.tint);
+    };
+    DrawList list;
+    DrawList::Shown shown;
+    frame(list, old_line, LineCase{"", {}, {}, 10, 20, 1, 24, 0, c.linear, c.fixed, Paint{1, 1, 1, 1}, c.clip}, 1);
+    Texture screen;
+    screen.resize(kSide, kSide);
+    list.replay(screen, {0, 0, kSide, kSide});
+    list.describe(shown);
+    // The display lets go of what the shown list read; a fixed line stays.
+    list.release_sources();
+    frame(list, new_line, c, 2);
+    const std::vector<Bounds> damage = list.damage(shown, 8);
+    EXPECT_EQ(text(damage), text(c.expected));
+    for (const Bounds& b : damage) list.replay(screen, b);
+    Texture want;
+    want.resize(kSide, kSide);
+    list.replay(want, {0, 0, kSide, kSide});
+    EXPECT_EQ(screen.pixels, want.pixels);
+  }
+}
+
 // A glow changed under a tool window's many draws: an opaque draw among
 // them, wherever it lies and however the later draws are kept, takes the
 // part it paints over out of the damage; the draws far from the glow change

@@ -297,9 +297,13 @@ TEST_F(TextTest, LinesMadeOfKeptGlyphsMatchTheWholeLine) {
     bool bold;
   };
   const Face faces[] = {{"DejaVuSans.ttf", false}, {"DejaVuSans.ttf", true}, {"DejaVuSansMono.ttf", false}};
+  // Some start as one before them does, as a clock's line does from frame
+  // to frame: they are put together from it.
   const char* texts[] = {"7", "21.913000", "-1,234.5 %", "12:30:45", "(3/4) + 1", "  0  ", "1111", "-0.000001",
-                         "elapsed_time : 21.913000", "AV Ta We Yo", "office flow ffi", "jig/fj", "{[|]}~`^_",
-                         "Type to Search", "W", " "};
+                         "elapsed_time : 21.913000", "elapsed_time : 21.930000", "elapsed_time : 21.946000",
+                         "elapsed_time : 21.9", "elapsed_time : 21.96300012", "elapsed_time : 3", "AV Ta We Yo",
+                         "office flow ffi", "jig/fj", "jig/fjj", "jig/f", "{[|]}~`^_", "{[|]}~`^_{", "Type to Search",
+                         "Type to Sear", "W", " "};
   for (const Face& face : faces)
     for (int size : {9, 14, 16, 23}) {
       std::string error;
