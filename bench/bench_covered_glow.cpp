@@ -13,10 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <string>
 
 #include "app/obj_main.h"
 #include "app/subsystems.h"
+#include "long_button_deck.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 #include "support/program_harness.h"
@@ -28,39 +28,6 @@ namespace {
 
 constexpr const char* kDeck = "glow1";
 
-// COUNT commands as a long button holds them: every tenth a Repeat over the
-// next four, the first of them an If, the rest local variables set.
-std::string long_command_list(int count) {
-  std::string json;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) json += ", ";
-    const std::string n = std::to_string(i);
-    json += "{\"pos\": " + n + ", \"ms\": 0, ";
-    if (i % 10 == 0 && i + 4 < count)
-      json += "\"cmd\": 9, \"b0\": \"3\", \"v0\": 4, \"vis\": 1}";
-    else if (i % 10 == 1 && i + 3 < count)
-      json += "\"cmd\": 7, \"b0\": \"counter_" + n + "\", \"b1\": \">\", \"b2\": \"2\", \"v0\": 1, \"v1\": 1, \"vis\": 1}";
-    else
-      json += "\"cmd\": 15, \"b0\": \"variable_" + n + "\", \"b1\": \"=\", \"b2\": \"some value of a parameter\"}";
-  }
-  return json;
-}
-
-// One deck of 200 buttons, ten to a row; the first holds 300 commands.
-std::string deck_json() {
-  std::string json = "{\"default\": [{\"deck_name\": \"Glow\", \"unique_id\": \"" + std::string(kDeck) +
-                     "\", \"on\": true, \"button_list\": [";
-  for (int b = 0; b < 200; ++b) {
-    if (b > 0) json += ", ";
-    json += "{\"button_id\": \"ID" + std::to_string(b) + "\", \"text\": \"Button " + std::to_string(b) +
-            "\", \"color\": 12632256, \"x\": " + std::to_string((b % 10) / 10.0) +
-            ", \"y\": " + std::to_string((b / 10) * 0.05) + ", \"width\": 0.09, \"height\": 0.04, \"triggers\": [], ";
-    json += "\"command_list\": [" + (b == 0 ? long_command_list(300) : std::string("{\"cmd\": 1}")) +
-            "], \"release_list\": []}";
-  }
-  return json + "]}], \"crc_list\": {}, \"image_list\": []}\n";
-}
-
 [[gnu::noinline]] void timed_glow_frame(test_support::ProgramHarness& harness) { harness.step_frames(1); }
 
 void BM_glow_under_windows(benchmark::State& state) {
@@ -69,7 +36,7 @@ void BM_glow_under_windows(benchmark::State& state) {
   const int windows = static_cast<int>(state.range(0));
   const bool glow = state.range(1) != 0;
   test_support::ProgramHarness harness;
-  harness.write_file("json/decks_data.json", deck_json());
+  harness.write_file("json/decks_data.json", bench_support::long_button_deck_json(kDeck, "Glow", 300));
   if (!harness.start()) return state.SkipWithError("the program did not start");
   harness.step_frames(3);
   if (glow) harness.subsystems().interface.main_window.selected_deck = 0;

@@ -261,6 +261,7 @@ int Input::take_sdl_events() {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           window_focused_ = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
           ++changes_;
+          ++pointer_changes_;
         }
         if (observer_) observer_(event);
         break;
@@ -287,11 +288,19 @@ int Input::take_sdl_events() {
   std::vector<Event> events;
   events.swap(queue_);
   std::size_t taken = 0;
+  bool pointer = false;
   FrameChanges changes;
-  while (taken < events.size() && takes_this_frame(events[taken], changes)) apply(events[taken++]);
+  while (taken < events.size() && takes_this_frame(events[taken], changes)) {
+    const EventKind kind = events[taken].kind;
+    pointer = pointer || kind == EventKind::Move || kind == EventKind::ButtonDown || kind == EventKind::ButtonUp ||
+              kind == EventKind::Wheel;
+    apply(events[taken++]);
+  }
   queue_.insert(queue_.begin(), events.begin() + static_cast<std::ptrdiff_t>(taken), events.end());
   if (taken > 0 || had_edges_) ++changes_;
+  if (pointer || had_pointer_edges_) ++pointer_changes_;
   had_edges_ = taken > 0;
+  had_pointer_edges_ = pointer;
 }
 
 // A frame shows each button and key at most one change: a press and its

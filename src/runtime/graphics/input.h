@@ -149,6 +149,10 @@ class Input {
   // Counts the frames whose input differs from the frame before, and every
   // other change of what this class tells: equal counts, equal answers.
   std::uint64_t changes() const { return changes_; }
+  // The same for the pointer alone (its place, buttons and wheel) and the
+  // window's focus: equal counts, equal answers of those, whatever the keys
+  // did meanwhile.
+  std::uint64_t pointer_changes() const { return pointer_changes_; }
 
   // The same events as the system delivers, for tests and key synthesis.
   // Generic Shift, Ctrl and Alt (16, 17, 18) stand for their left keys. A
@@ -163,6 +167,7 @@ class Input {
   void inject_focus(bool focused) {
     window_focused_ = focused;
     ++changes_;
+    ++pointer_changes_;
   }
 
  private:
@@ -200,6 +205,7 @@ class Input {
   std::vector<Event> queue_;
   // The last frame applied events: its edges are cleared in the next.
   bool had_edges_ = false;
+  bool had_pointer_edges_ = false;  // of them, pointer events
   bool close_requested_ = false;
   bool window_focused_ = true;
   bool window_watched_ = false;
@@ -222,7 +228,7 @@ class Input {
   MouseButton last_button_ = MouseButton::None;
   int keys_held_ = 0;
   int mouse_x_ = 0, mouse_y_ = 0;
-  std::uint64_t changes_ = 0;
+  std::uint64_t changes_ = 0, pointer_changes_ = 0;
   std::array<bool, kButtons> button_down_{}, button_pressed_{}, button_released_{}, double_click_{};
   int last_key_ = 0;
   std::function<void(const SDL_Event&)> observer_;

@@ -83,13 +83,24 @@ struct Picture::Shared {
   }
 
   // Only what a pass may change; the window's size and zoom are its inputs.
-  void leave_in(Context& c) const {
+  // Without `typing`, what the keys move is left as it is: the pass neither
+  // read it nor changed it.
+  void leave_in(Context& c, bool typing) const {
     c.text_left_click = text_left_click;
     c.text_right_click = text_right_click;
     c.LMBDoubleTap = LMBDoubleTap;
-    c.text_add_char = text_add_char;
-    c.text_action = text_action;
-    c.real_keyboard_lastchar = real_keyboard_lastchar;
+    if (typing) {
+      c.text_add_char = text_add_char;
+      c.text_action = text_action;
+      c.real_keyboard_lastchar = real_keyboard_lastchar;
+      c.text_cursor = text_cursor;
+      if (c.text_boxes) {
+        c.text_boxes->text_cursor_memory = text_cursor_memory;
+        c.text_boxes->text_x = text_x;
+        c.text_boxes->text_y = text_y;
+        c.text_boxes->modifier = modifier;
+      }
+    }
     c.current_cursor = current_cursor;
     c.last_cursor = last_cursor;
     c.slider_id = slider_id;
@@ -102,49 +113,54 @@ struct Picture::Shared {
     c.text_box_tab = text_box_tab;
     c.text_box_tab_min = text_box_tab_min;
     c.text_box_tab_max = text_box_tab_max;
-    c.text_cursor = text_cursor;
     c.show_menu_text = show_menu_text;
     c.show_menu_option = show_menu_option;
-    if (c.text_boxes) {
-      c.text_boxes->text_cursor_memory = text_cursor_memory;
-      c.text_boxes->text_x = text_x;
-      c.text_boxes->text_y = text_y;
-      c.text_boxes->modifier = modifier;
-    }
   }
 };
 
 namespace {
 
-// The shared interface state a pass may read, read where it lies: a frame
-// that finds it unchanged builds none of it.
+// What the keys move in the shared state: the typed text and the focused
+// box's caret, scroll and modifier. Only the focused box reads it.
 // Change together with Picture::Shared.
-void add_shared_state(const Context& c, PictureInputs& in) {
+void add_typing_state(const Context& c, PictureInputs& in) {
   const text_box::SharedState* boxes = c.text_boxes.get();
+  in.add(c.text_action, c.text_cursor[0], c.text_cursor[1], boxes ? boxes->text_cursor_memory : 0.0,
+         boxes ? boxes->text_x : 0.0, boxes ? boxes->text_y : 0.0, boxes ? boxes->modifier : 0);
+  in.add(c.text_add_char).add(c.real_keyboard_lastchar);
+}
+
+// The shared interface state a pass may read, read where it lies: a frame
+// that finds it unchanged builds none of it. Without `typing`, the pass is
+// one that the keys do not reach, and their part is left out.
+// Change together with Picture::Shared.
+void add_shared_state(const Context& c, PictureInputs& in, bool typing) {
   in.add(c.window_width, c.window_height, c.interface_zoom, c.shadows, c.text_surface, c.m_x, c.m_y,
-         c.text_left_click, c.text_right_click, c.LMBDoubleTap, c.hold_extra_button, c.text_action, c.current_cursor,
+         c.text_left_click, c.text_right_click, c.LMBDoubleTap, c.hold_extra_button, c.current_cursor,
          c.last_cursor, c.slider_id, c.scroller_id, c.scroller_offset, c.scroller_point, c.info_id, c.info_window,
-         c.text_box_id, c.text_box_tab, c.text_box_tab_min, c.text_box_tab_max, c.text_cursor[0], c.text_cursor[1],
-         boxes ? boxes->text_cursor_memory : 0.0, boxes ? boxes->text_x : 0.0, boxes ? boxes->text_y : 0.0,
-         boxes ? boxes->modifier : 0);
-  in.add(c.text_add_char).add(c.real_keyboard_lastchar).add(c.show_menu_text);
+         c.text_box_id, c.text_box_tab, c.text_box_tab_min, c.text_box_tab_max, typing);
+  if (typing) add_typing_state(c, in);
+  in.add(c.show_menu_text);
   if (const double* code = std::get_if<double>(&c.show_menu_option))
     in.add(c.show_menu_option.index(), *code);
   else
     in.add(c.show_menu_option.index()).add(std::get<std::string>(c.show_menu_option));
 }
 
-// The drawing state a pass starts from, and what the raw input says.
-void add_drawing_state(const Context& context, PictureInputs& in) {
+// The drawing state a pass starts from, and what the raw input says (of
+// the pointer alone to a pass the keys do not reach).
+void add_drawing_state(const Context& context, PictureInputs& in, bool typing) {
   const rt::Display& display = context.display();
   const rt::Display::DrawingState s = display.drawing_state();
   // The language every pass looks its labels up in: the program counts its
   // changes, compared with the rest in one run; a bare context (0 there) has
   // only the texts (each language names itself).
   const std::uint64_t* texts_changes = context.texts_changes;
+  const rt::Input& input = context.input();
   in.add(s.colour, s.alpha, static_cast<int>(s.blend), s.texture_filter, s.font, static_cast<int>(s.halign),
-         static_cast<int>(s.valign), display.gui_width(), display.gui_height(), context.input().changes(),
-         reinterpret_cast<std::uintptr_t>(context.assets()), texts_changes ? *texts_changes : 0);
+         static_cast<int>(s.valign), display.gui_width(), display.gui_height(),
+         typing ? input.changes() : input.pointer_changes(), reinterpret_cast<std::uintptr_t>(context.assets()),
+         texts_changes ? *texts_changes : 0);
   if (!texts_changes) in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
 }
 
@@ -282,25 +298,32 @@ void Picture::live(Context& context, LiveDraw draw) {
   mark_ = display.keep_mark();
 }
 
-void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
+void Picture::draw(Context& context, PictureInputs inputs, PassRef pass, bool takes_keys) {
+  // The keys reach a pass through the focused box, so a pass that drew it
+  // last time reads them; and one that moved what they move reads it too.
+  const bool typing = takes_keys || drew_focused_box_ || pass_changes_typing_;
   const std::size_t shared_from = inputs.size();
-  add_shared_state(context, inputs);
+  add_shared_state(context, inputs, typing);
   const std::size_t shared_to = inputs.size();
-  add_drawing_state(context, inputs);
+  add_drawing_state(context, inputs, typing);
   const bool unchanged = after_ && inputs == inputs_;
   // Checked, a picture that would be kept is built again and compared.
   const bool checking = unchanged && context.check_kept_pictures;
   if (unchanged && !checking && show_kept(context)) [[likely]] {
-    if (pass_changes_shared_) after_->leave_in(context);
+    if (pass_changes_shared_) after_->leave_in(context, typing);
     if (context.deck_button_tiles) context.deck_button_tiles->keep(deck_buttons_);
     keep_room(inputs);
     return;
   }
-  build(context, inputs, pass, checking, shared_from, shared_to);
+  build(context, inputs, pass, checking, typing, shared_from, shared_to);
 }
 
-void Picture::build(Context& context, PictureInputs& inputs, PassRef pass, bool checking, std::size_t shared_from,
-                    std::size_t shared_to) {
+void Picture::saw_focused_box() {
+  if (in_pass_) drew_focused_box_ = true;
+}
+
+void Picture::build(Context& context, PictureInputs& inputs, PassRef pass, bool checking, bool typing,
+                    std::size_t shared_from, std::size_t shared_to) {
   rt::Display& display = context.display();
   const std::size_t buttons_mark = context.deck_button_tiles ? context.deck_button_tiles->drawn_mark() : 0;
   std::vector<Stretch> checked_stretches;
@@ -313,6 +336,9 @@ void Picture::build(Context& context, PictureInputs& inputs, PassRef pass, bool 
   if (!checking) ++passes_;
   mark_ = display.keep_mark();
   keepable_ = true;
+  drew_focused_box_ = false;
+  PictureInputs typed_before;
+  add_typing_state(context, typed_before);
   {
     in_pass_ = true;
     struct EndOfPass {
@@ -333,9 +359,14 @@ void Picture::build(Context& context, PictureInputs& inputs, PassRef pass, bool 
   // shows their draws again has nothing to put back.
   {
     PictureInputs left;
-    add_shared_state(context, left);
+    add_shared_state(context, left, typing);
     pass_changes_shared_ = left.size() != shared_to - shared_from ||
                            std::memcmp(left.data(), inputs.data() + shared_from, left.size()) != 0;
+  }
+  {
+    PictureInputs typed_after;
+    add_typing_state(context, typed_after);
+    pass_changes_typing_ = !(typed_after == typed_before);
   }
   if (kept_.empty() || !keepable_) {
     forget();

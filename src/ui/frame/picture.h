@@ -168,7 +168,14 @@ class Picture {
   // The window's drawing pass for this frame: the kept draws again when the
   // inputs and the shared state are what they were before the last pass
   // ran, else `pass`, whose screen draws are kept for the frames after.
-  void draw(Context& context, PictureInputs inputs, PassRef pass);
+  // A window that takes no input now (`takes_keys` false) is reached by
+  // the keys only through a focused box its pass draws: unless its last
+  // pass drew one, what the keys change (the raw keys, the typed text, the
+  // focused box's caret) is no input of it, and a key typed into another
+  // window's box leaves its picture kept.
+  void draw(Context& context, PictureInputs inputs, PassRef pass, bool takes_keys = true);
+  // In a pass: it drew the focused text box (the box tells it).
+  void saw_focused_box();
   // A draw that follows the clock, or a value the program rewrites in
   // place every frame, made now and, while the picture is kept, again in
   // each frame that shows it, in the same place among its draws and with
@@ -202,7 +209,7 @@ class Picture {
   // Runs the pass (checking: again, to compare its draws with the kept ones)
   // and keeps what it drew. Out of line: the frames that show the kept
   // draws again, most of them, run only the comparison before it.
-  [[gnu::noinline]] void build(Context& context, PictureInputs& inputs, PassRef pass, bool checking,
+  [[gnu::noinline]] void build(Context& context, PictureInputs& inputs, PassRef pass, bool checking, bool typing,
                                std::size_t shared_from, std::size_t shared_to);
   // Whether the kept draws were shown again, live draws included; false,
   // having shown nothing, when the display can't take them.
@@ -220,8 +227,11 @@ class Picture {
   rt::Display::KeepMark mark_;
   bool in_pass_ = false;
   bool keepable_ = true;
-  // Whether the last pass left the shared state other than it found it.
+  // Whether the last pass left the shared state other than it found it;
+  // whether it did so in what the keys move; whether it drew the focused box.
   bool pass_changes_shared_ = true;
+  bool pass_changes_typing_ = false;
+  bool drew_focused_box_ = false;
   std::unique_ptr<Shared> after_;
   // The composed deck buttons the pass drew: kept while its draws are.
   // Here rather than in after_, which an unchanged frame need not read.

@@ -80,7 +80,7 @@ void Window::draw_picture(PictureInputs inputs, const std::function<void()>& pas
     return;
   }
   inputs.add(allow_click).add(box_window_id_);
-  picture_.draw(context_, std::move(inputs), pass);
+  picture_.draw(context_, std::move(inputs), pass, allow_click);
 }
 
 rt::Instance* Window::master() const {

@@ -9,6 +9,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/frame/picture.h"
 #include "ui/text_box/text_box_call.h"
 
 namespace ui::text_box {
@@ -81,8 +82,11 @@ void new_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout, rt
     if (owner.text_box.size() <= index) owner.text_box.resize(index + 1);
     call.set_text(owner.text_box[index]);
   }
+  const bool focused_before = call.focused();
   offer_for_tab(call);
   mouse_stage(call);
+  // The keys reach the window's pass through this box.
+  if ((focused_before || call.focused()) && context.picture_in_pass) context.picture_in_pass->saw_focused_box();
   SharedState& state = shared_state(context);
   call.line_count = line_feeds_of(state, call.shared_text()) + 1;
   if (call.focused()) editing_stages(call);

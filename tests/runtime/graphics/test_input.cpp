@@ -398,4 +398,37 @@ TEST_F(InputTest, ChangesCountTheFramesWhoseInputDiffersFromTheFrameBefore) {
   EXPECT_EQ(input.changes(), quiet + 5);
 }
 
+TEST_F(InputTest, PointerChangesCountThePointerAndTheFocusButNoKey) {
+  struct Case {
+    const char* name;
+    std::function<void(rt::Input&)> inject;
+    // Counted in the frame that takes the events and in the one after.
+    int pointer_then, pointer_after;
+  };
+  const std::vector<Case> cases = {
+      {"a key pressed", [](rt::Input& i) { i.inject_key_down('A'); }, 0, 0},
+      {"a key let go", [](rt::Input& i) { i.inject_key_up('A'); }, 0, 0},
+      {"text typed", [](rt::Input& i) { i.inject_text("x"); }, 0, 0},
+      {"Backspace", [](rt::Input& i) { i.inject_key_down(rt::vk::kBackspace); }, 0, 0},
+      {"a move", [](rt::Input& i) { i.inject_mouse_move(30, 40); }, 1, 1},
+      {"a press", [](rt::Input& i) { i.inject_mouse_button(rt::MouseButton::Left, true); }, 1, 1},
+      {"a release", [](rt::Input& i) { i.inject_mouse_button(rt::MouseButton::Left, false); }, 1, 1},
+      {"the wheel", [](rt::Input& i) { i.inject_wheel(1); }, 1, 1},
+      {"a key and a move", [](rt::Input& i) { i.inject_key_down('B'); i.inject_mouse_move(31, 41); }, 1, 1},
+      {"the window's focus", [](rt::Input& i) { i.inject_focus(false); }, 1, 0},
+  };
+  for (const Case& c : cases) {
+    input.begin_frame();
+    input.begin_frame();
+    const std::uint64_t pointer = input.pointer_changes(), all = input.changes();
+    c.inject(input);
+    input.begin_frame();
+    EXPECT_EQ(input.pointer_changes(), pointer + c.pointer_then) << c.name;
+    input.begin_frame();
+    EXPECT_EQ(input.pointer_changes(), pointer + c.pointer_then + c.pointer_after) << c.name;
+    // Whatever the pointer did, the count of every change moved.
+    EXPECT_GT(input.changes(), all) << c.name;
+  }
+}
+
 }  // namespace

@@ -2,13 +2,17 @@
 // those things changed; in between its last draws are shown again.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "frame_world.h"
 #include "ui/context.h"
+#include "ui/text_box/text_box.h"
+#include "ui/widgets/click.h"
 
 namespace {
 
@@ -328,6 +332,84 @@ TEST(WindowPicture, AKeptFrameLeavesTheSharedStateAsThePassDid) {
     EXPECT_EQ(kept.window->tally->contents_drawn, passes) << c.what;
     EXPECT_GT(built.window->tally->contents_drawn, passes) << c.what;
   }
+}
+
+// A window with one text box, kept while the box's text stays; its pass
+// may also ask for the hand cursor, which changes the shared state.
+class BoxWindow final : public TestWindow {
+ public:
+  BoxWindow(ui::Context& ui, double top) : TestWindow(ui, 200, 120) {
+    boxes.text_box.assign(1, "");
+    y_at = top;
+  }
+  ui::text_box::BoxOwner boxes;
+  double y_at = 0;
+  bool asks_for_hand = false;
+  std::int64_t box() const { return ui::text_box::box_key(box_window_id(), 0); }
+
+ protected:
+  bool picture_inputs(ui::frame::PictureInputs& inputs) const override {
+    inputs.add(std::span<const std::string>(boxes.text_box)).add(asks_for_hand);
+    return true;
+  }
+  void draw_content() override {
+    TestWindow::draw_content();
+    y = y_at;
+    boxes.window_id = box_window_id();
+    ui::text_box::BoxLayout layout;
+    layout.x = x + 10;
+    layout.y = y + 40;
+    layout.width = 150;
+    layout.height = 20;
+    ui::text_box::scr_text_box(context(), boxes, layout);
+    if (asks_for_hand) ui::want_hand_cursor(context());
+  }
+};
+
+// A window under another that took its input: a key typed into the other's
+// box does not reach it, and its picture stays kept, whatever its pass left
+// in the shared state; a key typed into its own focused box reaches it.
+TEST(WindowPicture, AKeyTypedElsewhereLeavesAWindowThatTakesNoInputKept) {
+  struct Case {
+    const char* what;
+    bool hand, own_box;
+  };
+  const Case cases[] = {
+      {"into the window in front", false, false},
+      {"into the window in front, the one under asking for a cursor", true, false},
+      {"into the focused box of the window that takes no input", false, true},
+  };
+  for (const Case& c : cases)
+    for (const bool checked : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (checked ? ", checked" : ""));
+      UiWorld world(400, 300);
+      if (!checked) world.count_every_pass();
+      world.instances().create<ui::text_box::TextInputManager>(world.context());
+      auto& under = world.instances().create<BoxWindow>(world.context(), 10.0);
+      auto& front = world.instances().create<BoxWindow>(world.context(), 150.0);
+      front.set_depth(-100);
+      under.asks_for_hand = c.hand;
+      world.move(300, 290);
+      world.step(3);
+      under.allow_click = false;
+      BoxWindow& typed = c.own_box ? under : front;
+      world.context().text_box_id = typed.box();
+      world.context().text_cursor = {0, 0};
+      world.step(3);
+      const int drawn = under.tally->contents_drawn;
+      for (const char* letter : {"a", "b"}) {
+        world.input().inject_key_down(std::toupper(letter[0]));
+        world.input().inject_text(letter);
+        world.step();
+        world.input().inject_key_up(std::toupper(letter[0]));
+        world.step();
+      }
+      EXPECT_EQ(typed.boxes.text_box[0], "ab");
+      BoxWindow& other = c.own_box ? front : under;
+      EXPECT_EQ(other.boxes.text_box[0], "");
+      if (!checked && !c.own_box) EXPECT_EQ(under.tally->contents_drawn, drawn);
+      if (!checked && c.own_box) EXPECT_GT(under.tally->contents_drawn, drawn);
+    }
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ void build_main_window(Context& context, MainWindowState& state, MainWindowServi
 void draw_main_window(Context& context, MainWindowState& state, MainWindowServices& services) {
   if (!context.update_visual) return;
   state.picture.draw(context, picture_inputs(context, state, services),
-                     [&] { build_main_window(context, state, services); });
+                     [&] { build_main_window(context, state, services); }, state.allow_click != 0);
 }
 
 }  // namespace ui::main_window
