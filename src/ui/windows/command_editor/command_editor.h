@@ -184,6 +184,23 @@ class ObjEditCommands final : public frame::ToolWindow {
     std::uint64_t number = 0;
   };
   mutable SeenRows seen_rows_;
+  // The height of the row at `index` of the list (list_row_height), kept by
+  // the row's place while its record and the catalogue stay the same: each
+  // frame places every row of the list, and only the rows that changed are
+  // worked out again. An extension row follows what the DRUVO Bridge
+  // announced and is worked out each time.
+  double row_height_at(std::size_t index, rt::Handle record);
+  struct KeptHeight {
+    rt::Handle record = rt::kNoHandle;
+    std::uint64_t revision = 0;
+    double height = 0;
+  };
+  struct KeptHeights {
+    rt::Handle catalogue = rt::kNoHandle;
+    std::size_t catalogue_size = 0;
+    std::vector<KeptHeight> rows;
+  };
+  KeptHeights kept_heights_;
   // The button's target while the deck editor that opened this one lives.
   deck_editor::ButtonTarget* target() const;
   bool verify();

@@ -82,6 +82,31 @@ double list_row_height(rt::Runtime& runtime, const model::CommandSources& source
   return height - kSendToExtensionHeight + wanted.real();
 }
 
+double ObjEditCommands::row_height_at(std::size_t index, rt::Handle record) {
+  rt::Runtime& runtime = context().runtime();
+  const rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  KeptHeights& kept = kept_heights_;
+  const rt::Handle catalogue = services_.sources.command_list;
+  const std::size_t catalogue_size = lists.exists(catalogue) ? lists.size(catalogue) : 0;
+  if (kept.catalogue != catalogue || kept.catalogue_size != catalogue_size) {
+    kept.rows.clear();
+    kept.catalogue = catalogue;
+    kept.catalogue_size = catalogue_size;
+  }
+  const std::uint64_t revision = maps.revision(record);
+  if (index < kept.rows.size()) {
+    const KeptHeight& row = kept.rows[index];
+    if (row.record == record && row.revision == revision && revision != 0) return row.height;
+  }
+  const double height = list_row_height(runtime, services_.sources, record);
+  if (revision == 0 || model::command_type_number(maps.find(record, ck::cmd)) == row_types::kSendToExtension)
+    return height;
+  if (index >= kept.rows.size()) kept.rows.resize(index + 1);
+  kept.rows[index] = {record, revision, height};
+  return height;
+}
+
 void ObjEditCommands::on_draw() {
   if (!context().update_visual) return;
   follow_pointer();

@@ -138,7 +138,7 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   const bool block = model::is_statement(command);
   std::optional<double> height_known;
   if (!block && model::command_type_number(command) != row_types::kSendToExtension) {
-    height_known = list_row_height(runtime_, editor_.services_.sources, record);
+    height_known = editor_.row_height_at(index, record);
     if (y + *height_known < editor_.y + 80 || y > ui_.window_height) return *height_known;
   }
   Row row;
@@ -160,7 +160,7 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   row.offset = kContentOffset + (maps_.find(row.entry, "allow_obs_id").truthy() ? kObsChoiceOffset : 0);
   // An extension row's announced height counts before culling, so the list
   // never jumps while it scrolls.
-  row.height = height_known ? *height_known : list_row_height(runtime_, editor_.services_.sources, record);
+  row.height = height_known ? *height_known : editor_.row_height_at(index, record);
   if (!block && (y + row.height < editor_.y + 80 || y > ui_.window_height)) return row.height;
 
   double gap = 0;

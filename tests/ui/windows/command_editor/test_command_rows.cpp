@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -592,6 +593,62 @@ TEST(CommandEditorGolden, TheThreeNotesCollapsedAndDisabledBlocksAndExtensionRow
   ASSERT_NE(window, nullptr);
   w.world.step();
   EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "command_editor_notes", ui_test::Tolerance::GlyphEdges));
+}
+
+// The rows' heights as the list works them out now, summed.
+double rows_height(CommandWorld& w, ObjEditCommands& window) {
+  const model::CommandSources sources{w.catalogue, w.clients, w.obs_connections};
+  double sum = 0;
+  for (std::size_t i = 0; i < w.runtime().lists().size(window.commands()); ++i)
+    sum += ce::list_row_height(w.runtime(), sources, row_at(w, window, i));
+  return sum;
+}
+
+TEST(CommandRows, TheListTakesEachRowAtItsHeightAsTheRowChanges) {
+  struct Case {
+    const char* change;
+    std::function<void(CommandWorld&, ObjEditCommands&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](CommandWorld&, ObjEditCommands&) {}},
+      {"a row made taller", [](CommandWorld& w, ObjEditCommands& o) { w.maps().set(row_at(w, o, 1), "xpan", 40.0); }},
+      {"a row of another type", [](CommandWorld& w, ObjEditCommands& o) { w.maps().set(row_at(w, o, 0), "cmd", 126.0); }},
+      {"a row put before the others, each then at another place",
+       [](CommandWorld& w, ObjEditCommands& o) {
+         const rt::Handle tall = w.maps().create();
+         w.maps().set(tall, "cmd", 15.0);
+         w.maps().set(tall, "xpan", 70.0);
+         w.runtime().lists().insert(o.commands(), 0, tall);
+         w.runtime().lists().mark_map(o.commands(), 0);
+       }},
+      // The record stays as it was: the Bridge announces another height.
+      {"an extension row's announced height",
+       [](CommandWorld& w, ObjEditCommands& o) {
+         const rt::Handle bridge = w.maps().find(w.clients, "DRUVO Bridge").handle();
+         const rt::Handle offered = w.maps().find(bridge, "commands").handle();
+         w.maps().set(w.maps().find(offered, "Tall").handle(), "height", 300.0);
+         (void)o;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    CommandWorld w;
+    const rt::Handle bridge = w.maps().create(), offered = w.maps().create(), tall = w.maps().create();
+    w.maps().set(tall, "height", 120.0);
+    w.maps().set_map(offered, "Tall", tall);
+    w.maps().set_map(bridge, "commands", offered);
+    w.maps().set_map(w.clients, "DRUVO Bridge", bridge);
+    ObjEditCommands* window = open_with(w, {{{"cmd", 15.0}, {"b0", "first"}},
+                                            {{"cmd", 190.0}, {"b0", "250"}},
+                                            {{"cmd", 0.0}, {"extcmd", "Tall"}},
+                                            {{"cmd", 148.0}, {"b0", "last"}}});
+    ASSERT_NE(window, nullptr);
+    w.world.step(2);
+    const double before = window->content_height, rows_before = rows_height(w, *window);
+    c.make(w, *window);
+    w.world.step(2);
+    EXPECT_EQ(window->content_height - before, rows_height(w, *window) - rows_before);
+  }
 }
 
 }  // namespace
