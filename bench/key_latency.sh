@@ -20,10 +20,10 @@
 #                                              reads all of it first, as a
 #                                              reader of whole pictures does
 # The measurer is druvo_key_latency from the first program's build.
-# A key waits for the next frame to read it, at a random moment of the
-# frame: at 60 frames a second that alone is 8.3 ms at the median and
-# 16.5 ms at p99; the rest is the floor and the program's frame until its
-# pixels reach the server. Readings of the whole window in every look
+# A key waits for the next frame to read it: the keys come at moments
+# spread evenly over the frame, and at 60 frames a second that wait alone
+# is 8.3 ms at the median and 16.5 ms at p99; the rest is the floor and the
+# program's frame until its pixels reach the server. Readings of the whole window in every look
 # (KEY_WHOLE) take as long as that rest many times over, on the floor too:
 # a measurer that reads all of the window finds its own reads.
 set -euo pipefail

@@ -5,8 +5,8 @@
 // The box is the frame rate box of the settings window, opened from the
 // bottom bar as a streamer opens it, or a box of the row nearest the middle
 // of an open command editor (opened before, by druvo_x_hand); each round
-// types a 0 into it or takes the 0 off again with Backspace, at a random
-// moment of the frame.
+// types a 0 into it or takes the 0 off again with Backspace, at a moment
+// of the frame, the moments spread evenly over it.
 //
 //   druvo_key_latency DISPLAY PID ROUNDS [commands]
 //                                            the program's window
@@ -261,13 +261,19 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(400ms);
   }
 
-  std::mt19937 random(12345);
-  std::uniform_int_distribution<int> phase_us(0, 16'667);
+  // The moments of the frame the keys come at: spread evenly over a frame
+  // and taken in a shuffled order, so that each run's keys meet the frame
+  // alike and its percentiles do not wander with where random moments fell
+  // (at random, a p50 of 200 keys moves by half a millisecond from run to
+  // run by the wait for the frame alone).
+  std::vector<int> phases(static_cast<std::size_t>(rounds));
+  for (int i = 0; i < rounds; ++i) phases[static_cast<std::size_t>(i)] = static_cast<int>(16'667LL * i / rounds);
+  std::shuffle(phases.begin(), phases.end(), std::mt19937(12345));
   std::vector<double> ms;
   int lost = 0;
   for (int round = 0; round < rounds; ++round) {
     // Well after the last round's frame, at any moment of the next one.
-    std::this_thread::sleep_for(std::chrono::microseconds(120'000 + phase_us(random)));
+    std::this_thread::sleep_for(std::chrono::microseconds(120'000 + phases[static_cast<std::size_t>(round)]));
     const std::vector<unsigned long> before = read_region(d, window, box);
     const KeyCode key = round % 2 == 0 ? type_key : take_key;
     const auto sent = Clock::now();
