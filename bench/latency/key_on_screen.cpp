@@ -20,6 +20,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -68,8 +70,17 @@ std::vector<unsigned long> read_region(Display* d, Window window, const BoxArea&
                            AllPlanes, ZPixmap);
   if (!shot) return pixels;
   pixels.reserve(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-  for (int y = 0; y < r.height; ++y)
-    for (int x = 0; x < r.width; ++x) pixels.push_back(XGetPixel(shot, x, y));
+  // The measurer shares its core with the server: a look at the box costs
+  // it little, so that the server is not kept from the program's pixels.
+  if (shot->bits_per_pixel == 32) {
+    for (int y = 0; y < r.height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(shot->data + static_cast<std::ptrdiff_t>(y) * shot->bytes_per_line);
+      pixels.insert(pixels.end(), row, row + r.width);
+    }
+  } else {
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) pixels.push_back(XGetPixel(shot, x, y));
+  }
   XDestroyImage(shot);
   return pixels;
 }
