@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/utils/alerts.h"
 #include "runtime/dialogs/dialogs.h"
@@ -35,6 +36,25 @@ struct ProductRow {
 };
 constexpr std::array<ProductRow, updates::kProductCount> kRows = {{{40, 32}, {82, 74}, {124, 116}}};
 
+// How many bytes of `word`, a whole number of characters and at least its
+// first, are no wider than the band. Halving the range: a path of a
+// thousand characters is measured a few times, not once per character.
+std::size_t fitting_start(rt::Display& d, std::string_view word) {
+  std::vector<std::size_t> ends;  // where each character of the word ends
+  for (std::size_t at = 1; at <= word.size(); ++at)
+    if (at == word.size() || (static_cast<unsigned char>(word[at]) & 0xC0) != 0x80) ends.push_back(at);
+  const auto fits = [&](std::size_t count) {
+    return d.string_width(std::string(word.substr(0, ends[count - 1]))) <= kFailureWidth;
+  };
+  std::size_t fitting = 1, too_wide = ends.size();
+  if (!fits(fitting)) return ends[0];
+  while (too_wide - fitting > 1) {
+    const std::size_t middle = fitting + (too_wide - fitting) / 2;
+    (fits(middle) ? fitting : too_wide) = middle;
+  }
+  return ends[fitting - 1];
+}
+
 // The failure as it fits the window's bottom band: a word wider than the
 // band (a file's path) is broken between characters, and lines past the
 // band's height are left out, the last shown one ending in an ellipsis.
@@ -49,11 +69,7 @@ std::string fitted_failure(rt::Display& d, std::string_view failure, double room
     std::string_view word = failure.substr(start, end - start);
     if (!words.empty()) words += ' ';
     while (!word.empty() && d.string_width(std::string(word)) > kFailureWidth) {
-      std::size_t cut = word.size();
-      while (cut > 1 && d.string_width(std::string(word.substr(0, cut))) > kFailureWidth) {
-        --cut;
-        while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
-      }
+      const std::size_t cut = fitting_start(d, word);
       words.append(word.substr(0, cut));
       words += ' ';
       word.remove_prefix(cut);
