@@ -407,8 +407,12 @@ TEST(WindowPicture, AKeyTypedElsewhereLeavesAWindowThatTakesNoInputKept) {
       EXPECT_EQ(typed.boxes.text_box[0], "ab");
       BoxWindow& other = c.own_box ? front : under;
       EXPECT_EQ(other.boxes.text_box[0], "");
-      if (!checked && !c.own_box) EXPECT_EQ(under.tally->contents_drawn, drawn);
-      if (!checked && c.own_box) EXPECT_GT(under.tally->contents_drawn, drawn);
+      if (!checked && !c.own_box) {
+        EXPECT_EQ(under.tally->contents_drawn, drawn);
+      }
+      if (!checked && c.own_box) {
+        EXPECT_GT(under.tally->contents_drawn, drawn);
+      }
     }
 }
 
