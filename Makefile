@@ -72,7 +72,7 @@ test: configure
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUVO_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory druvo_idle_floor druvo_x_hand druvo_key_latency druvo
+	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory druvo_idle_floor druvo_x_floor druvo_x_hand druvo_key_latency druvo
 	./build-bench/bench/druvo_bench $(BENCH_ARGS)
 	./build-bench/bench/druvo_deck_memory
 	./bench/idle_cpu.sh build-bench/druvo

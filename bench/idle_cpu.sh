@@ -8,7 +8,9 @@
 # an X server (as it opens there, with no window manager to give it the
 # focus; given the focus; with the deck editor opened on the 200-button
 # deck by a double click; with the variable viewer opened by Ctrl+Tab on
-# a folder of 5,000 global variables, listing them; with the settings window
+# a folder of 5,000 global variables, listing them, and beside it a bare X
+# window that puts 20x16 changed pixels in each frame, what the viewer's
+# clock costs the X connection alone (druvo_x_floor); with the settings window
 # opened from the bottom bar, a box focused and its caret blinking; with the
 # OBS connections window opened from the bottom bar; and with the trigger
 # editor and the command editor opened on the deck's first button from its
@@ -138,6 +140,7 @@ share_of() {
 # measure_once LABEL HOME [VARIABLE=VALUE...]: one run; prints its line and
 # leaves the share of a core in $share (and the floor's beside it, when it
 # ran, in $beside). With an empty HOME the floor runs.
+# With RUN set, that executable runs in the program's place (HOME unused).
 # With CLIENTS_PORT set, four clients connect to that port during start-up;
 # with HAND set (a mode of druvo_x_hand: focus, editor, viewer, settings,
 # obs, triggers, commands), druvo_x_hand does that to the window on
@@ -156,7 +159,9 @@ measure_once() {
     floor_pid=$!
     children+=("$floor_pid")
   fi
-  if [[ -n $home ]]; then
+  if [[ -n ${RUN:-} ]]; then
+    env "$@" "${pin[@]}" "$RUN" >"$log" 2>&1 &
+  elif [[ -n $home ]]; then
     env "$@" "${pin[@]}" "$program" --home "$home" >"$log" 2>&1 &
   else
     "$floor" >"$log" 2>&1 &
@@ -289,6 +294,7 @@ decks_home() {
 echo "Idle CPU over ${seconds} s after ${settle} s of start-up ($program)"
 floor=$(dirname "$program")/bench/druvo_idle_floor
 hand=$(dirname "$program")/bench/druvo_x_hand
+x_floor=$(dirname "$program")/bench/druvo_x_floor
 mapfile -t cpus < <(allowed_cpus)
 paired=
 run_count=0
@@ -333,6 +339,9 @@ if command -v Xvfb >/dev/null; then
     HAND=focus measure "200 decks, Xvfb, window focused" "$(decks_home 200)" "${x11[@]}"
     HAND=editor measure "deck editor open, 200 buttons, Xvfb" "$(deck_home)" "${x11[@]}"
     HAND=viewer measure "variable viewer, 5,000 globals listed, Xvfb" "$(globals_home 5000)" "${x11[@]}"
+    # What any window pays whose pixels change in every frame, as the
+    # viewer's clock does: set beside the viewer's figure.
+    [[ -x $x_floor ]] && RUN=$x_floor measure "bare X window, 20x16 pixels put in each frame, Xvfb" - "${x11[@]}"
     # A focused box's caret shows and hides once a second each: the frames
     # between those should cost what an unchanged window does.
     HAND=settings measure "settings window, caret blinking, Xvfb" "$(empty_home)" "${x11[@]}"
