@@ -1,6 +1,7 @@
 #include "core/utils/dev_log.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/environment.h"
@@ -22,6 +23,52 @@ int trailing_number(std::string_view event, std::string_view prefix) {
 }
 
 }  // namespace
+
+std::string dev_log_text(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    switch (byte) {
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\\': out += "\\\\"; continue;
+      case '|': out += "\\|"; continue;
+      default: break;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+      continue;
+    }
+    // The C1 controls (U+0080 to U+009F, C2 80 to C2 9F), among them the
+    // next-line character; the line and paragraph separators and the bidi
+    // controls (U+2028 to U+202E, E2 80 A8 to AE; U+2066 to U+2069, E2 81
+    // A6 to A9), which a viewer may take for a line's end or turn round.
+    std::uint32_t code = 0;
+    std::size_t length = 0;
+    const auto next = [&](std::size_t at) { return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u; };
+    if (byte == 0xC2 && next(i + 1) >= 0x80 && next(i + 1) <= 0x9F) {
+      code = next(i + 1);
+      length = 2;
+    } else if (byte == 0xE2 && ((next(i + 1) == 0x80 && next(i + 2) >= 0xA8 && next(i + 2) <= 0xAE) ||
+                                (next(i + 1) == 0x81 && next(i + 2) >= 0xA6 && next(i + 2) <= 0xA9))) {
+      code = 0x2000 | (next(i + 1) & 0x3F) << 6 | (next(i + 2) & 0x3F);
+      length = 3;
+    }
+    if (length == 0) {
+      out += static_cast<char>(byte);
+      continue;
+    }
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[code >> shift & 15];
+    i += length - 1;
+  }
+  return out;
+}
 
 bool detect_running_from_ide() { return platform::env_get("DRUVO_DEV") == "1"; }
 
@@ -65,7 +112,7 @@ void DevLog::log_values(std::span<const rt::Value> values) const {
   std::string line = log_prefix(handler.object_name, handler.event);
   for (const rt::Value& value : values) {
     line += " | ";
-    line += value.to_text();
+    line += dev_log_text(value.to_text());
   }
   line += '\n';
   // One write for the whole line, however long, so lines never interleave.

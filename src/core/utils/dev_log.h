@@ -32,6 +32,15 @@ HandlerKind handler_kind(std::string_view event);
 // "obj_main | Step 1": the object, its handler kind and number.
 std::string log_prefix(std::string_view object_name, std::string_view event);
 
+// A value's text as the log writes it: whatever outside text it holds (a
+// client's name, a button id, a header) stays inside its own part of one
+// line. Line breaks, tabs and other controls become "\n", "\r", "\t" and
+// "\xHH"; the separator's bar becomes "\|" and the backslash "\\"; the
+// C1 controls, the line and paragraph separators and the bidi controls
+// become "\uHHHH". Everything else, any other UTF-8 and any byte that is
+// not UTF-8, stays as it is.
+std::string dev_log_text(std::string_view text);
+
 // The program owns one and hands it to the code that logs; a log made
 // without arguments writes nothing (tests, tools).
 class DevLog {
@@ -45,7 +54,8 @@ class DevLog {
   void set_enabled(bool enabled) { enabled_ = enabled; }
   void set_runtime(rt::Runtime* runtime) { runtime_ = runtime; }
 
-  // Writes the line for these values (each after " | "), when enabled.
+  // Writes the line for these values (each after " | ", each as
+  // dev_log_text writes it), when enabled.
   template <ValueArgument... V>
   void log(const V&... values) const {
     // Nothing is formatted unless the line will be written.

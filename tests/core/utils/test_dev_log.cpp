@@ -73,7 +73,9 @@ TEST_F(DevLog, NamesTheRunningHandlerAndJoinsTheValues) {
   object.destroy();
 }
 
-TEST_F(DevLog, KeepsLineBreaksAndLongLinesWhole) {
+// A text's line breaks stay inside its line, written as "\n"; a long one
+// comes out whole.
+TEST_F(DevLog, KeepsEachCallOnOneLineAndLongLinesWhole) {
   const std::string long_text(5000, 'x');
   std::vector<std::string> lines;
   runtime_.instances().create<LoggingObject>("obj_active_button", [&] {
@@ -82,8 +84,42 @@ TEST_F(DevLog, KeepsLineBreaksAndLongLinesWhole) {
   });
   runtime_.instances().run_frame();
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[2], "obj_active_button | Step 0 | one\ntwo\n");
+  EXPECT_EQ(lines[2], "obj_active_button | Step 0 | one\\ntwo\n");
   EXPECT_EQ(lines[3], "obj_active_button | Step 0 | " + long_text + "\n");
+}
+
+// Outside text (a client's name, a button id, a header) can neither end the
+// line, nor fake a part of it, nor turn it round in a viewer; any other
+// text, UTF-8 or not, is written as it is.
+TEST_F(DevLog, EscapesWhatCouldForgeALineOrAPartOfIt) {
+  const struct {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"Mallory\n- | Other 62 | FORGED", "Mallory\\n- \\| Other 62 \\| FORGED"},
+      {"a\r\nb", "a\\r\\nb"},
+      {"tab\there", "tab\\there"},
+      {"back\\slash", "back\\\\slash"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"\x1B[31mred", "\\x1B[31mred"},
+      {"del\x7F", "del\\x7F"},
+      {"next\xC2\x85line", "next\\u0085line"},
+      {"csi\xC2\x9B", "csi\\u009B"},
+      {"line\xE2\x80\xA8sep", "line\\u2028sep"},
+      {"para\xE2\x80\xA9", "para\\u2029"},
+      {"\xE2\x80\xAE" "flipped", "\\u202Eflipped"},
+      {"\xE2\x81\xA6isolate\xE2\x81\xA9", "\\u2066isolate\\u2069"},
+      // Kept: other UTF-8, the neighbours of the characters above, and
+      // bytes that are no UTF-8 at all, cut ones included.
+      {"Gr\xC3\xBC\xC3\x9F \xE2\x80\xA7 \xE2\x80\xAF \xC2\xA0",
+       "Gr\xC3\xBC\xC3\x9F \xE2\x80\xA7 \xE2\x80\xAF \xC2\xA0"},
+      {"\xFF\xFE bytes \xE2\x80", "\xFF\xFE bytes \xE2\x80"},
+      {"\xC2", "\xC2"},
+      {"plain \"quoted\" text", "plain \"quoted\" text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(logged(c.text), "- | Other 0 | " + c.written + "\n") << c.written;
+  // Every value of a call, numbers and the rest alike.
+  EXPECT_EQ(logged(std::string("a|b"), 2, std::string("c\nd")), "- | Other 0 | a\\|b | 2 | c\\nd\n");
 }
 
 TEST_F(DevLog, NestedHandlersRestoreTheOuterOne) {
