@@ -265,8 +265,8 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
          g.integrations.twitch_connection, &g.obj_main.error_type, g.obj_main.error_data},
         message);
   };
-  network.app_server->services().peer_of_own_user = [&runtime](double socket) {
-    return runtime.sockets().peer_of_own_user(static_cast<rt::SocketId>(socket));
+  network.app_server->services().peer_user = [&runtime](double socket) {
+    return runtime.sockets().peer_user(static_cast<rt::SocketId>(socket));
   };
   network.router = std::make_unique<net::NetworkRouter>(runtime, core, *network.connections, *network.app_server,
                                                         network.ports);

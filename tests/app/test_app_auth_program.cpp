@@ -11,6 +11,8 @@
 #include "net/app_server/app_server.h"
 #include "net/network.h"
 #include "net/router/network_router.h"
+#include "net/sockets/connections.h"
+#include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
 #include "runtime/net/sockets.h"
@@ -31,8 +33,9 @@ struct AuthProgram {
                                            std::to_string(port) + ".000000\"\r\n");
     started = harness.start();
   }
-  app_test::WsTestClient client(std::string_view origin = {}, const char* from = nullptr) {
-    return app_test::WsTestClient(port, [this] { harness.step_frames(1); }, origin, from);
+  app_test::WsTestClient client(std::string_view origin = {}, const char* from = nullptr,
+                                std::optional<uid_t> owner = std::nullopt) {
+    return app_test::WsTestClient(port, [this] { harness.step_frames(1); }, origin, from, owner);
   }
   // Read at each use, as the settings window would change it.
   void set_password(std::string_view password) {
@@ -44,7 +47,22 @@ struct AuthProgram {
       return alert.find(part) != std::string::npos;
     }));
   }
-  // A client of another machine as the socket layer reports it.
+  // A client of another machine as the socket layer reports it, and a
+  // message of it.
+  void receive_from(double socket, std::string_view text) {
+    rt::Runtime& runtime = harness.runtime();
+    rt::MapStore& maps = runtime.maps();
+    const rt::Handle buffer = runtime.buffers().create(static_cast<std::int64_t>(text.size()), rt::BufferKind::Grow);
+    runtime.buffers().write(buffer, rt::BufferType::Text, text);
+    const rt::Handle event = maps.create();
+    maps.set(event, "type", static_cast<int>(rt::NetworkEvent::Data));
+    maps.set(event, rt::net_key::kId, socket);
+    maps.set(event, rt::net_key::kBuffer, static_cast<double>(buffer));
+    maps.set(event, rt::net_key::kSize, static_cast<double>(text.size()));
+    harness.subsystems().network.router->on_network_event(event);
+    maps.destroy(event);
+    runtime.buffers().destroy(buffer);
+  }
   void accept_from(double socket, std::string_view ip) {
     rt::MapStore& maps = harness.runtime().maps();
     const rt::Handle event = maps.create();
@@ -279,9 +297,9 @@ TEST(AppAuthProgram, AnotherUserGuessingFromManyAddressesIsHeldToOneBudget) {
   ASSERT_TRUE(program.started);
   program.set_password("secret");
   net::AppServer& server = *program.harness.subsystems().network.app_server;
-  const auto own_user = server.services().peer_of_own_user;
+  const auto own_user = server.services().peer_user;
   ASSERT_TRUE(own_user);
-  server.services().peer_of_own_user = [](double) { return false; };
+  server.services().peer_user = [](double) { return rt::PeerUser::Other; };
   for (int i = 0; i < 20; ++i) {
     const std::string from = "127.0.0." + std::to_string(i + 2);
     auto other = program.client({}, from.c_str());
@@ -296,18 +314,118 @@ TEST(AppAuthProgram, AnotherUserGuessingFromManyAddressesIsHeldToOneBudget) {
   EXPECT_EQ(program.alerts_containing("Many wrong app passwords"), 1);
 
   // The user's own app, found so in the system's socket tables.
-  server.services().peer_of_own_user = own_user;
+  server.services().peer_user = own_user;
   auto deck = program.client();
   const auto connected = log_in(deck, "secret", "DRUVO Deck");
   ASSERT_TRUE(connected);
   EXPECT_THAT(*connected, HasSubstr(R"("success": true)"));
 
   program.harness.advance_ms(60000);
-  server.services().peer_of_own_user = [](double) { return false; };
+  server.services().peer_user = [](double) { return rt::PeerUser::Other; };
   auto later = program.client({}, "127.0.0.99");
   const auto accepted = log_in(later, "secret", "Other");
   ASSERT_TRUE(accepted);
   EXPECT_THAT(*accepted, HasSubstr(R"("success": true)")) << "the budget refills";
+}
+
+// Nobody on this machine but the user runs as uid 65534 (nobody).
+constexpr uid_t kOtherUser = 65534;
+
+// Without a password another user's program on this machine is held as a
+// device of the network is: refused, and the user told once; with one it
+// may try the challenge. The user's own programs stay local apps.
+TEST(AppAuthProgram, AnotherUsersProgramIsRefusedWithoutAPassword) {
+  if (!app_test::can_own_sockets_as(kOtherUser))
+    GTEST_SKIP() << "making a socket of another user needs root here";
+  AuthProgram program;
+  ASSERT_TRUE(program.started);
+  rt::Runtime& runtime = program.harness.runtime();
+  runtime.maps().set_map(program.harness.subsystems().integrations.twitch_connection, "42",
+                         rt::json::decode(runtime, R"({"login": "me", "token": "tok-123"})"));
+  for (const char* origin : {"", "http://absolute"}) {
+    SCOPED_TRACE(origin);
+    for (int i = 0; i < 2; ++i) {
+      auto other = program.client(origin, nullptr, kOtherUser);
+      EXPECT_FALSE(register_open(other, "Other"));
+    }
+  }
+  EXPECT_EQ(program.alerts_containing("another user of this computer tried to connect"), 1) << "told once";
+  EXPECT_EQ(program.alerts_containing("Third Party Other connected"), 0);
+
+  auto own = program.client();
+  const auto registered = register_open(own, "Mine");
+  ASSERT_TRUE(registered);
+  EXPECT_THAT(*registered, HasSubstr("Connection established!"));
+  own.send(R"({"rq":"GetTwitchList"})");
+  const auto list = own.receive();
+  ASSERT_TRUE(list);
+  EXPECT_THAT(*list, HasSubstr(R"("token": "tok-123")"));
+
+  program.set_password("secret");
+  auto knows = program.client({}, nullptr, kOtherUser);
+  const auto logged_in = log_in(knows, "secret", "Other");
+  ASSERT_TRUE(logged_in);
+  EXPECT_THAT(*logged_in, HasSubstr(R"("success": true)")) << "with a password the challenge decides";
+}
+
+// A client picks its own name and its commands' names: each log line that
+// names them stays one line, whatever they hold.
+TEST(AppAuthProgram, AClientsNameWithALineBreakLeavesOneLogLine) {
+  AuthProgram program;
+  ASSERT_TRUE(program.started);
+  auto client = program.client();
+  ASSERT_TRUE(register_open(client, R"(Mallory\n- | Other 62 | FORGED: DRUVO Bridge authenticated)"));
+  program.harness.core().dev_log.set_enabled(true);
+  testing::internal::CaptureStderr();
+  client.send(R"({"rq":"SendExtensionCommands","id":2,"Data":[{"name":"Do\r\nit","ud0":"no kind"}]})");
+  const auto reply = client.receive();
+  const std::string log = testing::internal::GetCapturedStderr();
+  program.harness.core().dev_log.set_enabled(false);
+  ASSERT_TRUE(reply);
+  const auto refused = log.find("Extension command");
+  ASSERT_NE(refused, std::string::npos) << log;
+  const std::string line = log.substr(refused, log.find('\n', refused) - refused);
+  EXPECT_THAT(line, HasSubstr("refused")) << log;
+  EXPECT_THAT(line, HasSubstr("FORGED")) << "the whole name is on the line";
+  EXPECT_THAT(log, ::testing::Not(HasSubstr("\n- | Other 62")));
+  EXPECT_THAT(log, ::testing::Not(HasSubstr("\nit")));
+}
+
+// A page's wrong answers spend the pages' budget alone: a Deck on the
+// network still logs in, while the page stays held to its own.
+TEST(AppAuthProgram, PageAnswersLeaveALanDecksBudgetWhole) {
+  AuthProgram program;
+  ASSERT_TRUE(program.started);
+  program.set_password("secret");
+  for (int i = 0; i < 30; ++i) {
+    auto page = program.client("https://evil.example");
+    const auto reply = log_in(page, "guess" + std::to_string(i), "Page");
+    ASSERT_TRUE(reply) << i;
+    EXPECT_THAT(*reply, HasSubstr("Authentication failed."));
+  }
+  auto page = program.client("https://evil.example");
+  const auto held = log_in(page, "secret", "Page");
+  ASSERT_TRUE(held);
+  EXPECT_THAT(*held, HasSubstr("Authentication failed.")) << "the page's own budget holds";
+  EXPECT_EQ(program.alerts_containing("from browser pages"), 1);
+
+  // The Deck on the streamer's network, with the right answer.
+  const double deck = 950;
+  program.accept_from(deck, "192.168.1.50");
+  net::Connections& connections = *program.harness.subsystems().network.connections;
+  ASSERT_NE(connections.record(deck), rt::kNoHandle);
+  const std::string challenge = connections.field(deck, net::slot::kChallenge).string();
+  program.receive_from(deck, R"({"rq":"Authenticate","Name":"DRUVO Deck","Enigma":")" +
+                                 net::app_expected_answer("secret", "", challenge) + R"("})");
+  ASSERT_NE(connections.record(deck), rt::kNoHandle) << "the Deck was refused";
+  EXPECT_EQ(connections.field(deck, net::slot::kKind).real(), static_cast<double>(net::ConnectionKind::AppClient));
+  EXPECT_EQ(program.alerts_containing("Many wrong app passwords were tried on DRUVO Core. While"), 0);
+
+  program.harness.advance_ms(60000);
+  auto later = program.client("https://evil.example");
+  const auto accepted = log_in(later, "secret", "Page");
+  ASSERT_TRUE(accepted);
+  EXPECT_THAT(*accepted, HasSubstr(R"("success": true)")) << "the pages' budget refills";
 }
 
 }  // namespace

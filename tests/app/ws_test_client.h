@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,13 +19,29 @@
 
 namespace app_test {
 
+// Whether this process may make sockets that belong to `user`: it runs as
+// root (or may set its user ids).
+inline bool can_own_sockets_as(uid_t user) {
+  const int was = ::setfsuid(user);
+  const bool took = ::setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(user);
+  ::setfsuid(static_cast<uid_t>(was));
+  return took;
+}
+
 class WsTestClient {
  public:
   // step: runs one frame of the program, which serves the socket. `from`:
   // the loopback address it connects from (127.0.0.1 unless given).
-  WsTestClient(int port, std::function<void()> step, std::string_view origin = {}, const char* from = nullptr)
+  // `owner`: the user the system's socket tables name for the client's
+  // socket (this process's unless given; see can_own_sockets_as).
+  WsTestClient(int port, std::function<void()> step, std::string_view origin = {}, const char* from = nullptr,
+               std::optional<uid_t> owner = std::nullopt)
       : step_(std::move(step)) {
+    // A socket belongs to the file-system user that made it; that user is
+    // the thread's own, so nothing else of the process is touched.
+    const int was = owner ? ::setfsuid(*owner) : -1;
     fd_ = test_support::tcp_socket_from(from);
+    if (owner) ::setfsuid(static_cast<uid_t>(was));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));

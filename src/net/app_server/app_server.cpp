@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/utils/log_text.h"
 #include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
@@ -119,14 +118,22 @@ AppServer::~AppServer() {
 }
 
 bool AppServer::accept(double socket, std::string_view address, std::string_view origin) {
-  const bool local_app = is_loopback(address) && origin_is_local(origin);
-  // With a password the challenge decides, whoever tries it.
-  if (s_.settings.password.empty() && !local_app) {
-    if (is_loopback(address))
-      refuse_page(origin);
-    else
-      refuse_device(address);
-    return false;
+  Peer peer{std::string(address), is_loopback(address) && origin_is_local(origin), !origin.empty(), std::nullopt};
+  // With a password the challenge decides, whoever tries it. Without one
+  // another user's program on this machine is no more the user's own than a
+  // device on the network is; one whose user cannot be told stays local.
+  if (s_.settings.password.empty()) {
+    if (!peer.local_app) {
+      if (is_loopback(address))
+        refuse_page(origin);
+      else
+        refuse_device(address);
+      return false;
+    }
+    if (user_of(socket, peer) == rt::PeerUser::Other) {
+      refuse_other_user(address);
+      return false;
+    }
   }
   Connections& connections = s_.connections;
   const std::vector<std::uint8_t> random = s_.runtime.random().secure_bytes(kChallengeLength);
@@ -138,8 +145,13 @@ bool AppServer::accept(double socket, std::string_view address, std::string_view
   s_.timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
                                    static_cast<double>(s_.timers.current_time() + kAuthenticationTimeout), socket,
                                    connections.serial(socket));
-  peers_[static_cast<std::int64_t>(socket)] = Peer{std::string(address), local_app, std::nullopt};
+  peers_[static_cast<std::int64_t>(socket)] = std::move(peer);
   return true;
+}
+
+rt::PeerUser AppServer::user_of(double socket, Peer& peer) {
+  if (!peer.user) peer.user = s_.peer_user ? s_.peer_user(socket) : rt::PeerUser::Unknown;
+  return *peer.user;
 }
 
 void AppServer::refuse_page(std::string_view origin) {
@@ -148,6 +160,14 @@ void AppServer::refuse_page(std::string_view origin) {
   if (page_refusal_told_) return;
   page_refusal_told_ = true;
   s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "pageRefused"));
+}
+
+void AppServer::refuse_other_user(std::string_view address) {
+  s_.core.dev_log.log("App client refused: without a password no other user of this computer may connect (" +
+                      std::string(core::cut_text(address, kMaxOriginBytes)) + ").");
+  if (other_user_refusal_told_) return;
+  other_user_refusal_told_ = true;
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "otherUserRefused"));
 }
 
 void AppServer::refuse_device(std::string_view address) {
@@ -236,11 +256,12 @@ void AppServer::authenticate(double socket, rt::Handle request) {
     const std::string_view what = rq.is_string() ? rq.string() : std::string_view();
     const bool password_set = !s_.settings.password.empty();
     const auto peer = peers_.find(static_cast<std::int64_t>(socket));
-    const bool local_app = peer != peers_.end() && peer->second.local_app;
     if (what == "Authentication") {
-      if (!password_set && !local_app) {
+      if (!password_set && (peer == peers_.end() || !peer->second.local_app ||
+                            user_of(socket, peer->second) == rt::PeerUser::Other)) {
         // Accepted while a password was set, which has been cleared since:
-        // without one only this machine's programs and pages may register.
+        // without one only the user's programs and pages of this machine
+        // may register.
         s_.connections.scr_close_socket(socket, false);
       } else if (!duplicate_connection(name, reply, socket)) {
         if (password_set) {
@@ -266,16 +287,25 @@ void AppServer::authenticate(double socket, rt::Handle request) {
         // The user's own programs and local pages are not held to it: they
         // can read the stored password anyway, and a hostile one's wrong
         // answers must not lock the user's own app out.
+        // Browser pages answer against budgets of their own, so a page in
+        // the user's browser cannot keep a Deck on the network out, nor the
+        // network's guesses the pages.
         const bool held = !enigma.is_undefined() && held_to_budget(socket);
-        const std::string network = held ? rt::ipv6_network(from) : std::string();
+        const bool page = peer != peers_.end() && peer->second.page;
+        const std::string budget_of = page ? "page " : "";
+        const std::string address = budget_of + from;
+        const std::string network_of = held ? rt::ipv6_network(from) : std::string();
+        const std::string network = network_of.empty() ? std::string() : budget_of + network_of;
+        SharedBudget& shared = page ? pages_shared_ : shared_;
         if (enigma.is_undefined()) {
           s_.connections.scr_close_socket(socket, false);
-        } else if (!right || (held && (failures_exceeded(from) || (!network.empty() && failures_exceeded(network)) ||
-                                       shared_budget_spent()))) {
+        } else if (!right || (held && (failures_exceeded(address) ||
+                                       (!network.empty() && failures_exceeded(network)) ||
+                                       shared_budget_spent(shared)))) {
           if (held) {
-            count_failure(from);
+            count_failure(address);
             if (!network.empty()) count_failure(network);
-            count_shared_failure();
+            count_shared_failure(shared, page);
           }
           answer(403, kAuthenticationFailed);
           s_.connections.scr_close_socket(socket, false);
@@ -307,24 +337,25 @@ void AppServer::authenticate(double socket, rt::Handle request) {
 bool AppServer::held_to_budget(double socket) {
   const auto peer = peers_.find(static_cast<std::int64_t>(socket));
   if (peer == peers_.end() || !peer->second.local_app) return true;
-  if (!peer->second.own_user)
-    peer->second.own_user = s_.peer_of_own_user && s_.peer_of_own_user(socket);
-  return !*peer->second.own_user;
+  return user_of(socket, peer->second) != rt::PeerUser::Own;
 }
 
-bool AppServer::shared_budget_spent() {
-  if (s_.timers.current_time() - shared_failures_.window_start >= kFailureWindow) shared_failures_ = {};
-  return shared_failures_.count >= kMaxSharedFailures;
+bool AppServer::shared_budget_spent(SharedBudget& budget) {
+  if (s_.timers.current_time() - budget.failures.window_start >= kFailureWindow) budget.failures = {};
+  return budget.failures.count >= kMaxSharedFailures;
 }
 
-void AppServer::count_shared_failure() {
+void AppServer::count_shared_failure(SharedBudget& budget, bool pages) {
+  Failures& failures = budget.failures;
   const std::int64_t now = s_.timers.current_time();
-  if (shared_failures_.count == 0 || now - shared_failures_.window_start >= kFailureWindow) shared_failures_ = {0, now};
-  if (++shared_failures_.count != kMaxSharedFailures) return;
-  s_.core.dev_log.log("App clients refused for a minute: too many wrong passwords from other devices or users.");
-  if (shared_budget_told_) return;
-  shared_budget_told_ = true;
-  s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "manyWrongPasswords"));
+  if (failures.count == 0 || now - failures.window_start >= kFailureWindow) failures = {0, now};
+  if (++failures.count != kMaxSharedFailures) return;
+  s_.core.dev_log.log(pages ? "Browser pages refused for a minute: too many wrong app passwords from pages."
+                            : "App clients refused for a minute: too many wrong passwords from other devices or users.");
+  if (budget.told) return;
+  budget.told = true;
+  s_.alerts.scr_alert(
+      core::src_lan_message(s_.core, "programAlerts", pages ? "manyWrongPagePasswords" : "manyWrongPasswords"));
 }
 
 bool AppServer::failures_exceeded(const std::string& address) {
@@ -373,7 +404,7 @@ bool AppServer::duplicate_connection(const std::string& name, rt::Handle reply, 
   if (!maps.has(clients_, name)) return false;
   // The client registered first keeps the name, its place among the
   // stay-informed clients and its notices; the newcomer gets none of them.
-  s_.core.dev_log.log("App client refused: " + core::log_safe(name) +
+  s_.core.dev_log.log("App client refused: " + name +
                       " is already connected; the client connected first keeps the name and its notices.");
   maps.set(reply, "status", 400);
   maps.set(reply, "error", "Client " + name + " is already connected.");

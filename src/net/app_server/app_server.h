@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runtime/net/sockets.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -68,9 +69,10 @@ struct AppServerServices {
   // as one from the program's own PubSub connection would. The message stays
   // the caller's. Empty while no PubSub reader is set.
   std::function<void(rt::Handle message)> parse_pubsub_message = {};
-  // Whether the client's end of the socket is held by this program's own
-  // user on this machine. Empty: nobody is taken for the user.
-  std::function<bool(double socket)> peer_of_own_user = {};
+  // Who holds the client's end of the socket on this machine: this
+  // program's own user, another, or nobody the system can name. Empty:
+  // nobody is known.
+  std::function<rt::PeerUser(double socket)> peer_user = {};
 };
 
 // The answer a client must give: Base64(SHA-256(Base64(SHA-256(password +
@@ -90,7 +92,8 @@ class AppServer {
 
   // A client the server accepted. Without a password only programs of this
   // machine and local pages may connect (no Origin, a page opened from disk,
-  // a local-file browser source); anything else is refused (false, and the
+  // a local-file browser source), and of those only the ones not held by
+  // another user of the machine; anything else is refused (false, and the
   // caller closes it) and the user is told once what a password would allow.
   // With a password any client may try the challenge. An accepted client's
   // record gets the challenge and the expected answer, and the time-out that
@@ -135,16 +138,31 @@ class AppServer {
   void announce(const std::string& name, bool connected);
   void handle_request(double socket, rt::Handle request);
   // The user learns why a client was refused: once per program run for
-  // pages, once per address for other machines.
+  // pages and for other users' programs, once per address for other
+  // machines.
   void refuse_page(std::string_view origin);
+  void refuse_other_user(std::string_view address);
   void refuse_device(std::string_view address);
+  struct Peer;
+  // Who holds the client's end; asked once per client.
+  rt::PeerUser user_of(double socket, Peer& peer);
   // Whether the client's answers are held to the budgets of wrong answers:
   // all but the user's own programs and local pages on this machine.
   bool held_to_budget(double socket);
+  // Browser pages (clients that sent an Origin) spend budgets of their own,
+  // so that a page's guesses never lock out a device or program.
+  struct Failures {
+    int count = 0;
+    std::int64_t window_start = 0;
+  };
+  struct SharedBudget {
+    Failures failures;
+    bool told = false;
+  };
   bool failures_exceeded(const std::string& address);
   void count_failure(const std::string& address);
-  bool shared_budget_spent();
-  void count_shared_failure();
+  bool shared_budget_spent(SharedBudget& budget);
+  void count_shared_failure(SharedBudget& budget, bool pages);
 
   AppServerServices s_;
   rt::Handle clients_;
@@ -153,21 +171,23 @@ class AppServer {
   struct Peer {
     std::string address;
     bool local_app = false;
-    // Asked once, at the first answer: a local app's user.
-    std::optional<bool> own_user;
+    // It sent an Origin: a browser page, local or not.
+    bool page = false;
+    // A local app's user, asked once: at acceptance without a password,
+    // else at its first answer.
+    std::optional<rt::PeerUser> user;
   };
   std::unordered_map<std::int64_t, Peer> peers_;
-  // Wrong answers per address in the current window.
-  struct Failures {
-    int count = 0;
-    std::int64_t window_start = 0;
-  };
+  // Wrong answers per address in the current window; a page's under
+  // "page " and its address.
   std::unordered_map<std::string, Failures> failures_;
-  // Wrong answers of every client held to the budget, whatever its address.
-  Failures shared_failures_;
-  bool shared_budget_told_ = false;
+  // Wrong answers of every client held to the budgets, whatever its
+  // address: pages in one, everything else in the other.
+  SharedBudget shared_;
+  SharedBudget pages_shared_;
   std::unordered_set<std::int64_t> trusted_clients_;
   bool page_refusal_told_ = false;
+  bool other_user_refusal_told_ = false;
   std::unordered_set<std::string> refused_addresses_told_;
 };
 

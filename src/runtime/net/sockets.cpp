@@ -916,18 +916,19 @@ std::string ipv6_network(std::string_view address) {
   return boost::asio::ip::make_address_v6(bytes).to_string() + "/64";
 }
 
-bool Sockets::peer_of_own_user(SocketId socket) const {
+PeerUser Sockets::peer_user(SocketId socket) const {
   const net_detail::Endpoint* endpoint = hub_->find(socket);
   const net_detail::tcp::socket* tcp = endpoint ? endpoint->tcp_socket() : nullptr;
-  if (!tcp) return false;
+  if (!tcp) return PeerUser::Unknown;
   boost::system::error_code ec;
   const auto here = tcp->local_endpoint(ec);
-  if (ec) return false;
+  if (ec) return PeerUser::Unknown;
   const auto there = tcp->remote_endpoint(ec);
-  if (ec || !net_detail::is_loopback_peer(*tcp)) return false;
+  if (ec || !net_detail::is_loopback_peer(*tcp)) return PeerUser::Unknown;
   // The peer's socket is the one whose ends are this one's, turned round.
   const auto user = net_detail::system_socket_user(table_endpoint(there), table_endpoint(here));
-  return user && *user == static_cast<std::uint32_t>(::geteuid());
+  if (!user) return PeerUser::Unknown;
+  return *user == static_cast<std::uint32_t>(::geteuid()) ? PeerUser::Own : PeerUser::Other;
 }
 
 }  // namespace rt

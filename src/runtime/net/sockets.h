@@ -65,6 +65,9 @@ constexpr std::string_view kSucceeded = "succeeded";
 // mapped into IPv6, or text that is no address.
 std::string ipv6_network(std::string_view address);
 
+// The user whose program holds a connection's other end, on this machine.
+enum class PeerUser { Unknown, Own, Other };
+
 // Who may reach a server. BothLoopbacks holds 127.0.0.1 and ::1 on one port,
 // both or neither, so that a name like "localhost", which a browser may
 // resolve to either, reaches this server and no other program's. On a
@@ -188,10 +191,10 @@ class Sockets {
   void close_all(std::chrono::milliseconds most);
   bool exists(SocketId socket) const;
   std::size_t count() const;
-  // Whether the other end of the connection is a socket of this machine
-  // held by this program's own user (found in the system's socket tables).
-  // False for a peer elsewhere, another user's, or one that cannot be told.
-  bool peer_of_own_user(SocketId socket) const;
+  // Who holds the other end of a loopback connection, as the system's
+  // socket tables name its owner. Unknown for a peer elsewhere, and for one
+  // the tables do not show.
+  PeerUser peer_user(SocketId socket) const;
 
   // Why the last connect or listen failed.
   const std::string& last_error() const { return last_error_; }

@@ -30,7 +30,7 @@ struct AppWorld {
     runtime.instances().set_clock(std::move(manual));
     core.kv_lan_default = core::src_lan_default();
     connections.add_close_listener([this](double socket, net::ConnectionKind, bool) { server.client_closed(socket); });
-    server.services().peer_of_own_user = [this](double) { return peers_of_own_user; };
+    server.services().peer_user = [this](double) { return peers_user; };
   }
   ~AppWorld() { runtime.maps().destroy(twitch_accounts); }
 
@@ -87,7 +87,7 @@ struct AppWorld {
   net::AppServer server{{runtime, core, alerts, timers, connections, informed, triggers, globals, world.decks,
                          twitch_accounts, settings}};
   // What the lookup of a loopback client's user finds.
-  bool peers_of_own_user = true;
+  rt::PeerUser peers_user = rt::PeerUser::Own;
   double next_socket = 1;
   double client = -1;
 };

@@ -36,7 +36,15 @@ TEST(AppServerAccept, WhoMayConnect) {
     const char* address;
     const char* origin;
     bool accepted;
+    // Who the socket tables name for a loopback client.
+    rt::PeerUser user = rt::PeerUser::Own;
   } cases[] = {
+      // Another user's program is held as a device of the network; one
+      // whose user cannot be told stays local.
+      {"", "127.0.0.1", "", false, rt::PeerUser::Other},
+      {"", "::1", "http://absolute", false, rt::PeerUser::Other},
+      {"", "127.0.0.1", "", true, rt::PeerUser::Unknown},
+      {"pw", "127.0.0.1", "", true, rt::PeerUser::Other},
       {"", "127.0.0.1", "", true},
       {"", "::1", "http://absolute", true},
       {"", "::ffff:127.0.0.1", "file://", true},
@@ -53,8 +61,36 @@ TEST(AppServerAccept, WhoMayConnect) {
     SCOPED_TRACE(std::string(c.address) + " " + c.origin);
     AppWorld w;
     w.settings.password = c.password;
+    w.peers_user = c.user;
     EXPECT_EQ(w.open(c.address, c.origin) != -1, c.accepted);
   }
+}
+
+// Without a password another user's program is refused as it arrives, and
+// the user told once, not once per attempt; a client accepted while a
+// password was set cannot register once it is cleared.
+TEST(AppServerAccept, AnotherUsersProgramIsToldOnce) {
+  AppWorld w;
+  w.peers_user = rt::PeerUser::Other;
+  w.core.dev_log.set_enabled(true);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(w.open("127.0.0.1"), -1);
+  EXPECT_EQ(w.open("127.0.0.2"), -1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count_if(w.alerts.texts.begin(), w.alerts.texts.end(),
+                          [](const std::string& text) {
+                            return text.find("another user of this computer") != std::string::npos;
+                          }),
+            1);
+  EXPECT_NE(log.find("no other user of this computer may connect (127.0.0.2)"), std::string::npos) << log;
+
+  w.settings.password = "pw";
+  const double socket = w.open("127.0.0.1");
+  ASSERT_NE(socket, -1);
+  w.settings.password.clear();
+  w.send(socket, R"({"rq":"Authentication","Name":"Other"})");
+  EXPECT_TRUE(w.closed(socket));
+  EXPECT_FALSE(w.server.trusted(socket));
 }
 
 TEST(AppServerAuthentication, WithoutPassword) {
@@ -204,8 +240,8 @@ TEST(AppServerAuthentication, ManyAddressesShareOneBudgetOfWrongAnswers) {
     EXPECT_FALSE(w.answer_from("10.0.0." + std::to_string(i / 4 + 1), false)) << i;
   EXPECT_EQ(w.told(), 1);
   EXPECT_FALSE(w.answer_from("192.168.1.50", true)) << "the right answer from a fresh address, once it is spent";
-  EXPECT_FALSE(w.answer_from("127.0.0.1", true, "https://evil.example")) << "pages are held to it";
-  EXPECT_TRUE(w.answer_from("127.0.0.1", true)) << "the user's own program is not";
+  EXPECT_TRUE(w.answer_from("127.0.0.1", true, "https://evil.example")) << "pages have a budget of their own";
+  EXPECT_TRUE(w.answer_from("127.0.0.1", true)) << "the user's own program is not held to it";
 
   // Refilled after its window: the streamer's Deck connects again.
   w.clock->advance_ms(60000);
@@ -213,6 +249,29 @@ TEST(AppServerAuthentication, ManyAddressesShareOneBudgetOfWrongAnswers) {
   for (int i = 0; i < 20; ++i) w.answer_from("10.0.1." + std::to_string(i / 4 + 1), false);
   EXPECT_FALSE(w.answer_from("192.168.1.50", true));
   EXPECT_EQ(w.told(), 1) << "told once";
+}
+
+// Pages spend budgets of their own, per address, per network and all
+// together, and nothing else spends them.
+TEST(AppServerAuthentication, PagesHaveBudgetsOfTheirOwn) {
+  BudgetWorld w;
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(w.answer_from("192.168.1.50", false, "https://evil.example"));
+  EXPECT_FALSE(w.answer_from("192.168.1.50", true, "https://evil.example")) << "the page's address is spent";
+  EXPECT_TRUE(w.answer_from("192.168.1.50", true)) << "the Deck on the same tablet is not held up";
+  for (int i = 0; i < 20; ++i) w.answer_from("10.0.0." + std::to_string(i / 4 + 1), false, "null");
+  EXPECT_FALSE(w.answer_from("10.0.9.9", true, "https://other.example")) << "all pages' budget is spent";
+  EXPECT_TRUE(w.answer_from("10.0.9.9", true));
+  EXPECT_EQ(w.told(), 1);
+  EXPECT_EQ(std::count_if(w.alerts.texts.begin(), w.alerts.texts.end(),
+                          [](const std::string& text) { return text.find("from browser pages") != std::string::npos; }),
+            1);
+
+  // And the other way round: the network's wrong answers leave the pages'.
+  BudgetWorld v;
+  for (int i = 0; i < 30; ++i) v.answer_from("10.0.0." + std::to_string(i / 4 + 1), false);
+  EXPECT_FALSE(v.answer_from("192.168.1.50", true));
+  EXPECT_TRUE(v.answer_from("10.0.0.1", true, "https://example.com"));
+  EXPECT_TRUE(v.answer_from("127.0.0.1", true, "https://example.com"));
 }
 
 TEST(AppServerAuthentication, AnIpv6NetworkHasItsOwnBudget) {
@@ -232,14 +291,14 @@ TEST(AppServerAuthentication, OnlyTheUsersOwnLocalProgramsGuessUnlimited) {
   for (const bool own_user : {true, false}) {
     SCOPED_TRACE(own_user ? "own user" : "another user");
     BudgetWorld w;
-    w.peers_of_own_user = own_user;
+    w.peers_user = own_user ? rt::PeerUser::Own : rt::PeerUser::Other;
     for (int i = 0; i < 500; ++i) w.answer_from(i % 2 ? "127.0.0.1" : "::1", false);
     EXPECT_EQ(w.answer_from("127.0.0.1", true), own_user);
     EXPECT_EQ(w.answer_from("192.168.1.50", true), own_user) << "the network's budget is spent only by the other";
   }
   // Another user's program from addresses of 127.0.0.0/8 in turn.
   BudgetWorld w;
-  w.peers_of_own_user = false;
+  w.peers_user = rt::PeerUser::Other;
   for (int i = 0; i < 20; ++i) w.answer_from("127.0." + std::to_string(i) + ".1", false);
   EXPECT_FALSE(w.answer_from("127.0.99.1", true));
 }
@@ -305,7 +364,7 @@ TEST(AppServerAuthentication, AClientsNameCannotForgeADeveloperLogLine) {
   testing::internal::CaptureStderr();
   w.send(second, R"({"rq":"Authentication","Name":")" + name + R"(","id":"x"})");
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("App client refused: Mallory?- | Other 62 | FORGED"), std::string::npos) << log;
+  EXPECT_NE(log.find(R"(App client refused: Mallory\n- \| Other 62 \| FORGED)"), std::string::npos) << log;
   EXPECT_EQ(log.find("\n- | Other 62"), std::string::npos) << log;
 }
 

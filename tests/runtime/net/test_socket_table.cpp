@@ -3,6 +3,7 @@
 // real connection.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,6 +50,28 @@ constexpr std::string_view kTcp6 =
     "   1: 0000000000000000FFFF00000300007F:9C42 0000000000000000FFFF00000100007F:24D1 01 00000000:00000000 "
     "00:00000000 00000000  1002        0 778 1 0";
 
+// Lines no kernel writes, each for the ends 127.0.0.1:4005x -> :9425.
+const std::string kOdd =
+    "   0: 0100007F:9C50 0100007F:24D1 01 00000000:00000000 00:00000000 00000000 4294967296 0 5 1 0\n"
+    "   1: 0100007F:9C51 0100007F:24D1 01 00000000:00000000 00:00000000 00000000 -1 0 5 1 0\n"
+    "   2: 0100007f:9c52 0100007f:24d1 01 00000000:00000000 00:00000000 00000000 4294967295 0 5 1 0\n"
+    "   3: 0100007F:9C53 0100007F:24D1 01\n"
+    "   4: 0100007F:9C54 0100007F:24D1 01 00000000:00000000 00:00000000 00000000 7 0 5 " + std::string(2000, 'x') +
+    "\n   5: 0100007F:19C55 0100007F:24D1 01 00000000:00000000 00:00000000 00000000 7 0 5 1 0\n"
+    "   6: 100007F:9C56 0100007F:24D1 01 00000000:00000000 00:00000000 00000000 7 0 5 1 0\n"
+    "   7: 0100007F:9C57 0100007F:24D1 01 00000000:00000000 00:00000000 00000000 1e3 0 5 1 0";
+
+TEST(SocketTable, LinesNoKernelWritesNameNobody) {
+  const struct {
+    std::uint16_t port;
+    std::optional<std::uint32_t> user;
+  } cases[] = {{40016, std::nullopt}, {40017, std::nullopt}, {40018, 4294967295u}, {40019, std::nullopt},
+               {40020, std::nullopt}, {40021, std::nullopt}, {40022, std::nullopt}, {40023, std::nullopt}};
+  for (const auto& c : cases)
+    EXPECT_EQ(rt::net_detail::socket_table_user(kOdd, v4_end("127.0.0.1", c.port), v4_end("127.0.0.1", 9425)), c.user)
+        << c.port;
+}
+
 TEST(SocketTable, TheOwnerOfTheSocketWithThoseEnds) {
   // The fixtures are written as this machine's kernel would write them.
   ASSERT_EQ(htonl(1), 0x01000000u) << "little-endian tables";
@@ -79,10 +102,30 @@ TEST(SocketTable, TheOwnerOfTheSocketWithThoseEnds) {
 
 TEST_F(NetworkTest, APeerOfThisProcessIsOfTheOwnUser) {
   const Pair pair = connected_pair();
-  EXPECT_TRUE(sockets().peer_of_own_user(pair.accepted));
-  EXPECT_TRUE(sockets().peer_of_own_user(pair.client));
-  EXPECT_FALSE(sockets().peer_of_own_user(pair.server)) << "a server has no peer";
-  EXPECT_FALSE(sockets().peer_of_own_user(pair.accepted + 100));
+  EXPECT_EQ(sockets().peer_user(pair.accepted), rt::PeerUser::Own);
+  EXPECT_EQ(sockets().peer_user(pair.client), rt::PeerUser::Own);
+  EXPECT_EQ(sockets().peer_user(pair.server), rt::PeerUser::Unknown) << "a server has no peer";
+  EXPECT_EQ(sockets().peer_user(pair.accepted + 100), rt::PeerUser::Unknown);
+}
+
+// A socket belongs to the file-system user of the thread that made it.
+TEST_F(NetworkTest, APeerMadeByAnotherUserIsAnothersOwn) {
+  constexpr uid_t kNobody = 65534;
+  const int was = ::setfsuid(kNobody);
+  const bool took = ::setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(kNobody);
+  const int fd = took ? ::socket(AF_INET, SOCK_STREAM, 0) : -1;
+  ::setfsuid(static_cast<uid_t>(was));
+  if (!took) GTEST_SKIP() << "making a socket of another user needs root here";
+  const rt::SocketId server = sockets().listen_tcp(0, 8, rt::ListenOn::BothLoopbacks);
+  ASSERT_NE(server, rt::kNoSocket);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(sockets().local_port(server)));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(frames_until_events(rt::NetworkEvent::Accept, 1));
+  EXPECT_EQ(sockets().peer_user(watcher_->of_type(rt::NetworkEvent::Accept)[0].socket), rt::PeerUser::Other);
+  ::close(fd);
 }
 
 TEST_F(NetworkTest, APeerOfThisProcessOnIpv6IsOfTheOwnUser) {
@@ -91,7 +134,7 @@ TEST_F(NetworkTest, APeerOfThisProcessOnIpv6IsOfTheOwnUser) {
   const rt::SocketId client = sockets().connect_tcp("::1", sockets().local_port(server));
   if (client == rt::kNoSocket) GTEST_SKIP() << "no IPv6 loopback here";
   ASSERT_TRUE(frames_until_events(rt::NetworkEvent::Accept, 1));
-  EXPECT_TRUE(sockets().peer_of_own_user(watcher_->of_type(rt::NetworkEvent::Accept)[0].socket));
+  EXPECT_EQ(sockets().peer_user(watcher_->of_type(rt::NetworkEvent::Accept)[0].socket), rt::PeerUser::Own);
 }
 
 TEST(Ipv6Network, TheFirstFourGroups) {
