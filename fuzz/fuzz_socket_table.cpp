@@ -3,6 +3,7 @@
 // whatever came before, is always found.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,7 @@ namespace {
 rt::net_detail::TableEndpoint endpoint_from(FuzzedDataProvider& input) {
   rt::net_detail::TableEndpoint endpoint;
   const std::vector<std::uint8_t> bytes = input.ConsumeBytes<std::uint8_t>(endpoint.address.size());
-  std::memcpy(endpoint.address.data(), bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), endpoint.address.begin());
   endpoint.port = input.ConsumeIntegral<std::uint16_t>();
   return endpoint;
 }

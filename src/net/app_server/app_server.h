@@ -115,7 +115,8 @@ class AppServer {
 
   // Whether the client may see secrets such as account tokens: it answered
   // the password challenge, or it registered without a password as a program
-  // or local page of this machine, which could read the account file anyway.
+  // or local page of this machine not held by another user, which could read
+  // the account file anyway.
   bool trusted(double socket) const { return trusted_clients_.contains(static_cast<std::int64_t>(socket)); }
   // The password changed or the server goes: every client it accepted is
   // closed, those that proved the old password and those still holding its
