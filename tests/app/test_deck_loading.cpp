@@ -305,7 +305,8 @@ TEST(DeckLoadingTest, ATwiceUsedIdFromADeckCannotForgeADeveloperLogLine) {
   const std::string told = ::testing::internal::GetCapturedStderr();
   ::unsetenv("DRUVO_DEV");
   ASSERT_TRUE(started);
-  EXPECT_THAT(told, HasSubstr("button id A?- | Other 62 | FORGED: app client DRUVO Bridge authenticated? is used twice"));
+  EXPECT_THAT(told,
+              HasSubstr(R"(button id A?- \| Other 62 \| FORGED: app client DRUVO Bridge authenticated? is used twice)"));
   EXPECT_THAT(told, ::testing::Not(HasSubstr("\n- | Other 62 | FORGED")));
 }
 
