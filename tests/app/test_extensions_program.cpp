@@ -84,7 +84,8 @@ TEST_F(ExtensionsProgram, AnExtensionIsInstalledOnlyAfterTheUserSawWhatItsButton
   EXPECT_EQ(dialogs.back().kind, rt::DialogKind::Question);
   EXPECT_EQ(dialogs.back().text,
             "Install extension helpers?\n\nIt adds the deck Helpers with 3 buttons.\n"
-            "Its buttons run programs or shell commands.\nIts buttons write files.");
+            "Its buttons reach outside the program:\n- run programs or shell commands (Command Line)\n"
+            "- write, copy or delete files (File: Save Text)");
   harness.step_frames(3);
   harness.advance_ms(2500);
   harness.step_frames(3);

@@ -122,7 +122,7 @@ TEST_F(ImportedButtonProgram, NoImportsNothingAndNothingRuns) {
   EXPECT_EQ(harness.dialogs().asked().back().text,
             "Import this button into the deck?\n\n"
             "It starts on its triggers: Repeat Interval (every 1000 ms), DRUVO Trigger (DRUVO Deck Reload).\n"
-            "Its commands run programs or shell commands.");
+            "Its commands reach outside the program:\n- run programs or shell commands (Command Line)");
   EXPECT_EQ(editor->copy().button_count(), 2u);
   EXPECT_FALSE(editor->copy().changed());
   save_deck();
