@@ -132,8 +132,10 @@ DialogRequest DialogService::request(DialogKind kind, std::string text, std::str
 
 void DialogService::show_message(const std::string& text) { backend().ask(request(DialogKind::Message, text)); }
 
-bool DialogService::show_question(const std::string& text) {
-  return backend().ask(request(DialogKind::Question, text)).ok;
+bool DialogService::show_question(const std::string& text, QuestionDefault default_answer) {
+  DialogRequest question = request(DialogKind::Question, text);
+  question.question_default = default_answer;
+  return backend().ask(question).ok;
 }
 
 std::string DialogService::get_string(const std::string& prompt, const std::string& default_text) {

@@ -35,6 +35,11 @@ class Runtime;
 
 enum class DialogKind : unsigned char { Message, Question, TextInput, OpenFile, SaveFile };
 
+// The answer Return gives a question. No where Yes loses what cannot be had
+// back (a deck deleted or replaced, the decks loaded over, work closed
+// unsaved): only a deliberate Yes may lose it. Escape is No either way.
+enum class QuestionDefault : unsigned char { Yes, No };
+
 struct DialogRequest {
   DialogKind kind = DialogKind::Message;
   std::string text;          // the message, question or prompt
@@ -44,6 +49,7 @@ struct DialogRequest {
   // A text input whose typed text is shown as one '*' a character (a
   // password); the backends never show or log it.
   bool masked = false;
+  QuestionDefault question_default = QuestionDefault::Yes;  // questions only
 };
 
 struct DialogAnswer {
@@ -145,7 +151,7 @@ class DialogService {
 
   // Modal: the program stands still until the user answers.
   void show_message(const std::string& text);
-  bool show_question(const std::string& text);
+  bool show_question(const std::string& text, QuestionDefault default_answer = QuestionDefault::Yes);
   // The typed text; the empty text after Cancel.
   std::string get_string(const std::string& prompt, const std::string& default_text);
   // The same, typed masked and with no preset.

@@ -166,6 +166,9 @@ TEST(ZenityCommand, BuildsTheArgumentsOfEachKind) {
        {"zenity", "--info", "--no-markup", "--text=Line one\nLine two\nC:\\path <b>"}},
       {{DialogKind::Question, "Start anyway?", "", "", "DRUVO Core"},
        {"zenity", "--question", "--no-markup", "--text=Start anyway?", "--title=DRUVO Core"}},
+      // Return must not answer Yes where Yes loses something.
+      {{DialogKind::Question, "Delete it?", "", "", "", false, rt::QuestionDefault::No},
+       {"zenity", "--question", "--no-markup", "--text=Delete it?", "--default-cancel"}},
       {{DialogKind::TextInput, "Your_name C:\\x\r", "a;b_$x\\", "", ""},
        {"zenity", "--entry", "--text=Your__name C:\\\\x\n", "--entry-text=a;b_$x\\"}},
       {{DialogKind::TextInput, "Password?", "", "", "", true},
@@ -308,12 +311,15 @@ TEST(ZenityBackend, RealDialogsAnswerWhatTheUserTyped) {
   const Case cases[] = {
       {{DialogKind::TextInput, "Name?", "preset text", "", ""}, {true, "preset text"}},
       {{DialogKind::Question, "Sure?", "", "", ""}, {true, ""}},
+      // Return on a question whose Yes loses something answers No.
+      {{DialogKind::Question, "Delete it?", "", "", "", false, rt::QuestionDefault::No}, {false, ""}},
   };
+  constexpr int kCases = static_cast<int>(std::size(cases));
   // Declared before the backend, whose workers may still answer while it closes.
-  std::atomic<bool> answered[2] = {false, false};
-  DialogAnswer answers[2];
+  std::atomic<bool> answered[kCases] = {};
+  DialogAnswer answers[kCases];
   rt::ZenityDialogBackend backend(*zenity);
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < kCases; ++k) {
     const auto& c = cases[k];
     backend.ask_async(c.request, [&answered, &answers, k](DialogAnswer a) {
       answers[k] = std::move(a);
