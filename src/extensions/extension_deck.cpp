@@ -1,7 +1,6 @@
 #include "extensions/extension_deck.h"
 
 #include <string_view>
-#include <vector>
 
 #include "core/texts/texts.h"
 #include "extensions/extension_file.h"
@@ -18,15 +17,11 @@ namespace {
 
 void note_buttons(rt::Runtime& runtime, rt::Handle buttons, DeckSummary& summary) {
   rt::ListStore& lists = runtime.lists();
-  model::CommandEffects effects;
   for (std::size_t b = 0; b < lists.size(buttons); ++b) {
     if (!lists.is_map(buttons, b)) continue;
     ++summary.buttons;
-    model::note_command_effects(runtime, lists.get(buttons, b).handle(), effects);
+    model::note_command_effects(runtime, lists.get(buttons, b).handle(), summary.effects);
   }
-  summary.runs_programs = effects.runs_programs;
-  summary.writes_files = effects.writes_files;
-  summary.sends_http = effects.sends_http;
 }
 
 // A map of a JSON object text; kNoHandle for any other text.
@@ -99,12 +94,9 @@ std::string install_question(core::CoreState& core, const ExtensionFile& file, c
   const std::string buttons = std::to_string(deck.buttons);
   question += fill_in_order(text(deck.buttons == 1 ? "installAddsDeckOneButton" : "installAddsDeck"),
                             {shown_name(deck.name), buttons});
-  std::vector<std::string_view> effects;
-  if (deck.runs_programs) question += "\n" + text("installRunsPrograms");
-  if (deck.writes_files) question += "\n" + text("installWritesFiles");
-  if (deck.sends_http) question += "\n" + text("installSendsHttp");
-  if (!deck.runs_programs && !deck.writes_files && !deck.sends_http) question += "\n" + text("installReachesNothing");
-  return question;
+  if (deck.effects.reaches_nothing()) return question + "\n" + text("installReachesNothing");
+  const auto effect_text = [&core](std::string_view key) { return core::src_lan_message(core, "DeckEditor", key); };
+  return question + "\n" + text("installReaches") + "\n" + model::effects_lines(deck.effects, effect_text);
 }
 
 }  // namespace extensions

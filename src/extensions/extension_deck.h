@@ -1,12 +1,14 @@
 // What an extension's deck brings, read from its over_data before anything
 // is installed, and the question that tells the user before they agree:
-// the extension, the deck and its button count, and whether its buttons run
-// programs or shell commands, write files or send HTTP requests.
+// the extension, the deck and its button count, and what its buttons reach
+// outside the program.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "model/decks/button_effects.h"
 
 namespace rt {
 class Runtime;
@@ -23,9 +25,7 @@ struct DeckSummary {
   bool present = false;  // a deck the importer could add
   std::string name;
   std::size_t buttons = 0;
-  bool runs_programs = false;  // Execute Program, Command Line
-  bool writes_files = false;   // saves, copies or deletes a file
-  bool sends_http = false;     // HTTP request
+  model::CommandEffects effects;  // of all its buttons
 };
 
 // The deck the over_data text carries (a deck share string, protected or

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/button_effect_cases.h"
 #include "app/obj_main.h"
 #include "core/hashing/scramble.h"
 #include "core/version.h"
@@ -84,7 +85,8 @@ TEST_F(ExtensionsProgram, AnExtensionIsInstalledOnlyAfterTheUserSawWhatItsButton
   EXPECT_EQ(dialogs.back().kind, rt::DialogKind::Question);
   EXPECT_EQ(dialogs.back().text,
             "Install extension helpers?\n\nIt adds the deck Helpers with 3 buttons.\n"
-            "Its buttons run programs or shell commands.\nIts buttons write files.");
+            "Its buttons reach outside the program:\n- run programs or shell commands (Command Line)\n"
+            "- write, copy or delete files (File: Save Text)");
   harness.step_frames(3);
   harness.advance_ms(2500);
   harness.step_frames(3);
@@ -106,6 +108,33 @@ TEST_F(ExtensionsProgram, AnExtensionIsInstalledOnlyAfterTheUserSawWhatItsButton
   const auto fired = extension_triggers_fired();
   ASSERT_EQ(fired.size(), 1u);
   EXPECT_THAT(fired[0], HasSubstr(R"("trigger": "hello")"));
+}
+
+// The question before an extension's deck is installed names whatever its
+// buttons reach outside the program; "No" leaves the decks as they were.
+TEST_F(ExtensionsProgram, TheInstallQuestionNamesWhatEachKindOfCommandReaches) {
+  const std::size_t decks_before = decks();
+  auto question_for = [&](const std::string& commands) {
+    extension_test::Sections s;
+    s.name = "Free Alerts";
+    s.over = extension_test::share_over(harness.runtime().buffers(),
+                                        extension_test::deck_record("Alerts", "20300101000000000000009", {commands}), "");
+    harness.write_file("incoming/extension.dvx", extension_test::extension_text(s));
+    const std::size_t asked_before = harness.dialogs().asked().size();
+    install_from_menu(harness.path("incoming/extension.dvx"), false);
+    EXPECT_EQ(harness.dialogs().asked().size(), asked_before + 2) << commands;
+    return harness.dialogs().asked().back().text;
+  };
+  const std::string asked_first = "Install extension Free Alerts?\n\nIt adds the deck Alerts with 1 button.\n";
+  for (const button_effect_cases::EffectCase& c : button_effect_cases::kCases) {
+    EXPECT_EQ(question_for(std::string("[") + button_effect_cases::kHarmless + "," + c.command + "]"),
+              asked_first + "Its buttons reach outside the program:\n" + c.line)
+        << c.command;
+  }
+  EXPECT_EQ(question_for(std::string("[") + button_effect_cases::kHarmless + "]"),
+            asked_first + "Its buttons reach nothing outside the program and read no account's token or key.");
+  EXPECT_EQ(decks(), decks_before);
+  EXPECT_EQ(page(), extension_test::kPage);
 }
 
 // Names are refused only for what would take the kept copy elsewhere or

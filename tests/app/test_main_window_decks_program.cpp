@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "net/sockets/stay_informed.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
@@ -26,6 +28,8 @@
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window_state.h"
+#include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/share_dialogs.h"
 
 namespace {
@@ -186,6 +190,70 @@ TEST_F(MainWindowDecks, DeletingAsksWithTheTextOfWhereItCameFromAndTakesTheThumb
   EXPECT_TRUE(harness.file_exists(std::string("thumbnail/") + kAlpha + ".png"));
   EXPECT_EQ(has_picture(), (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(stored_names(), names());
+}
+
+// Return answers a question with its default: where Yes loses decks or an
+// edit for good, the default is No; Escape and No keep everything.
+TEST_F(MainWindowDecks, QuestionsWhoseYesLosesDecksOrAnEditDefaultToNo) {
+  rt::ScriptedDialogBackend& dialogs = harness.dialogs();
+  auto pick = [&](int code) {
+    harness.subsystems().context.show_menu_option = double(code);
+    harness.main().user_event(app::ObjMainEvent::MenuAction);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    const char* question_start;
+    rt::QuestionDefault expected;
+  };
+  const Case cases[] = {
+      {"delete from the menu",
+       [&] {
+         window().selected_deck = 1;
+         ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromMenu);
+       },
+       "Do you wish to delete this deck?", rt::QuestionDefault::No},
+      {"delete from the deck's own menu",
+       [&] {
+         window().selected_deck = 1;
+         ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromIcon);
+       },
+       "Do you wish to delete this deck?", rt::QuestionDefault::No},
+      {"load a backup over the decks", [&] { pick(ui::main_window::menu_code::kLoadBackup); }, "WARNING\nThis will erase",
+       rt::QuestionDefault::No},
+      // Copying asks whether to take the pictures along: nothing is lost either way.
+      {"copy a deck",
+       [&] {
+         window().selected_deck = 0;
+         ui::main_window::copy_selected_deck(*ops);
+       },
+       "Do you want to include all images", rt::QuestionDefault::Yes},
+      {"paste a deck that replaces one", [&] { ui::main_window::paste_deck(*ops); },
+       "This deck already exists under the name Alpha.", rt::QuestionDefault::No},
+      {"close the deck editor on an edit",
+       [&] {
+         ASSERT_TRUE(harness.main().open_deck_editor(kAlpha));
+         harness.step_frames(2);
+         auto* editor = harness.runtime().instances().first<ui::deck_editor::ObjDeckEditor>();
+         ASSERT_NE(editor, nullptr);
+         editor->copy().push();
+         editor->copy().set_deck_key("deck_name", "Renamed");
+         editor->cancel();
+       },
+       "Quit without saving any changes?", rt::QuestionDefault::No},
+  };
+  for (const Case& c : cases) {
+    const std::size_t asked = dialogs.asked().size();
+    dialogs.push_answer({false, ""});
+    c.ask();
+    ASSERT_GT(dialogs.asked().size(), asked) << c.what;
+    const rt::DialogRequest& question = dialogs.asked()[asked];
+    EXPECT_EQ(question.kind, rt::DialogKind::Question) << c.what;
+    EXPECT_EQ(question.text.rfind(c.question_start, 0), 0u) << c.what << ": " << question.text;
+    EXPECT_EQ(question.question_default, c.expected) << c.what;
+  }
+  // No took nothing.
+  EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
 }
 
 TEST_F(MainWindowDecks, DuplicatingGivesACopyWithItsOwnIdsLastAndSelected) {

@@ -14,6 +14,7 @@
 #include "net/sockets/connections.h"
 #include "peers/twitch_chat_peer.h"
 #include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 #include "support/obs_program.h"
@@ -239,6 +240,38 @@ TEST(TwitchChatProgram, LineBreaksInAChatTextStayInsideTheLine) {
   EXPECT_EQ(lines[0].find_first_of(std::string("\r\n\0", 3)), std::string::npos) << lines[0];
   EXPECT_THAT(lines[0], HasSubstr("JOIN #evil"));
   EXPECT_EQ(program.peer.received_starting("JOIN").size(), 1u);  // the login's own
+}
+
+// Chat can start a message box a line: however many come, a few stand open
+// at once, and each of the rest is shown in its turn or counted.
+TEST(TwitchChatProgram, AlertsFromChatOpenAFewMessageBoxesAtOnce) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  rt::ScriptedDialogBackend& boxes = program.harness.dialogs();
+  rt::DialogService& dialogs = program.harness.runtime().dialogs();
+  boxes.set_holding(true);
+  const std::size_t asked_before = boxes.asked().size();
+  constexpr std::size_t kLines = 300;
+  std::string lines;
+  for (std::size_t i = 0; i < kLines; ++i) lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!alert\r\n";
+  program.peer.send(lines);
+  auto accounted = [&] { return boxes.asked().size() - asked_before + dialogs.waiting_async_dialogs() + dialogs.async_dialogs_not_shown(); };
+  std::size_t most_open = 0;
+  ASSERT_TRUE(step_until(program.harness, [&] {
+    most_open = std::max(most_open, boxes.held());
+    return accounted() == kLines;
+  })) << accounted();
+  EXPECT_EQ(boxes.held(), rt::DialogService::kMostOpenAsync);
+  // Closing them shows the waiting ones in turn, never more than the few at once.
+  while (boxes.answer_held({true, ""})) {
+    program.harness.step_frames(1);
+    most_open = std::max(most_open, boxes.held());
+  }
+  EXPECT_LE(most_open, rt::DialogService::kMostOpenAsync);
+  EXPECT_EQ(dialogs.waiting_async_dialogs(), 0u);
+  EXPECT_EQ(boxes.asked().size() - asked_before + dialogs.async_dialogs_not_shown(), kLines);
+  for (std::size_t i = asked_before; i < boxes.asked().size(); ++i) EXPECT_EQ(boxes.asked()[i].text, "Alert from chat");
 }
 
 // Get Twitch Connection Info copies one field of a linked account into a

@@ -73,6 +73,8 @@ TEST_F(WindowCloseProgram, WhileADeckIsEditedTheCloseAsksAndNoKeepsTheProgramAnd
   harness.dialogs().push_answer({false, ""});
   close_window();
   EXPECT_EQ(questions(), 1u);
+  // Return would answer No: only a deliberate Yes leaves the edit unsaved.
+  EXPECT_EQ(harness.dialogs().asked().back().question_default, rt::QuestionDefault::No);
   EXPECT_EQ(harness.step_frames(20), 20) << "No: the program goes on";
   EXPECT_TRUE(edit_kept());
   EXPECT_EQ(shutdowns_fired(), 0u);

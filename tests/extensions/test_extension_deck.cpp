@@ -28,31 +28,33 @@ class ExtensionDeck : public ::testing::Test {
 };
 
 TEST_F(ExtensionDeck, NamesWhatTheButtonsReach) {
+  using model::Effect;
   struct Case {
     const char* what;
     std::vector<std::string> buttons;
-    bool runs, writes, http;
+    std::vector<Effect> found;
   };
   const Case cases[] = {
-      {"nothing of note", {R"([{"cmd": 20}, {"cmd": 148}])", "[]"}, false, false, false},
-      {"a program", {R"([{"cmd": 134}])"}, true, false, false},
-      {"a saved text", {R"([{"cmd": 126}])"}, false, true, false},
-      {"a saved CSV and a deleted file", {R"([{"cmd": 201}])", R"([{"cmd": 227}])"}, false, true, false},
-      {"a saved buffer", {R"([{"cmd": 111}])"}, false, true, false},
-      {"an HTTP request", {R"([{"cmd": 169}])"}, false, false, true},
-      {"all three", {R"([{"cmd": 169}, {"cmd": 135}, {"cmd": 140}])"}, true, true, true},
+      {"nothing of note", {R"([{"cmd": 20}, {"cmd": 15}])", "[]"}, {}},
+      {"a chat message", {R"([{"cmd": 20}, {"cmd": 148}])", "[]"}, {Effect::UsesChat}},
+      {"a program", {R"([{"cmd": 134}])"}, {Effect::RunsPrograms}},
+      {"a saved text", {R"([{"cmd": 126}])"}, {Effect::WritesFiles}},
+      {"a saved CSV and a deleted file", {R"([{"cmd": 201}])", R"([{"cmd": 227}])"}, {Effect::WritesFiles}},
+      {"a saved buffer", {R"([{"cmd": 111}])"}, {Effect::WritesFiles}},
+      {"an HTTP request", {R"([{"cmd": 169}])"}, {Effect::SendsHttp}},
+      {"three kinds", {R"([{"cmd": 169}, {"cmd": 135}, {"cmd": 140}])"},
+       {Effect::RunsPrograms, Effect::WritesFiles, Effect::SendsHttp}},
       // The executor takes the nearest whole number; a text runs as 0.
-      {"a type written as a fraction", {R"([{"cmd": 135.000001}])"}, true, false, false},
-      {"a type written as text", {R"([{"cmd": "135"}])"}, false, false, false},
+      {"a type written as a fraction", {R"([{"cmd": 135.000001}])"}, {Effect::RunsPrograms}},
+      {"a type written as text", {R"([{"cmd": "135"}])"}, {Effect::TalksToExtensions}},
+      {"a type the program does not know", {R"([{"cmd": 20}])", R"([{"cmd": 252}])"}, {Effect::Unknown}},
   };
   for (const Case& c : cases) {
     const extensions::DeckSummary s = summary(c.buttons);
     ASSERT_TRUE(s.present) << c.what;
     EXPECT_EQ(s.name, "Tools") << c.what;
     EXPECT_EQ(s.buttons, c.buttons.size()) << c.what;
-    EXPECT_EQ(s.runs_programs, c.runs) << c.what;
-    EXPECT_EQ(s.writes_files, c.writes) << c.what;
-    EXPECT_EQ(s.sends_http, c.http) << c.what;
+    EXPECT_EQ(s.effects.found(), c.found) << c.what;
   }
 }
 
@@ -62,7 +64,7 @@ TEST_F(ExtensionDeck, ReadsReleaseListsAndProtectedDecks) {
   const extensions::DeckSummary s = extensions::summarize_deck(runtime, share_over(runtime.buffers(), deck, "", true));
   ASSERT_TRUE(s.present);
   EXPECT_EQ(s.name, "Hidden");
-  EXPECT_TRUE(s.runs_programs);
+  EXPECT_TRUE(s.effects.has(model::Effect::RunsPrograms));
 }
 
 TEST_F(ExtensionDeck, BringsNoDeckTheImporterWouldRefuse) {
@@ -80,16 +82,21 @@ TEST_F(ExtensionDeck, TheQuestionNamesTheExtensionTheDeckAndWhatItReaches) {
   deck.present = true;
   deck.name = "Alerts\n\n\n\n\n\n\n\n\nand more";
   deck.buttons = 1;
+  deck.effects.add(rt::Value(15));
   EXPECT_EQ(extensions::install_question(core, file, deck),
             "Install extension Chat {tools}?\n\nIt adds the deck Alerts         and more with 1 button.\n"
-            "Its buttons run no programs or shell commands, write no files and send no HTTP requests.");
+            "Its buttons reach nothing outside the program and read no account's token or key.");
   // A name with braces takes no value meant for later.
   deck.name = "{x} {y}";
   deck.buttons = 12;
-  deck.runs_programs = deck.writes_files = deck.sends_http = true;
+  for (const int cmd : {169, 135, 140, 136}) deck.effects.add(rt::Value(cmd));
   EXPECT_EQ(extensions::install_question(core, file, deck),
             "Install extension Chat {tools}?\n\nIt adds the deck {x} {y} with 12 buttons.\n"
-            "Its buttons run programs or shell commands.\nIts buttons write files.\nIts buttons send HTTP requests.");
+            "Its buttons reach outside the program:\n"
+            "- run programs or shell commands (Command Line)\n"
+            "- write, copy or delete files (File Copy)\n"
+            "- send HTTP requests (HTTP request)\n"
+            "- open web addresses in the browser (Open URL)");
   deck.name = std::string(100, 'd');
   EXPECT_THAT(extensions::install_question(core, file, deck),
               ::testing::HasSubstr("It adds the deck " + std::string(64, 'd') + "... with 12 buttons."));

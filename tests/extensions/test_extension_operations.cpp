@@ -268,7 +268,8 @@ TEST_F(ExtensionOperations, AnExtensionWithOnlyADeckImportsItAndLeavesThePage) {
   ASSERT_TRUE(answer) << answer.reason();
   EXPECT_EQ(last_asked(),
             "Install extension Deck Only?\n\nIt adds the deck Helpers with 2 buttons.\n"
-            "Its buttons run programs or shell commands.\nIts buttons send HTTP requests.");
+            "Its buttons reach outside the program:\n- run programs or shell commands (Command Line)\n"
+            "- send HTTP requests (HTTP request)");
   EXPECT_EQ(page(), kPage);
   EXPECT_EQ(deck_count(), decks + 1);
   EXPECT_TRUE(harness.file_exists("bridge/extensions/installed/Deck Only.dvx"));

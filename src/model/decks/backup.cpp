@@ -178,7 +178,7 @@ bool scr_backup_save(rt::Runtime& runtime) {
 void scr_backup_load(rt::Runtime& runtime, core::CoreState& core, const Decks& decks, core::Alerts& alerts) {
   rt::DialogService& dialogs = runtime.dialogs();
   if (runtime.lists().exists(decks.main_json) && runtime.lists().size(decks.main_json) > 0 &&
-      !dialogs.show_question(core::src_lan_message(core, "BackUp", "loadWarning")))
+      !dialogs.show_question(core::src_lan_message(core, "BackUp", "loadWarning"), rt::QuestionDefault::No))
     return;
   const std::string path = dialogs.get_open_filename("DRUVO backup file|*.kvb;*.dvb", "");
   if (path.empty()) return;

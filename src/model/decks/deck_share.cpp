@@ -345,7 +345,8 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   const std::ptrdiff_t existing = deck_index_of(runtime, decks, unique_id);
   if (existing >= 0 && !quiet.truthy()) {
     const rt::Value name = maps.find(lists.get(decks.main_json, existing).handle(), deck_keys::deck_name);
-    if (!runtime.dialogs().show_question(core::src_lan_message(services.core, "generalAlerts", "alreadyExists", name))) {
+    if (!runtime.dialogs().show_question(core::src_lan_message(services.core, "generalAlerts", "alreadyExists", name),
+                                         rt::QuestionDefault::No)) {
       maps.destroy(deck);
       return;
     }

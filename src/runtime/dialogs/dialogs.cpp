@@ -98,6 +98,9 @@ DialogService::~DialogService() {
 }
 
 void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) {
+  // What the old backend leaves unanswered it never answers: no longer open.
+  backend_.reset();
+  open_async_ = 0;
   backend_ = std::move(backend);
   if (!backend_) return;
   // The backend dies before the service, so it may call back into it.
@@ -132,8 +135,10 @@ DialogRequest DialogService::request(DialogKind kind, std::string text, std::str
 
 void DialogService::show_message(const std::string& text) { backend().ask(request(DialogKind::Message, text)); }
 
-bool DialogService::show_question(const std::string& text) {
-  return backend().ask(request(DialogKind::Question, text)).ok;
+bool DialogService::show_question(const std::string& text, QuestionDefault default_answer) {
+  DialogRequest question = request(DialogKind::Question, text);
+  question.question_default = default_answer;
+  return backend().ask(question).ok;
 }
 
 std::string DialogService::get_string(const std::string& prompt, const std::string& default_text) {
@@ -176,13 +181,50 @@ std::int64_t DialogService::open_async(DialogRequest dialog) {
     runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
     hooked_ = true;
   }
-  std::int64_t id = next_id_++;
-  DialogKind kind = dialog.kind;
+  const std::int64_t id = next_id_++;
+  show_waiting();
+  if (open_async_.load() < kMostOpenAsync && waiting_.empty()) {
+    show_async(id, std::move(dialog));
+    return id;
+  }
+  if (!told_waiting_) {
+    std::fprintf(stderr, "druvo: %zu dialogs are open: the next ones wait their turn\n", kMostOpenAsync);
+    told_waiting_ = true;
+  }
+  if (waiting_.size() < kMostWaitingAsync) {
+    waiting_.push_back({id, std::move(dialog)});
+    return id;
+  }
+  if (not_shown_in_line_++ == 0)
+    std::fprintf(stderr, "druvo: %zu dialogs wait their turn: the next ones are not shown, only counted\n",
+                 kMostWaitingAsync);
+  ++not_shown_;
+  std::lock_guard lock(inbox_mutex_);
+  inbox_.push_back({id, dialog.kind, {}});
+  return id;
+}
+
+void DialogService::show_async(std::int64_t id, DialogRequest dialog) {
+  ++open_async_;
+  const DialogKind kind = dialog.kind;
   backend().ask_async(dialog, [this, id, kind](DialogAnswer answer) {
     std::lock_guard lock(inbox_mutex_);
     inbox_.push_back({id, kind, std::move(answer)});
+    --open_async_;
   });
-  return id;
+}
+
+void DialogService::show_waiting() {
+  while (open_async_.load() < kMostOpenAsync && !waiting_.empty()) {
+    Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    show_async(next.id, std::move(next.request));
+  }
+  if (!waiting_.empty() || !told_waiting_) return;
+  if (not_shown_in_line_ > 0)
+    std::fprintf(stderr, "druvo: %zu dialogs were not shown: too many came at once\n", not_shown_in_line_);
+  told_waiting_ = false;
+  not_shown_in_line_ = 0;
 }
 
 std::size_t DialogService::pending_answers() const {
@@ -211,6 +253,7 @@ void DialogService::poll() {
     }
     runtime_.instances().queue_async(AsyncEvent::Dialog, event);
   }
+  show_waiting();
 }
 
 }  // namespace rt

@@ -7,6 +7,12 @@
 // (the typed text; "1" after Yes, "" after No or Cancel) and "value"
 // ("result" read as a number).
 //
+// At most kMostOpenAsync asynchronous dialogs stand open at once (chat may
+// start a message box a line); later ones wait their turn, oldest first,
+// and are shown as earlier ones are answered. Past kMostWaitingAsync waiting
+// a dialog is not shown: it is answered Cancel at once and counted, and
+// stderr says so once, with the count once the line has emptied.
+//
 // Answers may come from another thread (the desktop backend waits for its
 // dialogs on worker threads); they wait in an inbox that poll() empties on
 // the frame thread. From its first asynchronous dialog on, the service runs
@@ -19,6 +25,7 @@
 // tests install a scripted backend.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -35,6 +42,11 @@ class Runtime;
 
 enum class DialogKind : unsigned char { Message, Question, TextInput, OpenFile, SaveFile };
 
+// The answer Return gives a question. No where Yes loses what cannot be had
+// back (a deck deleted or replaced, the decks loaded over, work closed
+// unsaved): only a deliberate Yes may lose it. Escape is No either way.
+enum class QuestionDefault : unsigned char { Yes, No };
+
 struct DialogRequest {
   DialogKind kind = DialogKind::Message;
   std::string text;          // the message, question or prompt
@@ -44,6 +56,7 @@ struct DialogRequest {
   // A text input whose typed text is shown as one '*' a character (a
   // password); the backends never show or log it.
   bool masked = false;
+  QuestionDefault question_default = QuestionDefault::Yes;  // questions only
 };
 
 struct DialogAnswer {
@@ -145,7 +158,7 @@ class DialogService {
 
   // Modal: the program stands still until the user answers.
   void show_message(const std::string& text);
-  bool show_question(const std::string& text);
+  bool show_question(const std::string& text, QuestionDefault default_answer = QuestionDefault::Yes);
   // The typed text; the empty text after Cancel.
   std::string get_string(const std::string& prompt, const std::string& default_text);
   // The same, typed masked and with no preset.
@@ -164,19 +177,40 @@ class DialogService {
   // Answers that have come in and wait for poll().
   std::size_t pending_answers() const;
 
+  static constexpr std::size_t kMostOpenAsync = 4;
+  static constexpr std::size_t kMostWaitingAsync = 64;
+  // Asynchronous dialogs handed to the backend and not answered yet, those
+  // waiting their turn, and those not shown in this run.
+  std::size_t open_async_dialogs() const { return open_async_.load(); }
+  std::size_t waiting_async_dialogs() const { return waiting_.size(); }
+  std::size_t async_dialogs_not_shown() const { return not_shown_; }
+
  private:
   struct Arrived {
     std::int64_t id;
     DialogKind kind;
     DialogAnswer answer;
   };
+  struct Waiting {
+    std::int64_t id;
+    DialogRequest request;
+  };
   DialogRequest request(DialogKind kind, std::string text, std::string default_text = {}, std::string filter = {});
   std::int64_t open_async(DialogRequest request);
+  void show_async(std::int64_t id, DialogRequest request);
+  void show_waiting();
 
   rt::Runtime& runtime_;
   std::string title_;
   std::int64_t next_id_ = 1;
   bool hooked_ = false;
+  // Down as each answer comes in, on whichever thread gives it.
+  std::atomic<std::size_t> open_async_ = 0;
+  // Frame thread only.
+  std::deque<Waiting> waiting_;
+  bool told_waiting_ = false;
+  std::size_t not_shown_in_line_ = 0;  // since the line began
+  std::size_t not_shown_ = 0;
   // The inbox outlives the backend, whose workers may still be answering
   // while it shuts down.
   mutable std::mutex inbox_mutex_;

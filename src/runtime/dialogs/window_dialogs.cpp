@@ -187,6 +187,7 @@ WindowDialogLayout make_layout(Display& display, const DialogRequest& request) {
     case DialogKind::Question: roles = {{DialogButton::Yes, "Yes"}, {DialogButton::No, "No"}}; break;
     default: roles = {{DialogButton::Ok, "OK"}, {DialogButton::Cancel, "Cancel"}}; break;
   }
+  if (request.kind == DialogKind::Question && request.question_default == QuestionDefault::No) layout.default_button = 1;
 
   const double title_height = line + 8;
   const std::string text = display_text(request.text);
@@ -331,7 +332,7 @@ void draw_dialog(Display& display, const Session& session, const WindowDialogLay
   for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
     const auto& button = layout.buttons[i];
     fill(display, button.rect, kButtonFill);
-    outline(display, button.rect, i == 0 ? kDefaultBorder : kBoxBorder);
+    outline(display, button.rect, i == layout.default_button ? kDefaultBorder : kBoxBorder);
     display.set_colour(kTextColour);
     display.draw_text(std::round(button.rect.centre_x()), std::round(button.rect.centre_y()), button.label);
   }
@@ -359,7 +360,7 @@ void handle_input(Input& input, Display& display, Session& session, const Window
   }
 
   if (input.key_pressed(vk::kEnter)) {
-    press(session, layout.buttons.front().role);
+    press(session, layout.buttons[layout.default_button].role);
   } else if (input.key_pressed(vk::kEscape)) {
     session.answer = DialogAnswer{};
   } else if (kind == DialogKind::Question && input.key_pressed('Y')) {

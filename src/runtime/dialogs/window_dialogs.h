@@ -7,7 +7,8 @@
 // frame by an overlay instance and answered from that frame's input; they
 // wait in line and are shown one at a time, oldest first.
 //
-// Keys: Enter is OK (Yes), Escape is Cancel (No); a question also takes Y
+// Keys: Enter is OK (Yes, or No for a question whose default is No),
+// Escape is Cancel (No); a question also takes Y
 // and N. A text field takes typed text and Backspace. The file dialogs are a
 // path field prefilled with the program folder and the default name; Open
 // wants an existing file, Save asks for OK a second time before it names an
@@ -46,6 +47,7 @@ struct WindowDialogLayout {
   DialogRect text;   // the message, question or prompt
   DialogRect field;  // empty without a text field
   std::vector<Button> buttons;
+  std::size_t default_button = 0;  // the one Enter presses
 };
 
 // Why OK on a file dialog cannot take `path` (absolute) yet, or "" when it

@@ -84,6 +84,7 @@ std::vector<std::string> zenity_command(const DialogRequest& request, const std:
       break;
     case DialogKind::Question:
       argv.insert(argv.end(), {"--question", "--no-markup", "--text=" + label_text(request.text, false)});
+      if (request.question_default == QuestionDefault::No) argv.push_back("--default-cancel");
       break;
     case DialogKind::TextInput:
       argv.insert(argv.end(),

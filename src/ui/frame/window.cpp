@@ -57,7 +57,7 @@ std::string Window::text(std::string_view section, std::string_view key) const {
 }
 
 bool Window::close_asking(std::string_view section, std::string_view key, bool work_to_lose) {
-  if (work_to_lose && !context_.dialogs().show_question(text(section, key))) return false;
+  if (work_to_lose && !context_.dialogs().show_question(text(section, key), rt::QuestionDefault::No)) return false;
   destroy();
   return true;
 }

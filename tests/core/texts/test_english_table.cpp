@@ -25,14 +25,14 @@ class EnglishTable : public ::testing::Test {
 
 TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
   const std::pair<const char*, std::size_t> expected[] = {
-      {"generalAlerts", 60},      {"VariableViewer", 12},      {"Bridge", 60},
+      {"generalAlerts", 60},      {"VariableViewer", 12},      {"Bridge", 58},
       {"buttonAppearance", 12},   {"VersionCheck", 38},        {"CommandsList", 9},
       {"ButtonEdit", 26},         {"Menu", 8},                 {"Tuvimpanel", 3},
       {"Twitch", 38},             {"mainMenu", 6},             {"InitVariables", 11},
       {"YouTubeConnection", 13},  {"DRUVOSettings", 29},       {"Triggers", 31},
       {"SourceFilterSettings", 10}, {"BackUp", 3},             {"CSV", 29},
       {"Scopes", 23},             {"OBS", 37},                 {"Decks", 1},
-      {"TwitchConnections", 31},  {"DeckEditor", 62},          {"language", 2},
+      {"TwitchConnections", 31},  {"DeckEditor", 78},          {"language", 2},
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
@@ -49,9 +49,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 979u);
+  EXPECT_EQ(keys, 993u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 979u);
+  EXPECT_EQ(core::english_texts().size(), 993u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {

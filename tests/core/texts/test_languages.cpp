@@ -219,7 +219,7 @@ TEST_F(LanguageChanges, ListsNewModifiedAndObsoleteEntries) {
   EXPECT_EQ(entry(lines, "oldSection", "delete"), "DELETE COMPLETE SECTION");
   EXPECT_EQ(entry(lines, "oldSection", "a"), "undefined");
   EXPECT_EQ(entry(lines, "language", "code"), "<none>");
-  EXPECT_EQ(lines.struct_ref()->get("Bridge").struct_ref()->size(), 60u);  // a missing section: all new
+  EXPECT_EQ(lines.struct_ref()->get("Bridge").struct_ref()->size(), 58u);  // a missing section: all new
   // Every built-in key but the two the file has unchanged, plus the two obsolete entries.
   EXPECT_EQ(entries(lines), core::english_texts().size() - 2u + 2u);
 }

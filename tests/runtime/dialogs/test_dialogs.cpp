@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -144,6 +145,59 @@ TEST_F(DialogTest, AHeldDialogIsAnsweredInTheFrameAfterTheUserAnswers) {
   EXPECT_EQ(watcher_->events[1]["result"], rt::Value("late"));
 }
 
+// Chat may start a message box a line: a few stand open, the next wait
+// their turn and are shown as earlier ones are answered, and past the line
+// they are answered at once and counted; stderr says so once each.
+TEST_F(DialogTest, AsyncDialogsOpenAFewAtOnceAndTheRestWaitTheirTurnOrAreCounted) {
+  constexpr std::size_t kOpen = rt::DialogService::kMostOpenAsync;
+  constexpr std::size_t kWaiting = rt::DialogService::kMostWaitingAsync;
+  constexpr std::size_t kAsked = 300;
+  scripted_->set_holding(true);
+  ::testing::internal::CaptureStderr();
+  std::set<std::int64_t> ids;
+  for (std::size_t i = 0; i < kAsked; ++i)
+    ids.insert(i % 3 == 2 ? dialogs().show_question_async("Sure?") : dialogs().show_message_async("Alert"));
+  EXPECT_EQ(ids.size(), kAsked);
+  EXPECT_EQ(scripted_->held(), kOpen);
+  EXPECT_EQ(dialogs().waiting_async_dialogs(), kWaiting);
+  EXPECT_EQ(dialogs().async_dialogs_not_shown(), kAsked - kOpen - kWaiting);
+  // Those not shown are answered Cancel at once.
+  frame();
+  EXPECT_EQ(watcher_->events.size(), kAsked - kOpen - kWaiting);
+  for (const EventContents& event : watcher_->events) EXPECT_EQ(event.at("status"), rt::Value(0));
+
+  // Each answer makes room for the next in line, never more than the few at once.
+  std::size_t answered = 0;
+  while (scripted_->answer_held({true, ""})) {
+    ++answered;
+    frame();
+    EXPECT_LE(scripted_->held(), kOpen);
+  }
+  EXPECT_EQ(answered, kOpen + kWaiting);
+  EXPECT_EQ(scripted_->asked().size(), kOpen + kWaiting);
+  EXPECT_EQ(dialogs().waiting_async_dialogs(), 0u);
+  std::set<std::int64_t> answered_ids;
+  for (const EventContents& event : watcher_->events) answered_ids.insert(event.at("id").int64_value());
+  EXPECT_EQ(answered_ids, ids);  // every one answered once: shown or counted
+  EXPECT_EQ(watcher_->events.size(), kAsked);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "druvo: 4 dialogs are open: the next ones wait their turn\n"
+            "druvo: 64 dialogs wait their turn: the next ones are not shown, only counted\n"
+            "druvo: 232 dialogs were not shown: too many came at once\n");
+}
+
+// The program's own messages, one at a time and answered, never wait.
+TEST_F(DialogTest, AsyncDialogsAnsweredAsTheyComeNeverWait) {
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 50; ++i) dialogs().show_message_async("Saved");
+  frame();
+  EXPECT_EQ(scripted_->asked().size(), 50u);
+  EXPECT_EQ(watcher_->events.size(), 50u);
+  EXPECT_EQ(dialogs().async_dialogs_not_shown(), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(DialogService, WithoutADisplayEveryDialogIsCancelledAndSaysSo) {
   rt::Runtime runtime;
   runtime.dialogs().set_backend(std::make_unique<rt::UnavailableDialogBackend>("no display"));
@@ -166,6 +220,9 @@ TEST(ZenityCommand, BuildsTheArgumentsOfEachKind) {
        {"zenity", "--info", "--no-markup", "--text=Line one\nLine two\nC:\\path <b>"}},
       {{DialogKind::Question, "Start anyway?", "", "", "DRUVO Core"},
        {"zenity", "--question", "--no-markup", "--text=Start anyway?", "--title=DRUVO Core"}},
+      // Return must not answer Yes where Yes loses something.
+      {{DialogKind::Question, "Delete it?", "", "", "", false, rt::QuestionDefault::No},
+       {"zenity", "--question", "--no-markup", "--text=Delete it?", "--default-cancel"}},
       {{DialogKind::TextInput, "Your_name C:\\x\r", "a;b_$x\\", "", ""},
        {"zenity", "--entry", "--text=Your__name C:\\\\x\n", "--entry-text=a;b_$x\\"}},
       {{DialogKind::TextInput, "Password?", "", "", "", true},
@@ -221,6 +278,42 @@ TEST(ZenityBackend, AnswersFromAWorkerThreadThroughTheInbox) {
   ASSERT_EQ(watcher.events.size(), 1u);
   EXPECT_EQ(watcher.events[0]["id"], rt::Value(id));
   EXPECT_EQ(watcher.events[0]["result"], rt::Value("Typed 7"));
+  fs::remove_all(dir);
+}
+
+// Three hundred asynchronous boxes start zenity, and a thread, for no more
+// than a few at a time; the rest are shown as those close.
+TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
+  std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
+  fs::path dir = ::mkdtemp(pattern.data());
+  const fs::path starts = dir / "starts", release = dir / "release";
+  rt::Runtime runtime;
+  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+  runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(
+      dir, "echo x >> '" + starts.string() + "'\nwhile [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n")));
+  auto started = [&] {
+    std::ifstream in(starts);
+    return static_cast<std::size_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+  };
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 300; ++i) runtime.dialogs().show_message_async("!alert");
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (started() < rt::DialogService::kMostOpenAsync && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(started(), rt::DialogService::kMostOpenAsync);
+
+  std::ofstream(release.string()) << "";
+  const std::size_t shown = rt::DialogService::kMostOpenAsync + rt::DialogService::kMostWaitingAsync;
+  while ((started() < shown || runtime.dialogs().open_async_dialogs() > 0) && std::chrono::steady_clock::now() < deadline) {
+    runtime.dialogs().poll();
+    std::this_thread::sleep_for(5ms);
+  }
+  runtime.dialogs().poll();
+  EXPECT_EQ(started(), shown);
+  EXPECT_EQ(runtime.dialogs().open_async_dialogs(), 0u);
+  EXPECT_EQ(runtime.dialogs().async_dialogs_not_shown(), 300 - shown);
+  ::testing::internal::GetCapturedStderr();
   fs::remove_all(dir);
 }
 
@@ -308,12 +401,15 @@ TEST(ZenityBackend, RealDialogsAnswerWhatTheUserTyped) {
   const Case cases[] = {
       {{DialogKind::TextInput, "Name?", "preset text", "", ""}, {true, "preset text"}},
       {{DialogKind::Question, "Sure?", "", "", ""}, {true, ""}},
+      // Return on a question whose Yes loses something answers No.
+      {{DialogKind::Question, "Delete it?", "", "", "", false, rt::QuestionDefault::No}, {false, ""}},
   };
+  constexpr int kCases = static_cast<int>(std::size(cases));
   // Declared before the backend, whose workers may still answer while it closes.
-  std::atomic<bool> answered[2] = {false, false};
-  DialogAnswer answers[2];
+  std::atomic<bool> answered[kCases] = {};
+  DialogAnswer answers[kCases];
   rt::ZenityDialogBackend backend(*zenity);
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < kCases; ++k) {
     const auto& c = cases[k];
     backend.ask_async(c.request, [&answered, &answers, k](DialogAnswer a) {
       answers[k] = std::move(a);

@@ -155,6 +155,32 @@ TEST_F(WindowDialogTest, ModalQuestionIsAnsweredByKeysAndClicks) {
   EXPECT_TRUE(input().close_requested());
 }
 
+// A question whose Yes loses something takes No for Enter and marks No as
+// the default; only Y or a click on Yes answers Yes.
+TEST_F(WindowDialogTest, AQuestionThatDefaultsToNoTakesEnterAsNo) {
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    bool yes;
+  } cases[] = {
+      {"Enter", [this] { key(rt::vk::kEnter); }, false},
+      {"Escape", [this] { key(rt::vk::kEscape); }, false},
+      {"Y", [this] { key('Y'); }, true},
+      {"click Yes", [this] { click(button(DialogKind::Question, DialogButton::Yes)); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act();
+    EXPECT_EQ(dialogs().show_question("Delete it?", rt::QuestionDefault::No), c.yes);
+  }
+  rt::DialogRequest question{DialogKind::Question, "Delete it?"};
+  EXPECT_EQ(backend_->layout(question).default_button, 0u);
+  question.question_default = rt::QuestionDefault::No;
+  const rt::WindowDialogLayout layout = backend_->layout(question);
+  ASSERT_EQ(layout.buttons.size(), 2u);
+  EXPECT_EQ(layout.buttons[layout.default_button].role, DialogButton::No);
+}
+
 // The program told to end (a signal) leaves nobody waiting for a person:
 // a dialog that waits ends as Cancel, and one asked afterwards never opens.
 TEST_F(WindowDialogTest, AModalInterruptEndsTheWaitingDialogAsCancel) {

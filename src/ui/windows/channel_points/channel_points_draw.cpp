@@ -224,7 +224,7 @@ void ObjChannelPoints::draw_form() {
 
   if (edit != 2 && draw_basic_button(ui, caller(), x + 339, y + 284, 76, 26, text("Menu", "delete"))) {
     const std::string question = ui.text("channelPointsWindow", "deleteAlert", boxes.text_box[kTitleBox]);
-    if (ui.dialogs().show_question(question)) delete_reward();
+    if (ui.dialogs().show_question(question, rt::QuestionDefault::No)) delete_reward();
   }
   if (draw_basic_button(ui, caller(), x + 25, y + 550, 100, 26, text("Menu", "cancel"))) {
     edit = 0;

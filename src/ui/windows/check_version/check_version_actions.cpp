@@ -164,7 +164,7 @@ bool ObjCheckVersion::draw_action_button(updates::CheckVersion& r, int product, 
   if (!draw_basic_button(ui, caller(), x + 535, button_y, 110, 41, caption)) return true;
   const updates::UpdateManifest* shown = r.shown_manifest();
   if (product == updates::kProductCore && update && shown && shown->beta &&
-      !ui.dialogs().show_question(text("VersionCheck", "betaPopup")))
+      !ui.dialogs().show_question(text("VersionCheck", "betaPopup"), rt::QuestionDefault::No))
     return false;
   if (update)
     updates::start_update(r, update_services(), product);

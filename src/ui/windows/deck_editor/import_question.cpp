@@ -116,11 +116,8 @@ std::string import_question(const Context& context, rt::Handle button) {
   }
   model::CommandEffects effects;
   model::note_command_effects(runtime, button, effects);
-  if (effects.runs_programs) question += "\n" + text("importRunsPrograms");
-  if (effects.writes_files) question += "\n" + text("importWritesFiles");
-  if (effects.sends_http) question += "\n" + text("importSendsHttp");
-  if (!effects.any()) question += "\n" + text("importReachesNothing");
-  return question;
+  if (effects.reaches_nothing()) return question + "\n" + text("importReachesNothing");
+  return question + "\n" + text("importReaches") + "\n" + model::effects_lines(effects, text);
 }
 
 }  // namespace ui::deck_editor

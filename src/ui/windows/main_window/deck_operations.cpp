@@ -128,7 +128,7 @@ bool delete_deck(DeckOperations& ops, DeleteAsked asked) {
   const char* key = asked == DeleteAsked::FromMenu ? "deleteConfirm" : "deleteDeck";
   const std::string question =
       ops.context.text(section, key, maps.find(deck, model::deck_keys::deck_name));
-  if (!ops.context.dialogs().show_question(question)) return false;
+  if (!ops.context.dialogs().show_question(question, rt::QuestionDefault::No)) return false;
 
   ops.services.triggers.keep_commands_of_runs();
   const std::string id = maps.find(deck, model::deck_keys::unique_id).to_text();

@@ -85,7 +85,7 @@ void close(TrayServices& s) {
 
 void tray_quit(TrayServices& s) {
   if (s.deck_editor_open && s.deck_editor_open() &&
-      !s.context.dialogs().show_question(s.context.text("generalAlerts", "quitWithoutSaving")))
+      !s.context.dialogs().show_question(s.context.text("generalAlerts", "quitWithoutSaving"), rt::QuestionDefault::No))
     return;
   if (s.shutdown) s.shutdown();
 }

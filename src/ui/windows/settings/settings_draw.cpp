@@ -141,7 +141,7 @@ bool ObjSettings::draw_server_and_options() {
 
 void ObjSettings::ask_protection() {
   if (enhancedProtection != currentEnhancedProtection && !(enhancedProtection > 0.5)) {
-    if (context().dialogs().show_question(text("protectionModeAlert"))) {
+    if (context().dialogs().show_question(text("protectionModeAlert"), rt::QuestionDefault::No)) {
       enhancedProtection = 0;
       currentEnhancedProtection = 0;
     } else {

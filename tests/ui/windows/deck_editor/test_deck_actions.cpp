@@ -351,7 +351,7 @@ TEST(DeckActions, ImportAsksWhatStartsTheButtonAndWhatItReachesAndNoImportsNothi
   EXPECT_EQ(w.dialogs->asked()[0].text,
             "Import this button into the deck?\n\n"
             "It starts on its triggers: Repeat Interval (every 1000 ms), DRUVO Trigger (DRUVO Deck Reload).\n"
-            "Its commands run programs or shell commands.");
+            "Its commands reach outside the program:\n- run programs or shell commands (Command Line)");
   EXPECT_EQ(w.copy.button_count(), 0u);
   EXPECT_EQ(w.copy.undo_steps(), 0u);
   EXPECT_FALSE(w.copy.changed());
@@ -370,17 +370,24 @@ TEST(DeckActions, TheImportQuestionNamesEachKindOfTrigger) {
     const char* question_end;  // after the first line and the blank one
   };
   const Case cases[] = {
+      {R"("triggers":[],"command_list":[{"cmd":20}],"release_list":[])",
+       "It has no triggers: it runs when pressed.\n"
+       "Its commands reach nothing outside the program and read no account's token or key."},
       {R"("triggers":[],"command_list":[{"cmd":1}],"release_list":[])",
        "It has no triggers: it runs when pressed.\n"
-       "Its commands run no programs or shell commands, write no files and send no HTTP requests."},
+       "Its commands reach outside the program:\n- send any request to OBS, which can read the stream key "
+       "(OBS Custom Packet)"},
+      // A text in "cmd" runs as type 0, Send to Extension.
       {R"("triggers":[{"trg":7,"key":65},{"trg":0,"message":"!go\nnow"},{"trg":7}],)"
        R"("command_list":[],"release_list":[{"cmd":169.0000001},{"cmd":"x"}])",
        "It starts on its triggers: Hotkey, Twitch Chat (!go now).\n"
-       "Its commands send HTTP requests."},
+       "Its commands reach outside the program:\n- send HTTP requests (HTTP request)\n"
+       "- send commands to extensions (Send to Extension)"},
       {R"("triggers":[{"trg":9,"updatetype":"SceneChanged"},{"trg":99},"not a trigger",{"trg":18}],)"
        R"("command_list":[{"cmd":134},{"cmd":126}],"release_list":[])",
        "It starts on its triggers: OBS Trigger (SceneChanged), trigger type ?, YouTube Chat.\n"
-       "Its commands run programs or shell commands.\nIts commands write files."},
+       "Its commands reach outside the program:\n- run programs or shell commands (Execute Program)\n"
+       "- write, copy or delete files (File: Save Text)"},
   };
   for (const Case& c : cases) {
     const rt::Handle button = rt::json::decode(w.runtime(), button_text("", "", c.lists));
