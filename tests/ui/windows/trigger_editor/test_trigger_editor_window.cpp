@@ -288,12 +288,31 @@ TEST(TriggerEditorWindow, RowsOutsideTheVisibleBandTakeNoPress) {
   EXPECT_TRUE(w.maps().find(w.record(6), "allow_empty_wildcard").truthy());
 }
 
-TEST(TriggerEditorWindow, ARecordOfNoKnownTypeTakesAFixedBandAndIsSavedUnchanged) {
+TEST(TriggerEditorWindow, ARecordOfNoKnownTypeTakesAnEmptyBandAndIsSavedUnchanged) {
   TriggerWorld w;
   w.set_triggers(R"([{"trg": 99, "x": "kept"}, {"trg": "chat"}, {"trg": 6}])");
   w.open();
-  EXPECT_THAT(w.world.draw_lines(), ::testing::Contains(::testing::HasSubstr("unknown")));
-  // Two fixed bands above the follower row: its Delete.
+  // Nothing is drawn in the two bands: no header, no arrows, no Delete,
+  // no field; the follower row's header stands below them.
+  const double left = w.editor_window->x, top = w.editor_window->y + te::kFirstRowTop;
+  const double follower = top + 2 * te::kUnknownBandHeight;
+  bool list_frame = false, follower_drawn = false;
+  for (const rt::DrawCall& call : w.world.draw_log()) {
+    // The rows come after the list's frame, over the deck editor's draws.
+    if (call.call == "outline" && call.x == left + 16 && call.y == top - 4) list_frame = true;
+    if (!list_frame) continue;
+    // (A header's light line starts a pixel above its band.)
+    if (call.y >= top - 1 && call.y < follower - 1) ADD_FAILURE() << "drawn: " << call.describe();
+    if (call.call == "text" && call.y >= follower && call.y < follower + 41) follower_drawn = true;
+    EXPECT_EQ(call.text.find("unknown"), std::string::npos) << call.describe();
+  }
+  EXPECT_TRUE(list_frame);
+  EXPECT_TRUE(follower_drawn);
+  // Where a header's Delete and down arrow would be, a press does nothing.
+  w.click_row(620, 41 - 20);
+  w.click_row(670, 41 - 15);
+  EXPECT_EQ(w.rows(), 3u);
+  // The follower row's Delete, two fixed bands down.
   w.click_row(620, 41 - 20, 2 * te::kUnknownBandHeight);
   EXPECT_EQ(w.rows(), 2u);
   w.save();
