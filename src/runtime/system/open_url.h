@@ -26,8 +26,8 @@ std::string url_refusal(const std::string& url);
 bool spawn_detached(const std::vector<std::string>& argv, std::string* error);
 
 // Opens an address url_refusal allows with the desktop's default handler
-// (xdg-open), started by `launcher`. The address is handed over as one argument, never
-// through a shell.
+// (xdg-open), started by `launcher`. The address is handed over as one
+// argument, never through a shell.
 bool open_url(const std::string& url, std::string* error, const UrlLauncher& launcher = spawn_detached);
 
 }  // namespace rt

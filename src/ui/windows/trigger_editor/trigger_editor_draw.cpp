@@ -100,7 +100,7 @@ void ObjTriggers::draw_list() {
       const double height = type ? type->band_height : kUnknownBandHeight;
       const RowPlace row = rows.next(height);
       // A record of a type this program does not know keeps its band and
-      // its place, shown empty: nothing here could edit it, move or drop it.
+      // its place and shows nothing in it: no header, no field.
       if (!row.shows || !type) continue;
       RowPass pass(*this, rows.row_caller(), row.top, i, record, type, height);
       // A deletion moved the rows below: the next frame draws them.
