@@ -19,6 +19,8 @@
 #include "ui/assets.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
+#include "ui/frame/window.h"
 #include "ui/menus/popup_menu.h"
 #include "model/command_lists/command_menus.h"
 
@@ -155,6 +157,51 @@ TEST_F(CommandEditorProgram, SaveAndCloseLeavesTheFileToTheDeckEditorsSave) {
   EXPECT_EQ(harness.read_file("json/decks_data.json"), before);
   const rt::Handle id2 = editor->copy().button(1);
   EXPECT_EQ(harness.runtime().lists().size(harness.runtime().maps().find(id2, "command_list").handle()), 2u);
+}
+
+// Ctrl+Tab from the command editor, as the program hands the keys to every
+// window over it: the first opens the variable viewer at the edited
+// button, in front of the editor, which waits; the second closes it, opens
+// no other, and the editor hears again. The deck editor and the main window
+// behind stay deaf throughout.
+TEST_F(CommandEditorProgram, CtrlTabOpensTheVariableViewerForTheButtonAndCtrlTabAgainClosesIt) {
+  rt::InstanceSystem& instances = harness.runtime().instances();
+  rt::Input& input = harness.runtime().input();
+  harness.step_frames(2);
+  ASSERT_TRUE(window->allow_click);
+  const auto ctrl_tab = [&] {
+    input.inject_key_down(rt::vk::kControl);
+    harness.step_frames(1);
+    input.inject_key_down(rt::vk::kTab);
+    harness.step_frames(1);
+    input.inject_key_up(rt::vk::kTab);
+    input.inject_key_up(rt::vk::kControl);
+    harness.step_frames(1);
+  };
+  const auto hearing = [&] {
+    std::string who;
+    if (harness.subsystems().interface.main_window.allow_click > 0.5) who += "main ";
+    instances.each<ui::frame::Window>([&](ui::frame::Window& w) {
+      if (w.allow_click) who += w.object_name() + " ";
+    });
+    return who;
+  };
+
+  ctrl_tab();
+  ASSERT_EQ(instances.count<ui::variable_viewer::ObjVariableWindow>(), 1u);
+  ui::variable_viewer::ObjVariableWindow* viewer = instances.first<ui::variable_viewer::ObjVariableWindow>();
+  EXPECT_EQ(viewer->master_id, window->id());
+  EXPECT_TRUE(viewer->fromCommandWin);
+  EXPECT_EQ(viewer->fromButtonID.to_text(), window->edited().button.button_id.to_text());
+  EXPECT_EQ(viewer->fromButtonID.to_text(), "ID2");
+  harness.step_frames(3);
+  EXPECT_EQ(hearing(), "obj_variable_window ");
+
+  ctrl_tab();
+  EXPECT_EQ(instances.count<ui::variable_viewer::ObjVariableWindow>(), 0u);
+  harness.step_frames(2);
+  EXPECT_EQ(instances.count<ui::variable_viewer::ObjVariableWindow>(), 0u);
+  EXPECT_EQ(hearing(), "obj_edit_commands ");
 }
 
 // The add-command menu of the editor the program opens: "Developer Special"

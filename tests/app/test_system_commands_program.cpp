@@ -32,7 +32,7 @@ TEST(ProgramSystemCommands, KeysAndButtonsReachTheDesktopAndAreLetGoWhenRunsEnd)
   EXPECT_EQ(events.events(),
             (std::vector<SynthesizedEvent>{{SynthesizedEvent::Kind::Move, 40, 50, 0, 0, false}, key_event(0xffe3, true),
                                            key_event(0x61, true), button_event(3, true)}));
-  EXPECT_THAT(harness.alerts(), ::testing::Contains(::testing::HasSubstr("[file:///etc/passwd] was not opened")));
+  EXPECT_THAT(harness.alerts(), ::testing::Contains(::testing::HasSubstr("[--version] was not opened")));
   EXPECT_TRUE(harness.triggers().run_going("hold"));
 
   events.clear();

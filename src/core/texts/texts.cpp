@@ -109,10 +109,9 @@ std::string fill_placeholders(std::string text, std::span<const rt::Value> value
 std::string_view url_refusal_key(rt::UrlRefusal refusal) {
   switch (refusal) {
     case rt::UrlRefusal::None: return "";
+    case rt::UrlRefusal::Empty: return "urlEmpty";
+    case rt::UrlRefusal::ReadAsOption: return "urlReadAsOption";
     case rt::UrlRefusal::ControlCharacter: return "urlControlCharacter";
-    case rt::UrlRefusal::NoRecipient: return "urlNoRecipient";
-    case rt::UrlRefusal::NotWebOrMail: return "urlNotWebOrMail";
-    case rt::UrlRefusal::NoHost: return "urlNoHost";
   }
   return "";
 }

@@ -20,43 +20,23 @@ void set_error(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
 
-bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
-  const std::size_t n = std::strlen(prefix);
-  if (text.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 UrlRefusal url_refusal_of(const std::string& url) {
+  if (url.empty()) return UrlRefusal::Empty;
+  // xdg-open takes "--help" and its like as its own options.
+  if (url.front() == '-') return UrlRefusal::ReadAsOption;
   for (unsigned char c : url)
     if (c < 0x20 || c == 0x7F) return UrlRefusal::ControlCharacter;
-  // A mail address goes to the mail program: it names no host to check.
-  if (starts_with_ignoring_case(url, "mailto:")) return url.size() > 7 ? UrlRefusal::None : UrlRefusal::NoRecipient;
-  std::size_t rest = 0;
-  if (starts_with_ignoring_case(url, "http://"))
-    rest = 7;
-  else if (starts_with_ignoring_case(url, "https://"))
-    rest = 8;
-  else
-    return UrlRefusal::NotWebOrMail;
-  const std::size_t host_end = url.find_first_of("/?#", rest);
-  if ((host_end == std::string::npos ? url.size() : host_end) == rest) return UrlRefusal::NoHost;
   return UrlRefusal::None;
 }
 
 std::string url_refusal(const std::string& url) {
   switch (url_refusal_of(url)) {
     case UrlRefusal::None: return "";
+    case UrlRefusal::Empty: return "the address is empty";
+    case UrlRefusal::ReadAsOption: return "the address begins with '-' and would be read as an option";
     case UrlRefusal::ControlCharacter: return "the address holds a control character";
-    case UrlRefusal::NoRecipient: return "the address names no one to write to";
-    case UrlRefusal::NotWebOrMail: return "only http://, https:// and mailto: addresses can be opened";
-    case UrlRefusal::NoHost: return "the address names no host";
   }
   return "";
 }

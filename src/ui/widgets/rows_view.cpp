@@ -65,4 +65,9 @@ double wheel_rows(const RowsView& view, const Caller& caller, double position, i
   return std::max(0.0, position + view.wheel_step * notches);
 }
 
+double wheel_rows_within(const RowsView& view, const Caller& caller, double position, int notches, double range) {
+  if (!caller.allow_click || !(range > 0.5)) return position;
+  return std::clamp(position + view.wheel_step * notches, 0.0, range);
+}
+
 }  // namespace ui

@@ -100,5 +100,10 @@ double scroll_rows(Context& ui, const Caller& caller, const RowsView& view, doub
 // Wheel notches (up negative, down positive) while the window takes input:
 // never below 0; the bar bounds the other end when it is next drawn.
 double wheel_rows(const RowsView& view, const Caller& caller, double position, int notches);
+// The same for a window that bounds both ends at once by the range its
+// last frame measured: nothing while the rows fit (a range of 0.5 or
+// less), else within 0..range, so the frame the notch lands in never
+// shows the rows past their end.
+double wheel_rows_within(const RowsView& view, const Caller& caller, double position, int notches, double range);
 
 }  // namespace ui

@@ -28,6 +28,11 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// How long a wait for a copy to start, crash or end lasts before the test
+// fails: each takes well under a second, many times that on a loaded
+// machine, and a fault that keeps a copy from it fails the test in seconds.
+constexpr auto kPatience = std::chrono::seconds(10);
+
 std::string crashing_executable() {
   const fs::path path = fs::read_symlink("/proc/self/exe").parent_path() / "druvo_crashing";
   return fs::exists(path) ? path.string() : std::string();
@@ -126,7 +131,7 @@ class AdoptRestarts : public ::testing::Test {
     return pid;
   }
 
-  // Waits up to a minute for the process (a child, or a copy adopted) to
+  // Waits up to kPatience for the process (a child, or a copy adopted) to
   // end; its exit code, -1 when it did not end by itself.
   int wait_for(pid_t pid) {
     const int status = wait_status(pid);
@@ -134,7 +139,7 @@ class AdoptRestarts : public ::testing::Test {
   }
   // The same, the status as waitpid gives it; -1 when it did not end.
   int wait_status(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) return -1;
@@ -144,7 +149,7 @@ class AdoptRestarts : public ::testing::Test {
   }
   // Waits until the program's output holds `count` lines "running".
   bool wait_for_running(const CrashHome& home, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (count_of(home.text("output.txt"), "running\n") < count && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return count_of(home.text("output.txt"), "running\n") >= count;
@@ -152,7 +157,7 @@ class AdoptRestarts : public ::testing::Test {
 
   // Waits until the folder has seen `count` starts; their process ids.
   std::vector<pid_t> wait_for_starts(const CrashHome& home, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (home.starts().size() < count && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::vector<pid_t> pids = home.starts();
@@ -195,7 +200,7 @@ TEST_F(AdoptRestarts, ACrashIsLoggedRunsItsCrashButtonAndStartsTheProgramAgain) 
   EXPECT_THAT(settings_after_crash, HasSubstr("[last_crash_data]"));
   EXPECT_THAT(settings_after_crash, HasSubstr("crash_number=\"1.000000\""));
   // Let it get going, then end it as the user would: a clean end.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (count_of(home.text("output.txt"), "running\n") < 2 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ::kill(starts[1], SIGTERM);
@@ -252,7 +257,7 @@ TEST_F(AdoptRestarts, AFatalSignalWithTheRestartOffLeavesTheQuestionForTheNextSt
   ASSERT_NE(first, 0);
   ASSERT_TRUE(WIFSIGNALED(wait_status(first))) << home.text("output.txt");
   // The copy that finishes the crash ends by itself, starting none.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (!children().empty() && std::chrono::steady_clock::now() < deadline) {
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }

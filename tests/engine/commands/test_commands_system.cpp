@@ -223,33 +223,41 @@ TEST_F(SystemCommands, CommandLineKeepsInsertedValuesApartFromTheUsersTextAndSta
   EXPECT_EQ(lines[0].folder, "/home/streamer/druvo/");
 }
 
-TEST_F(SystemCommands, OpenUrlOpensOnlyWebAndMailAddressesAndSaysWhyOthersAreRefused) {
+TEST_F(SystemCommands, OpenUrlOpensEveryAddressButAnOptionAControlCharacterOrNothingAndSaysWhy) {
   struct Case {
-    std::string url;
-    bool opened;
+    std::string json;     // "b0" as the record holds it
+    std::string address;  // what it reads as
+    std::string why;      // empty: opened
   };
   const Case cases[] = {
-      {"https://twitch.tv/streamer", true},
-      {"HTTP://example.com/?q=a b", true},
-      {"mailto:fan@example.com", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"/usr/bin/xterm", false},
-      {"--help", false},
-      {"", false},
+      {"https://twitch.tv/streamer", "https://twitch.tv/streamer", ""},
+      {"HTTP://example.com/?q=a b", "HTTP://example.com/?q=a b", ""},
+      {"mailto:fan@example.com", "mailto:fan@example.com", ""},
+      {"steam://rungameid/730", "steam://rungameid/730", ""},
+      {"discord://discord.com/channels/1/2", "discord://discord.com/channels/1/2", ""},
+      {"spotify:track:4uLU6hMCjMI75M1A2tKUQC", "spotify:track:4uLU6hMCjMI75M1A2tKUQC", ""},
+      {"obsstudio://", "obsstudio://", ""},
+      {"file:///home/streamer/overlay.html", "file:///home/streamer/overlay.html", ""},
+      {"/home/streamer/clips/intro.mp4", "/home/streamer/clips/intro.mp4", ""},
+      {"--help", "--help", "the address begins with '-' and would be read as an option"},
+      {"https://example.com/\\nmore", "https://example.com/\nmore", "the address holds a control character"},
+      {"", "", "the address is empty"},
   };
   std::vector<std::string> records;
-  for (const Case& c : cases) records.push_back(R"("cmd": 136, "b0": ")" + c.url + "\"");
+  for (const Case& c : cases) records.push_back(R"("cmd": 136, "b0": ")" + c.json + "\"");
   start(records);
   frame_after(1);
-  std::vector<std::string> opened;
-  for (const Case& c : cases)
-    if (c.opened) opened.push_back(c.url);
+  std::vector<std::string> opened, alerts;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    if (c.why.empty())
+      opened.push_back(c.address);
+    else
+      alerts.push_back("The address [" + c.address + "] was not opened: " + c.why + ". Button b, command Open URL (#" +
+                       std::to_string(i) + ").");
+  }
   EXPECT_EQ(world_.programs.urls, opened);
-  ASSERT_EQ(alerts_.texts.size(), 5u);
-  EXPECT_EQ(alerts_.texts[0],
-            "The address [file:///etc/passwd] was not opened: only http://, https:// and mailto: addresses can be "
-            "opened. Button b, command Open URL (#3).");
+  EXPECT_EQ(alerts_.texts, alerts);
 }
 
 // ---- The desktop's own forms, for real ----

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "command_list_world.h"
 
 namespace {
@@ -72,6 +75,36 @@ TEST(CommandHistory, AnEditInALaterVersionLeavesUndoingToTheStartClean) {
   history.mark_changed();
   history.undo();
   EXPECT_FALSE(history.changed());
+}
+
+// What reaches every version (a rename of an OBS source, say) reaches the
+// list the editor shows after any undo or redo, and no freed version.
+TEST(CommandHistory, ForEachListVisitsTheCurrentFiledAndUndoneVersionsOnceEach) {
+  World world;
+  const rt::Handle opened = world.make("A B");
+  model::CommandHistory history(world.lists(), opened);
+  std::vector<rt::Handle> made{opened};
+  history.on_snapshot([&](rt::Handle, rt::Handle copy) { made.push_back(copy); });
+  for (int i = 0; i < 22; ++i) history.snapshot();  // the opened version and the first copy go
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(history.undo());
+  ASSERT_EQ(history.undo_steps(), 17u);
+  ASSERT_EQ(history.redo_steps(), 3u);
+
+  std::vector<rt::Handle> visited;
+  history.for_each_list([&](rt::Handle list) {
+    EXPECT_TRUE(world.lists().exists(list));
+    visited.push_back(list);
+    world.maps().set(world.row(list, 0), "tag", "R");
+  });
+  ASSERT_FALSE(visited.empty());
+  EXPECT_EQ(visited.front(), history.commands());
+  std::vector<rt::Handle> kept(made.begin() + 2, made.end());
+  std::sort(kept.begin(), kept.end());
+  std::sort(visited.begin(), visited.end());
+  EXPECT_EQ(visited, kept);
+
+  while (history.redo()) EXPECT_EQ(world.describe(history.commands()), "R B");
+  while (history.undo()) EXPECT_EQ(world.describe(history.commands()), "R B");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -160,6 +161,20 @@ class WsClientTest : public net_tests::NetworkTest {
     }
     return server_messages(0);
   }
+
+  // The client answers within a frame or two of what it was sent, so a
+  // wait for an answer that a fault holds back ends the test in seconds;
+  // frames_until's minute is for bulk transfers.
+  bool frames_within(std::chrono::seconds patience, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      frame();
+      if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  }
+  static constexpr std::chrono::seconds kAnswerPatience{10};
 
   bool open() { return connections_.record(socket_) != rt::kNoHandle; }
   int kind() { return static_cast<int>(connections_.field(socket_, net::slot::kKind).real()); }
@@ -626,7 +641,10 @@ TEST_F(WsClientTest, ServerFramesOfTheConformanceCases) {
         frames.emplace_back(frame.first, frame.payload);
       return frames;
     };
-    frames_until([&] { return sent().size() >= c.sent.size(); });
+    // A case the client does not answer in full ends the table: the rest
+    // would each wait as long.
+    ASSERT_TRUE(frames_within(kAnswerPatience, [&] { return sent().size() >= c.sent.size(); }))
+        << ::testing::PrintToString(sent());
     server_messages_settled();
     EXPECT_EQ(sent(), c.sent);
     EXPECT_EQ(open(), c.stays_open);

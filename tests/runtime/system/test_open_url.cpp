@@ -23,7 +23,9 @@ struct Recorder {
   }
 };
 
-TEST(OpenUrl, WebAddressesGoToTheOpenerAsOneArgument) {
+// Whatever the address names, the desktop's handler for it decides: a web
+// page, mail, a program's own link, a local file.
+TEST(OpenUrl, EveryAddressGoesToTheOpenerAsOneArgument) {
   Recorder recorder;
   const std::vector<std::string> urls = {
       "https://id.twitch.tv/oauth2/authorize?client_id=x&scope=chat:read+chat:edit",
@@ -32,36 +34,46 @@ TEST(OpenUrl, WebAddressesGoToTheOpenerAsOneArgument) {
       "https://example.com/a;rm -rf ~;$(reboot)`id`|cat&'\"",
       "mailto:someone@example.com?subject=Hi there",
       "MailTo:a@b.example",
+      "mailto:",
+      "steam://rungameid/730",
+      "discord://discord.com/channels/1/2",
+      "spotify:track:4uLU6hMCjMI75M1A2tKUQC",
+      "obsstudio://",
+      "file:///home/streamer/overlay.html",
+      "/home/streamer/clips/intro file.mp4",
+      "notes.txt",
+      "https://",
   };
   for (const auto& url : urls) {
     std::string error;
     EXPECT_TRUE(rt::open_url(url, &error, recorder.launcher())) << url << ": " << error;
+    EXPECT_EQ(rt::url_refusal_of(url), rt::UrlRefusal::None) << url;
   }
   ASSERT_EQ(recorder.calls.size(), urls.size());
   for (std::size_t i = 0; i < urls.size(); ++i)
     EXPECT_EQ(recorder.calls[i], (std::vector<std::string>{"xdg-open", urls[i]}));
 }
 
-TEST(OpenUrl, RefusesOtherSchemesAndMalformedAddresses) {
+// Only what the opener would misread: its own options, a line cut in two,
+// nothing at all.
+TEST(OpenUrl, RefusesAnOptionAControlCharacterAndAnEmptyAddress) {
   Recorder recorder;
   const struct {
     const char* url;
+    rt::UrlRefusal refusal;
     const char* why;
   } cases[] = {
-      {"file:///etc/passwd", "only http"},
-      {"javascript:alert(1)", "only http"},
-      {"mailto:", "no one to write to"},
-      {"mailto:a@b.example\r\nBcc: c@d.example", "control character"},
-      {"ftp://example.com", "only http"},
-      {"--help https://example.com", "only http"},
-      {"example.com", "only http"},
-      {"", "only http"},
-      {"https://", "no host"},
-      {"http:///etc/passwd", "no host"},
-      {"https://example.com/\nsecond line", "control character"},
+      {"--help", rt::UrlRefusal::ReadAsOption, "option"},
+      {"--manual https://example.com", rt::UrlRefusal::ReadAsOption, "option"},
+      {"-", rt::UrlRefusal::ReadAsOption, "option"},
+      {"mailto:a@b.example\r\nBcc: c@d.example", rt::UrlRefusal::ControlCharacter, "control character"},
+      {"https://example.com/\nsecond line", rt::UrlRefusal::ControlCharacter, "control character"},
+      {"steam://run\x7F", rt::UrlRefusal::ControlCharacter, "control character"},
+      {"", rt::UrlRefusal::Empty, "empty"},
   };
   for (const auto& c : cases) {
     std::string error;
+    EXPECT_EQ(rt::url_refusal_of(c.url), c.refusal) << c.url;
     EXPECT_FALSE(rt::open_url(c.url, &error, recorder.launcher())) << c.url;
     EXPECT_NE(error.find(c.why), std::string::npos) << error;
   }

@@ -228,6 +228,25 @@ TEST(RowsView, WheelNotchesStopAtTheTopAndWaitForInput) {
   EXPECT_EQ(ui::wheel_rows(view, deaf, 10, 1), 10);
 }
 
+TEST(RowsView, WheelNotchesWithinARangeStopAtBothEndsAndNeedOneAboveAHalf) {
+  const ui::RowsView view = band_view();
+  const ui::Caller listening{1, true}, deaf{1, false};
+  const struct {
+    double position;
+    int notches;
+    double range;
+    double after;
+  } cases[] = {
+      {10, -1, 100, 0},  {0, -1, 100, 0},   {10, 1, 100, 35},  {90, 1, 100, 100},
+      {100, 2, 100, 100}, {0, 1, 0.5, 0},   {0, 1, -280, 0},   {0, 1, 0.6, 0.6},
+      {120, -1, 100, 95}, // left past a shorter list's end, brought back
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::wheel_rows_within(view, listening, c.position, c.notches, c.range), c.after)
+        << c.position << " " << c.notches << " in " << c.range;
+  EXPECT_EQ(ui::wheel_rows_within(view, deaf, 10, 1, 100), 10);
+}
+
 // Rows of differing heights, shaded by their index, the first cut by the
 // band's top, one under the pointer lit, and the bar beside them.
 void draw_rows_scene(ui::Context& ui, const ui::Caller& caller) {

@@ -5,6 +5,7 @@
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/menus/popup_menu.h"
 #include "ui/windows/patch_notes/patch_notes.h"
 
 namespace ui::check_version {
@@ -86,6 +87,29 @@ void WindowHost::update_window_opened(updates::CheckVersion& record) {
   updates::Updater* updater = hooks_.updater ? hooks_.updater() : nullptr;
   if (!updater) return;
   rt::InstanceSystem& instances = context_.runtime().instances();
+  rt::Instance* obj_main = hooks_.obj_main ? hooks_.obj_main() : nullptr;
+  const auto opener_of = [&](rt::Instance& instance) {
+    if (&instance == obj_main && hooks_.main_allow_click) return frame::Opener(instance, *hooks_.main_allow_click);
+    if (auto* window = dynamic_cast<frame::Window*>(&instance)) return frame::Opener(*window, window->allow_click);
+    return frame::Opener::keeping_input(instance);
+  };
+  // A menu open now closes without a choice, and its opener, still deaf,
+  // reports to the update window instead: it hears again only once the
+  // update window goes, never beside it.
+  bool menu_open = false;
+  rt::InstanceId menu_master = 0;
+  instances.each<menus::ObjShowMenu>([&](menus::ObjShowMenu& menu) {
+    menu_open = true;
+    menu_master = menu.state().master_id;
+    menu.destroy();
+  });
+  if (menu_open) {
+    rt::Instance* master = instances.find(menu_master);
+    if (master) master->set_alarm(frame::kInputAlarm, rt::kAlarmOff);
+    frame::open_window<ObjCheckVersion>(master ? opener_of(*master) : frame::Opener::nobody(instances), kDepth,
+                                        context_, *updater, record, hooks_.services);
+    return;
+  }
   const double& startup = updater->services().checkVersionStartup;
   // A check the user asked for holds the window that takes input now
   // deaf; one that started itself at start-up leaves it alone.
@@ -98,7 +122,6 @@ void WindowHost::update_window_opened(updates::CheckVersion& record) {
     if (hold && opener.id() != 0) opener.take_input();
     opener = hold ? frame::Opener(hearing, allow_click) : frame::Opener::keeping_input(hearing);
   };
-  rt::Instance* obj_main = hooks_.obj_main ? hooks_.obj_main() : nullptr;
   if (obj_main && hooks_.main_allow_click && *hooks_.main_allow_click > 0.5)
     consider(*obj_main, *hooks_.main_allow_click);
   instances.each<frame::Window>([&](frame::Window& window) {

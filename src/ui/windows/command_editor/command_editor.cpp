@@ -257,8 +257,10 @@ RowsView ObjEditCommands::view() const {
                   .wheel_step = kWheelStep};
 }
 
-void ObjEditCommands::on_mouse_wheel_up() { scroll_y = wheel_rows(view(), caller(), scroll_y, -1); }
-void ObjEditCommands::on_mouse_wheel_down() { scroll_y = wheel_rows(view(), caller(), scroll_y, +1); }
+void ObjEditCommands::on_mouse_wheel_up() { scroll_y = wheel_rows_within(view(), caller(), scroll_y, -1, scroll_range); }
+void ObjEditCommands::on_mouse_wheel_down() {
+  scroll_y = wheel_rows_within(view(), caller(), scroll_y, +1, scroll_range);
+}
 
 ObjEditCommands* open_command_editor(deck_editor::ObjDeckEditor& editor, CommandEditorServices services,
                                      const EditedList& edited) {

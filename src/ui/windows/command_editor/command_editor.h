@@ -125,6 +125,9 @@ class ObjEditCommands final : public frame::ToolWindow {
   std::optional<rt::SoundId> test_audio;
   double scroll_y = 0;
   double content_height = 0;
+  // How far the list scrolls, as the last drawn frame measured it; the
+  // wheel stays within it.
+  double scroll_range = 0;
   // A drag of rows: -1 in drag_x while none, else the grab's offset in the row.
   double drag_x = -1, drag_y = 0;
   bool dragging_rows() const { return drag_x != -1; }

@@ -365,8 +365,8 @@ void ObjEditCommands::draw_rows() {
       hovering_id = -1;
       hovering_y = 0;
     }
-    const double range = content_height - kEndSlot + kListTop - (w_height - 180);
-    scroll_y = scroll_rows(ui, caller(), band, range, scroll_y);
+    scroll_range = content_height - kEndSlot + kListTop - (w_height - 180);
+    scroll_y = scroll_rows(ui, caller(), band, scroll_range, scroll_y);
     if (request.click_action != -1) carry_out(request);
     if (moving_offset != 0) draw_slide();
   }

@@ -34,7 +34,7 @@ inline constexpr double kAddRowHeight = 30;
 // The scroll range leaves this much of the list in view at its end.
 inline constexpr double kListPage = 400;
 inline constexpr double kWheelStep = 25;
-// A record of no type the editor knows takes a band of its own.
+// A record of no type the editor knows takes a band of its own, empty.
 inline constexpr double kUnknownBandHeight = 41;
 inline constexpr int kLoadRewardsEvent = 1;
 

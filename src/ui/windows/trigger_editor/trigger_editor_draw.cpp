@@ -29,8 +29,6 @@ namespace {
 constexpr Colour kPanel = Colour::rgb(0x2F2F2F);
 constexpr Colour kAddLit = Colour::rgb(0x555555);
 constexpr double kAddIcon = 9;
-// What the header calls a record of no type the editor knows.
-constexpr const char* kUnknownType = "unknown";
 
 // Moves the element at `from` to `to` (neighbours), its ownership with it.
 void move_element(rt::ListStore& lists, rt::Handle list, std::ptrdiff_t from, std::ptrdiff_t to) {
@@ -101,7 +99,9 @@ void ObjTriggers::draw_list() {
           record == rt::kNoHandle ? nullptr : model::trigger_record_type(maps.find(record, model::trigger_keys::trg));
       const double height = type ? type->band_height : kUnknownBandHeight;
       const RowPlace row = rows.next(height);
-      if (!row.shows) continue;
+      // A record of a type this program does not know keeps its band and
+      // its place and shows nothing in it: no header, no field.
+      if (!row.shows || !type) continue;
       RowPass pass(*this, rows.row_caller(), row.top, i, record, type, height);
       // A deletion moved the rows below: the next frame draws them.
       if (!pass.header()) return;
@@ -160,8 +160,7 @@ bool RowPass::header() {
     d.draw_triangle(x + 663, yy + height - 19, x + 670, yy + height - 11, x + 677, yy + height - 19, false);
     if (down) move_element(lists, w_.triggers, at, at + 1);
   }
-  paint::drop_shadow_text(ui, x + 23, yy, type_ ? std::string(type_->name) : std::string(kUnknownType),
-                          palette::kLightText);
+  paint::drop_shadow_text(ui, x + 23, yy, std::string(type_->name), palette::kLightText);
   if (draw_basic_button(ui, caller_, x + 583, yy + height - 34, 75, 27, ui.text("Menu", "delete"))) {
     // The record goes with its place; the button keeps it unless Save.
     if (static_cast<std::size_t>(at) < lists.size(w_.triggers)) lists.remove(w_.triggers, at);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/buffers/buffers.h"
@@ -11,6 +14,8 @@
 #include "ui/windows/patch_notes/patch_notes.h"
 #include "core/hashing/scramble.h"
 #include "integrations/updates/release_host.h"
+#include "integrations/updates/update_files.h"
+#include "runtime/http/http.h"
 #include "peers/update_host_peer.h"
 #include "update_world.h"
 
@@ -280,29 +285,6 @@ TEST(UpdateWindow, ADownloadShowsOnlyItsProgressAndTheCloseMark) {
     if (c.fraction < 0) {
       EXPECT_TRUE(w.drawn("4096 bytes received"));
     }
-  }
-}
-
-TEST(UpdateWindow, ClosingDuringADownloadStopsItAndTheMainWindowHearsAgain) {
-  for (const bool by_escape : {false, true}) {
-    SCOPED_TRACE(by_escape ? "escape" : "close mark");
-    UpdateWorld w;
-    install(w);
-    w.open(manifest(kThis, "1.23", "1.05", false), manifest(kThis, "1.23", "1.05", true));
-    w.world.step(2);
-    updates::CheckVersion& r = w.record();
-    r.update_on = updates::kProductDeck;
-    r.druvodeck_update_list = {"druvo deck/data.win"};
-    r.file = "druvo deck/data.win";
-    r.download_request = 5;
-    if (by_escape)
-      w.world.key(rt::vk::kEscape);
-    else
-      w.click_body(655, -12);
-    EXPECT_FALSE(w.open_now());
-    EXPECT_TRUE(w.updater->windows().empty());
-    w.world.step();
-    EXPECT_EQ(w.main->allow_click, 1);
   }
 }
 
@@ -587,6 +569,59 @@ TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridge
     // The window can be closed afterwards as always.
     w.click_body(610, 186);
     EXPECT_FALSE(w.open_now());
+  }
+}
+
+// Closed while a file of the update is on its way: the transfer ends at
+// once, what came before it goes, nothing is installed, and the main window
+// hears again; the host answering late changes nothing.
+TEST(UpdateWindow, ClosingDuringADownloadStopsItAndTheMainWindowHearsAgain) {
+  const std::string page = "<html><!--Zentrovaxil V1.06--></html>";
+  const std::string script = "console.log('bridge 1.06');";
+  const std::string table =
+      R"({"bridge/bridge.html": ")" + sha1(page) + R"(", "bridge/bridge.js": ")" + sha1(script) + R"("})";
+  for (const bool by_escape : {false, true}) {
+    SCOPED_TRACE(by_escape ? "escape" : "close mark");
+    UpdateWorld w;
+    ReleaseHost host(w);
+    host.peer.set_manifest("latest", manifest(kThis, "1.23", "1.06", false, table));
+    host.peer.set_manifest("previous", manifest(kThis, "1.23", "1.05", false));
+    host.peer.set_file("latest", "bridge/bridge.html", page);
+    host.peer.set_file("latest", "bridge/bridge.js", script);
+    host.peer.set_fault("latest/bridge/bridge.js", test_peers::UpdateFault::Held);
+    install(w);
+    w.write("settings.ini", "[settings]\nmost_recent=\"1\"\n");
+    check_for_updates(w);
+    w.world.step(2);
+    ASSERT_EQ(w.main->allow_click, 0);
+    w.click_body(590, 136);  // DRUVO Bridge's Update
+    ASSERT_NE(w.record().update_on, -1);
+    ASSERT_TRUE(w.frames_until([&] {
+      const std::vector<std::string> asked = host.peer.asked();
+      return std::find(asked.begin(), asked.end(), "latest/bridge/bridge.js") != asked.end();
+    }));
+    ASSERT_NE(w.record().download_request, 0);
+    ASSERT_EQ(w.world.runtime().http().active(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(updates::temporary_file(w.world.runtime(), "bridge/bridge.html")));
+
+    if (by_escape)
+      w.world.key(rt::vk::kEscape);
+    else
+      w.click_body(655, -12);
+    EXPECT_FALSE(w.open_now());
+    EXPECT_TRUE(w.updater->windows().empty());
+    EXPECT_EQ(w.world.runtime().http().active(), 0u) << "the transfer ended with the window";
+    EXPECT_FALSE(std::filesystem::exists(updates::temporary_file(w.world.runtime(), "bridge/bridge.html")));
+    w.world.step();
+    EXPECT_EQ(w.main->allow_click, 1);
+
+    host.peer.let_go();
+    for (int i = 0; i < 30; ++i) {
+      w.world.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(w.read("bridge/bridge.html"), kBridgePage) << "nothing installed";
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "bridge/bridge.js"));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "ui/golden.h"
 #include "ui/text_box/text_box.h"
 #include "ui/text_box/text_input.h"
+#include "ui/paint/palette.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/row_actions.h"
 #include "ui/windows/deck_editor/deck_editor.h"
@@ -384,6 +385,55 @@ TEST(CommandEditorWindow, TheWheelScrollsByThirtyWithinTheRange) {
   w.world.input().inject_wheel(2);
   w.world.step();
   EXPECT_NEAR(window->scroll_y, 0, 1e-9);
+}
+
+// The frame a notch lands in already shows the rows within the range: a
+// list that fits does not move, nor one scrolled to its end.
+TEST(CommandEditorWindow, TheFrameTheWheelLandsInShowsTheRowsWithinTheRange) {
+  for (const int rows : {0, 3, 60}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    CommandWorld w;
+    ObjEditCommands* window = w.open_on(0);
+    ASSERT_NE(window, nullptr);
+    window->snapshot();
+    w.runtime().lists().clear(window->commands());
+    for (int i = 0; i < rows; ++i) {
+      const rt::Handle row = w.maps().create();
+      w.maps().set(row, "cmd", 6.0);
+      w.runtime().lists().add(window->commands(), row);
+      w.runtime().lists().mark_map(window->commands(),
+                                   static_cast<std::ptrdiff_t>(w.runtime().lists().size(window->commands())) - 1);
+    }
+    w.world.step();
+    // The end of the list, as this frame drew it.
+    const auto end_slot = [&] {
+      double top = -1;
+      for (const rt::DrawCall& call : w.world.draw_log())
+        if (call.call == "rectangle" && call.x == window->x + 40 && call.colour == ui::palette::kPanel.runtime())
+          top = call.y;
+      return top;
+    };
+    if (rows == 60) {
+      for (int i = 0; i < 1000 && window->scroll_y < window->scroll_range; ++i) {
+        w.world.input().inject_wheel(-1);
+        w.world.step();
+      }
+      ASSERT_GT(window->scroll_range, 0.5);
+      ASSERT_DOUBLE_EQ(window->scroll_y, window->scroll_range);
+    }
+    const double resting = end_slot();
+    ASSERT_GT(resting, window->y + ui::command_editor::kListTop - 1);
+    // Down past the end; on a list that fits, up as well.
+    const std::vector<int> notches = rows == 60 ? std::vector<int>{-1, -1} : std::vector<int>{-1, 1, -1};
+    for (const int notch : notches) {
+      w.world.input().inject_wheel(notch);
+      w.world.step();
+      EXPECT_EQ(end_slot(), resting) << "notch " << notch;
+    }
+    if (rows < 60) {
+      EXPECT_EQ(window->scroll_y, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -201,9 +201,9 @@ TEST(MenuActions, WithoutABridgePageOrAppServerNothingStarts) {
   }
 }
 
-TEST(MenuActions, WebPagesOpenTheirAddressesAndRefuseOthers) {
+TEST(MenuActions, WebPagesOpenTheirAddressesAndRefuseOptionsOfTheOpener) {
   MenuWorld m;
-  m.services->addresses.outside_extensions_b = "file:///etc/passwd";
+  m.services->addresses.outside_extensions_b = "--help";
   for (int each : {208, 209, 210, 302}) m.dispatch(double(each));
   const ui::main_window::MenuAddresses a;
   EXPECT_EQ(m.launcher.opened,

@@ -288,12 +288,31 @@ TEST(TriggerEditorWindow, RowsOutsideTheVisibleBandTakeNoPress) {
   EXPECT_TRUE(w.maps().find(w.record(6), "allow_empty_wildcard").truthy());
 }
 
-TEST(TriggerEditorWindow, ARecordOfNoKnownTypeTakesAFixedBandAndIsSavedUnchanged) {
+TEST(TriggerEditorWindow, ARecordOfNoKnownTypeTakesAnEmptyBandAndIsSavedUnchanged) {
   TriggerWorld w;
   w.set_triggers(R"([{"trg": 99, "x": "kept"}, {"trg": "chat"}, {"trg": 6}])");
   w.open();
-  EXPECT_THAT(w.world.draw_lines(), ::testing::Contains(::testing::HasSubstr("unknown")));
-  // Two fixed bands above the follower row: its Delete.
+  // Nothing is drawn in the two bands: no header, no arrows, no Delete,
+  // no field; the follower row's header stands below them.
+  const double left = w.editor_window->x, top = w.editor_window->y + te::kFirstRowTop;
+  const double follower = top + 2 * te::kUnknownBandHeight;
+  bool list_frame = false, follower_drawn = false;
+  for (const rt::DrawCall& call : w.world.draw_log()) {
+    // The rows come after the list's frame, over the deck editor's draws.
+    if (call.call == "outline" && call.x == left + 16 && call.y == top - 4) list_frame = true;
+    if (!list_frame) continue;
+    // (A header's light line starts a pixel above its band.)
+    if (call.y >= top - 1 && call.y < follower - 1) ADD_FAILURE() << "drawn: " << call.describe();
+    if (call.call == "text" && call.y >= follower && call.y < follower + 41) follower_drawn = true;
+    EXPECT_EQ(call.text.find("unknown"), std::string::npos) << call.describe();
+  }
+  EXPECT_TRUE(list_frame);
+  EXPECT_TRUE(follower_drawn);
+  // Where a header's Delete and down arrow would be, a press does nothing.
+  w.click_row(620, 41 - 20);
+  w.click_row(670, 41 - 15);
+  EXPECT_EQ(w.rows(), 3u);
+  // The follower row's Delete, two fixed bands down.
   w.click_row(620, 41 - 20, 2 * te::kUnknownBandHeight);
   EXPECT_EQ(w.rows(), 2u);
   w.save();
@@ -376,6 +395,79 @@ TEST(TriggerEditorWindow, WithBroadcasterOnTheRoleBoxesTakeNoPress) {
   ASSERT_TRUE(w.maps().find(w.record(0), "broadcaster").truthy());
   w.click_row(500, 12);
   EXPECT_FALSE(w.maps().find(w.record(0), "moderator").truthy());
+}
+
+// YouTube's role boxes stay live under Broadcaster's grey cover: a press
+// changes the stored role, which shows once Broadcaster is off again.
+TEST(TriggerEditorWindow, YouTubeRoleBoxesUnderTheGreyCoverStillTakeAPressAndShowItOnceUncovered) {
+  TriggerWorld w;
+  w.open();
+  w.add(18);
+  w.world.step();
+  // What a role box shows: the last picture drawn at its place.
+  const auto shown = [&](double dx, double dy) {
+    const double bx = w.editor_window->x + dx, by = w.editor_window->y + ui::trigger_editor::kFirstRowTop + dy;
+    std::pair<double, std::uint32_t> last{-1, 0};
+    for (const rt::DrawCall& call : w.world.draw_log())
+      if (call.call == "sprite" && call.x == bx && call.y == by) last = {call.frame, call.colour};
+    return last;
+  };
+  const auto away = [&] {
+    w.world.move(1, 1);
+    w.world.step();
+  };
+  const std::pair<double, std::uint32_t> covered{0, 0x808080u};
+  w.click_row(400, 34);  // Broadcaster
+  ASSERT_TRUE(w.maps().find(w.record(0), "broadcaster").truthy());
+  const struct {
+    const char* key;
+    double dx, dy;
+  } roles[] = {{"moderator", 494, 6}, {"sponsor", 561, 6}, {"verified", 494, 30}};
+  for (const auto& role : roles) {
+    SCOPED_TRACE(role.key);
+    w.click_row(role.dx + 6, role.dy + 6);
+    EXPECT_TRUE(w.maps().find(w.record(0), role.key).is_bool());
+    EXPECT_TRUE(w.maps().find(w.record(0), role.key).truthy()) << "the press counts under the cover";
+    away();
+    EXPECT_EQ(shown(role.dx, role.dy), covered) << "and shows nothing of it";
+  }
+  w.click_row(400, 34);
+  away();
+  ASSERT_FALSE(w.maps().find(w.record(0), "broadcaster").truthy());
+  for (const auto& role : roles) EXPECT_EQ(shown(role.dx, role.dy).first, 1) << role.key << " shows ticked";
+}
+
+// Minimum and Maximum of the paid and member rows take digits only and
+// keep a number: an emptied box is 0, not an empty text.
+TEST(TriggerEditorWindow, YouTubeRangeBoxesTakeDigitsOnlyAndAnEmptiedMaximumIsZero) {
+  for (const double trg : {20.0, 21.0, 22.0}) {
+    SCOPED_TRACE(trg);
+    TriggerWorld w;
+    w.open();
+    w.add(trg);
+    w.world.step();
+    const double maximum = w.maps().find(w.record(0), "maximum").real();
+    ASSERT_GT(maximum, 0);
+    w.click_row(440, 40);  // Maximum
+    w.world.key(rt::vk::kEnd);
+    for (int i = 0; i < 10; ++i) w.world.key(rt::vk::kBackspace);
+    w.world.step();
+    EXPECT_TRUE(w.maps().find(w.record(0), "maximum").is_number());
+    EXPECT_EQ(w.maps().find(w.record(0), "maximum").real(), 0);
+    w.world.input().inject_key_down('A');
+    w.world.type("a-.7");
+    w.world.input().inject_key_up('A');
+    w.world.step();
+    EXPECT_EQ(w.maps().find(w.record(0), "maximum").real(), 7);
+    w.click_row(220, 40);  // Minimum
+    w.world.key(rt::vk::kEnd);
+    for (int i = 0; i < 10; ++i) w.world.key(rt::vk::kBackspace);
+    w.world.step();
+    EXPECT_EQ(w.maps().find(w.record(0), "minimum").real(), 0);
+    w.save();
+    EXPECT_NE(w.button_triggers().find(R"("maximum": 7.0)"), std::string::npos) << w.button_triggers();
+    EXPECT_NE(w.button_triggers().find(R"("minimum": 0.0)"), std::string::npos) << w.button_triggers();
+  }
 }
 
 TEST(TriggerEditorWindow, AKeyPressedWhileTheKeyMenuIsOpenBecomesTheHotkey) {
