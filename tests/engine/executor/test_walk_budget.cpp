@@ -106,7 +106,9 @@ TEST_F(WalkBudget, FiveLongRunsShareTheFrameAndEachMovesOnInEveryFrame) {
     double in_frame = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const double now_counted = counted(ids[i]);
-      if (before[i] < 400) EXPECT_GT(now_counted, before[i]) << ids[i] << " stood still in frame " << frames;
+      if (before[i] < 400) {
+        EXPECT_GT(now_counted, before[i]) << ids[i] << " stood still in frame " << frames;
+      }
       in_frame += now_counted - before[i];
       before[i] = now_counted;
     }
