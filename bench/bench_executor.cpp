@@ -89,9 +89,11 @@ struct Bench {
     return record;
   }
 
-  // Starts a run and times its first walk alone.
+  // Starts a run and times its first walk alone, in a frame of its own
+  // (the frame's walk budget is counted from the frame's first walk).
   void walk_once(benchmark::State& state) {
     state.PauseTiming();
+    runtime.instances().run_frame();
     const rt::InstanceId id = triggers->scr_trigger_button("b", rt::kNoHandle, -1, false);
     auto* run = runtime.instances().find<engine::ObjActiveButton>(id);
     clock->advance_ms(1);
