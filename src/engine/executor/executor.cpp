@@ -27,6 +27,10 @@ using model::CommandType;
 // `next_ms` while nothing is pending.
 constexpr double kNothingPending = 9999999999.0;
 
+// The budget is looked at every few steps: reading the clock costs about
+// what a step of a plain command does.
+constexpr std::ptrdiff_t kStepsPerClockRead = 8;
+
 constexpr int id(CommandType type) { return model::command_type_id(type); }
 
 // A command type id read from a record: the nearest id when the stored
@@ -168,7 +172,7 @@ void Executor::step(ObjActiveButton& run) {
   const rt::MapStore& maps = services_.runtime.maps();
   std::ptrdiff_t steps = 0;
   while (walk.count < static_cast<std::ptrdiff_t>(run.action_list.size())) {
-    if (++steps > kLeastWalkSteps && budget_spent()) return pause(walk);
+    if (++steps > kLeastWalkSteps && steps % kStepsPerClockRead == 1 && budget_spent()) return pause(walk);
     walk.map = run.action_list[static_cast<std::size_t>(walk.count)];
     state.map = walk.map;
     const double ms = maps.exists(walk.map) ? maps.find(walk.map, model::command_keys::ms).real() : 0.0;

@@ -22,8 +22,8 @@ class ObjActiveButton;
 struct RunServices;
 
 // A Repeat that has run this many passes in one walk, without its run
-// waiting, stops there with an alert: a typed amount must not stall the
-// program for good. A loop whose body waits is never cut.
+// waiting, stops there with an alert: a typed amount must not loop for
+// good. A loop whose body waits is never cut.
 inline constexpr double kMostRepeatPasses = 1'000'000;
 
 // The executor's share of a frame, in microseconds of the runtime clock.

@@ -60,11 +60,11 @@ class WalkBudget : public RunWorld {
   }
 };
 
-// The slow commands a frame may run: its budget, and the least steps each
-// walk takes before the budget may stop it (two steps a pass: the command
-// and the pass's end).
+// The slow commands a frame may run: its budget, and for each run the least
+// steps its walk takes before the budget may stop it, with a few steps of
+// slack (a pass is two steps: the command and the pass's end).
 constexpr double kMostSlowPerFrame(int runs) {
-  return static_cast<double>(engine::kWalkBudgetUs) / 100 + runs * (engine::kLeastWalkSteps / 2.0 + 1);
+  return static_cast<double>(engine::kWalkBudgetUs) / 100 + runs * static_cast<double>(engine::kLeastWalkSteps);
 }
 
 TEST_F(WalkBudget, ALongWalkGoesOnInLaterFramesWhileAShortRunKeepsItsFrame) {
