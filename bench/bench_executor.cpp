@@ -1,7 +1,8 @@
 // The executor's walk: one run of 1,000,000 commands at offset 0 in one
 // frame (with the program's own command table, and with a handler that
 // does nothing, so the walk alone is seen), and Repeat over a 10-command
-// body for 10k, 100k and 1M passes in one frame (linear in passes).
+// body for 10k, 100k and 1M passes in one frame (linear in passes), and
+// over a body that appends to a text.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -88,9 +89,11 @@ struct Bench {
     return record;
   }
 
-  // Starts a run and times its first walk alone.
+  // Starts a run and times its first walk alone, in a frame of its own
+  // (the frame's walk budget is counted from the frame's first walk).
   void walk_once(benchmark::State& state) {
     state.PauseTiming();
+    runtime.instances().run_frame();
     const rt::InstanceId id = triggers->scr_trigger_button("b", rt::kNoHandle, -1, false);
     auto* run = runtime.instances().find<engine::ObjActiveButton>(id);
     clock->advance_ms(1);
@@ -149,6 +152,19 @@ void BM_repeat(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * passes * 10);
 }
 BENCHMARK(BM_repeat)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Repeat of n passes over "Set String Variable s, append x": the text
+// grows by one character a pass, so the time per pass stays flat as n grows
+// only when an append costs what it appends.
+void BM_repeat_append(benchmark::State& state) {
+  Bench bench{engine::CommandRegistry()};
+  const auto passes = state.range(0);
+  bench.add({{"cmd", 9}, {"v0", 1}, {"b0", std::to_string(passes)}});
+  bench.add({{"cmd", 20}, {"b0", "s"}, {"b1", "x"}, {"v0", true}});
+  for (auto _ : state) bench.walk_once(state);
+  state.SetItemsProcessed(state.iterations() * passes);
+}
+BENCHMARK(BM_repeat_append)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // A queueable button's full queue of chat requests, each with the event
 // data a chat line brings: the bytes it holds, per waiting run.

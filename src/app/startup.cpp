@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/crash/crash_handler.h"
@@ -228,6 +230,22 @@ void remove_interrupted_saves(rt::Runtime& runtime, Subsystems& g) {
   // A save writes it afresh and nothing reads it, so it only takes room.
   const std::string deck_save = model::deck_store_path(g.decks.deck_profile, "save");
   if (files.file_exists(deck_save)) files.file_delete(deck_save);
+}
+
+// A folder of the program's that other users may write in: they could put
+// a deck there that runs as this user. The folder is the user's (made by
+// hand, or by an older version under a loose umask), so it is left as it
+// is, and said once on stderr.
+void tell_folders_open_to_others(rt::Runtime& runtime) {
+  for (const std::string_view folder : kFoldersOfSaves) {
+    const std::optional<unsigned> mode = runtime.files().folder_open_to_others(folder);
+    if (!mode) continue;
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", *mode);
+    std::fprintf(stderr, "druvo: other users may write in the folder %s (mode %s): it is left as it is; "
+                         "chmod go-w it to keep them from changing the decks.\n",
+                 runtime.files().resolve(folder).c_str(), octal);
+  }
 }
 
 // A program folder made by hand (--home) has no Bridge page: it gets the one
@@ -596,6 +614,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   StartupSettings local;
   if (read_settings(runtime, core, g, local) == SettingsOutcome::EndProgram) return false;
   remove_interrupted_saves(runtime, g);
+  tell_folders_open_to_others(runtime);
   put_shipped_bridge_page(runtime, g);
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
   use_network_settings(g);

@@ -189,6 +189,17 @@ std::string number_to_text(double v) {
   return std::string(text);
 }
 
+void Value::append_text(std::string_view more) {
+  if (kind_ == Kind::String && text_ && text_->refs == 1) {
+    text_->text.append(more);
+    text_->hash = 0;
+    return;
+  }
+  std::string joined = to_text();
+  joined.append(more);
+  *this = Value(std::move(joined));
+}
+
 std::string Value::to_text() const {
   switch (kind_) {
     case Kind::Undefined:

@@ -161,6 +161,10 @@ class Value {
   // they are, whole numbers without decimals, other numbers with two
   // decimals, "inf", "-inf", "NaN", booleans as 1 (not zero) or 0.
   std::string to_text() const;
+  // Makes this the text form followed by `more`. A text no other value
+  // shares grows in place, so appending in a loop costs what is appended,
+  // not the length so far.
+  void append_text(std::string_view more);
 
   // Same kind and same content; arrays and structs compare by identity.
   bool operator==(const Value& other) const;

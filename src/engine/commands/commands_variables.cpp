@@ -217,6 +217,15 @@ void keep_aliased_child(const VariableCall& call, const VariableTarget& target) 
 
 // ---- Bodies ----
 
+// Text appended to a variable that holds text grows where it is stored, so
+// a loop of appends costs what it appends, not the length so far. False,
+// with nothing written, when the target holds no text of a map's own.
+bool append_in_place(rt::Runtime& runtime, const VariableTarget& target, const rt::Value& more) {
+  if (target.element || !runtime.maps().exists(target.container)) return false;
+  if (more.is_string()) return runtime.maps().append_text(target.container, target.key, more.string());
+  return runtime.maps().append_text(target.container, target.key, more.to_text());
+}
+
 void assign(const VariableCall& call, rt::Handle start_map) {
   rt::Runtime& runtime = call.scope.runtime;
   const EvalScope name_scope = call.scope.with_variables(start_map);
@@ -230,6 +239,8 @@ void assign(const VariableCall& call, rt::Handle start_map) {
   const std::optional<AssignOperator> op = assign_operator(op_text.string());
   if (!op) return;
   const rt::Value operand = value_box(call, command_keys::b2);
+  // "+=" on a text joins texts, as "concat" always does.
+  if ((*op == AssignOperator::Concat || *op == AssignOperator::Add) && append_in_place(runtime, target, operand)) return;
   const rt::Value current = read_variable(runtime, target);
   core::Result<rt::Value> result = apply_assign_operator(*op, current, operand);
   if (!result) return alert_command(call, result.reason());
@@ -354,10 +365,12 @@ CommandResult set_string_variable(CommandCall& command) {
   const VariableCall call(command);
   const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, command_keys::b0), IndexForm::Expression);
   const rt::Value text = scr_parse_box(call.scope, raw_value(call, command_keys::b1));
-  if (value_truth(raw_value(call, command_keys::v0)))
-    write_or_alert(call, target, rt::Value(read_variable(call.scope.runtime, target).to_text() + text.to_text()));
-  else
+  if (value_truth(raw_value(call, command_keys::v0))) {
+    if (!append_in_place(call.scope.runtime, target, text))
+      write_or_alert(call, target, rt::Value(read_variable(call.scope.runtime, target).to_text() + text.to_text()));
+  } else {
     write_or_alert(call, target, text);
+  }
   return CommandResult::go_on();
 }
 

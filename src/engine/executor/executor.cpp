@@ -27,6 +27,10 @@ using model::CommandType;
 // `next_ms` while nothing is pending.
 constexpr double kNothingPending = 9999999999.0;
 
+// The budget is looked at every few steps: reading the clock costs about
+// what a step of a plain command does.
+constexpr std::ptrdiff_t kStepsPerClockRead = 8;
+
 constexpr int id(CommandType type) { return model::command_type_id(type); }
 
 // A command type id read from a record: the nearest id when the stored
@@ -113,16 +117,7 @@ bool Executor::wait_over(ObjActiveButton& run) {
   return true;
 }
 
-void Executor::step(ObjActiveButton& run) {
-  RunState& state = run.state;
-  if (state.wait_until != WaitKind::None && !wait_over(run)) return;
-
-  state.current_timing_ms = static_cast<double>(clock()) - state.ms_offset;
-  if (!(state.current_timing_ms > state.next_ms)) return;
-
-  ++walk_serial_;
-  services_.errors.walking(run.id());
-  // Handlers see the shared maps as they stand now.
+void Executor::refresh_services() {
   command_services_.global_variable = services_.runs.global_variable;
   command_services_.persistent_local = services_.decks.persistent_local;
   command_services_.dialog_requests = services_.runs.dialog_requests;
@@ -135,11 +130,49 @@ void Executor::step(ObjActiveButton& run) {
   command_services_.buffer_list = services_.runs.buffer_list;
   command_services_.sound_list = services_.runs.sound_list;
   command_services_.enhanced_protection = !services_.enhanced_protection || *services_.enhanced_protection > 0.5;
-  state.next_ms = kNothingPending;
+}
+
+bool Executor::budget_spent() {
+  return services_.runtime.instances().get_timer() - budget_start_us_ >= kWalkBudgetUs;
+}
+
+void Executor::pause(Walk& walk) {
+  ObjActiveButton& run = walk.run;
+  run.walk_paused = true;
+  run.paused_at = walk.count;
+  run.paused_walk = walk_;
+  services_.errors.walk_ended();
+}
+
+void Executor::step(ObjActiveButton& run) {
+  RunState& state = run.state;
+  rt::InstanceSystem& instances = services_.runtime.instances();
+  Walk walk{run};
+  if (run.walk_paused) {
+    // Nothing but this walk has touched the run since it stopped: no wait
+    // began and the run time is the walk's own.
+    run.walk_paused = false;
+    walk.count = run.paused_at;
+    walk_ = run.paused_walk;
+  } else {
+    if (state.wait_until != WaitKind::None && !wait_over(run)) return;
+    state.current_timing_ms = static_cast<double>(clock()) - state.ms_offset;
+    if (!(state.current_timing_ms > state.next_ms)) return;
+    walk_ = ++walk_serial_;
+    state.next_ms = kNothingPending;
+  }
+  if (instances.frame_count() != budget_frame_) {
+    budget_frame_ = instances.frame_count();
+    budget_start_us_ = instances.get_timer();
+  }
+
+  services_.errors.walking(run.id());
+  refresh_services();
 
   const rt::MapStore& maps = services_.runtime.maps();
-  Walk walk{run};
+  std::ptrdiff_t steps = 0;
   while (walk.count < static_cast<std::ptrdiff_t>(run.action_list.size())) {
+    if (++steps > kLeastWalkSteps && steps % kStepsPerClockRead == 1 && budget_spent()) return pause(walk);
     walk.map = run.action_list[static_cast<std::size_t>(walk.count)];
     state.map = walk.map;
     const double ms = maps.exists(walk.map) ? maps.find(walk.map, model::command_keys::ms).real() : 0.0;

@@ -1,6 +1,12 @@
 // The executor: once a frame, a run looks after its pending wait, then runs
 // every command of its action list whose start offset has come, in list
 // order, each through its handler or, for statement blocks, itself.
+//
+// The walks of one frame share a time budget. A walk that finds it spent
+// stops before its next command and goes on from there in the next frame,
+// as the same walk (the same run time, the same pass count): a loop sized
+// by a viewer costs frames, not the frame loop. A walk that ends within
+// the budget is untouched by it.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +22,15 @@ class ObjActiveButton;
 struct RunServices;
 
 // A Repeat that has run this many passes in one walk, without its run
-// waiting, stops there with an alert: a typed amount must not stall the
-// program for good. A loop whose body waits is never cut.
+// waiting, stops there with an alert: a typed amount must not loop for
+// good. A loop whose body waits is never cut.
 inline constexpr double kMostRepeatPasses = 1'000'000;
+
+// The executor's share of a frame, in microseconds of the runtime clock.
+inline constexpr std::int64_t kWalkBudgetUs = 10'000;
+// Entries every walk looks at before the budget may stop it, so that each
+// run goes on in every frame however long the runs before it took.
+inline constexpr std::ptrdiff_t kLeastWalkSteps = 32;
 
 class Executor {
  public:
@@ -50,6 +62,13 @@ class Executor {
 
   // False when the wait still holds and the step ends.
   bool wait_over(ObjActiveButton& run);
+  // Hands the handlers the shared maps as they stand now.
+  void refresh_services();
+  // Whether this frame's walks have used the budget.
+  bool budget_spent();
+  // The budget ran out before the entry at walk.count: the walk goes on
+  // there in the next frame.
+  void pause(Walk& walk);
   Flow dispatch(Walk& walk, int type);
   Flow run_handler(Walk& walk, int type);
   void alert(ObjActiveButton& run, rt::Handle record, int type, std::string_view section, std::string_view key,
@@ -85,6 +104,11 @@ class Executor {
   // Counts the walks of all runs, so that a marker can tell whether it is
   // reached again within the same walk.
   std::uint64_t walk_serial_ = 0;
+  // The number of the walk under way (a paused walk keeps its own).
+  std::uint64_t walk_ = 0;
+  // The frame the budget is counted for, and the clock when its first walk began.
+  std::int64_t budget_frame_ = -1;
+  std::int64_t budget_start_us_ = 0;
 };
 
 }  // namespace engine

@@ -136,7 +136,7 @@ void Executor::repeat(Walk& walk) {
   rt::MapStore& maps = services_.runtime.maps();
   maps.set(marker, command_keys::v3, passes);
   maps.set(marker, command_keys::v0, size);
-  maps.set(marker, kPassesWalk, static_cast<double>(walk_serial_));
+  maps.set(marker, kPassesWalk, static_cast<double>(walk_));
   maps.set(marker, kPassesInWalk, 0);
   std::deque<rt::Handle>& actions = walk.run.action_list;
   const std::ptrdiff_t at = std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size()));
@@ -152,12 +152,12 @@ void Executor::repeat_end(Walk& walk) {
     pop_pass(walk.run, true);
     return;
   }
-  // Only passes that follow each other within one walk can stall the
-  // program; a pass that waited or ran over several frames starts the
-  // count again.
+  // Passes that follow each other within one walk loop without end unless
+  // stopped; a pass that waited starts the count again. A walk the frame's
+  // budget split stays one walk.
   double in_walk = 1;
-  if (number(walk.map, kPassesWalk) == static_cast<double>(walk_serial_)) in_walk += number(walk.map, kPassesInWalk);
-  else maps.set(walk.map, kPassesWalk, static_cast<double>(walk_serial_));
+  if (number(walk.map, kPassesWalk) == static_cast<double>(walk_)) in_walk += number(walk.map, kPassesInWalk);
+  else maps.set(walk.map, kPassesWalk, static_cast<double>(walk_));
   maps.set(walk.map, kPassesInWalk, in_walk);
   if (in_walk >= kMostRepeatPasses) {
     const rt::Value arguments[] = {kMostRepeatPasses, walk.run.state.button_id, read(walk.map, "pos2").to_text()};

@@ -3,6 +3,8 @@
 // end of the run; all three live with the engine that made it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -45,6 +47,11 @@ class ObjActiveButton : public rt::Instance {
   std::deque<rt::Handle> action_list;
   // The open Repeat, Re-enable and Switch passes, innermost last.
   std::vector<rt::Handle> repeat_stack;
+  // A walk the frame's time ran out on: it goes on from `paused_at` in the
+  // next frame, as the same walk (`paused_walk` is its number).
+  bool walk_paused = false;
+  std::ptrdiff_t paused_at = 0;
+  std::uint64_t paused_walk = 0;
   bool overlappable = false;
   double button_duration = 0;
   double start_time = 0;

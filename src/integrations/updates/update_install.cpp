@@ -86,8 +86,8 @@ core::Result<> install_placements(rt::Runtime& runtime, core::CoreState& core, c
   };
   std::error_code error;
   finish(runtime);  // nothing of an earlier installation is pending here
-  fs::create_directories(kept_folder(runtime), error);
-  if (error) return failure("installNoFolder", system_reason(error));
+  std::string no_folder;
+  if (!runtime.files().directory_create(kept_folder(runtime), &no_folder)) return failure("installNoFolder", no_folder);
 
   std::vector<JournalEntry> entries;
   for (std::size_t i = 0; i < placements.size(); ++i) {
@@ -96,7 +96,7 @@ core::Result<> install_placements(rt::Runtime& runtime, core::CoreState& core, c
     // Checked first: a planted link must not get folders made outside.
     if (!placement.user_chosen && !stays_in_program_folder(runtime, placement.target))
       return failure("installOutsideFolder", placement.target);
-    fs::create_directories(target.parent_path(), error);
+    runtime.files().directory_create(target.parent_path().string());
     const bool had_old = fs::exists(fs::symlink_status(target, error));
     entries.push_back({placement.target, had_old ? kept_folder(runtime) + "/" + std::to_string(i) + ".old" : ""});
   }
@@ -184,8 +184,8 @@ std::string set_aside(rt::Runtime& runtime, const std::string& journal) {
     if (fs::exists(fs::symlink_status(folder, error))) continue;
     if (fs::exists(fs::symlink_status(kept_folder(runtime), error))) {
       fs::rename(kept_folder(runtime), folder, error);
-    } else {
-      fs::create_directory(folder, error);
+    } else if (!runtime.files().directory_create(folder)) {
+      return {};
     }
     if (error) return {};
     fs::rename(journal, folder + "/install.journal", error);

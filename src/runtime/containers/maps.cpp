@@ -113,6 +113,18 @@ void MapStore::set(Handle map, const KeyView& key, Value value) {
   store(map, key, std::move(value), Mark::None);
 }
 
+bool MapStore::append_text(Handle map, const KeyView& key, std::string_view more) {
+  require_key(key);
+  OrderedMap& data = impl_->table.get(map);
+  const std::int32_t position = impl_->find(data, key);
+  if (position == OrderedMap::kNone) return false;
+  const OrderedMap::Entry& held = std::as_const(data).at(position);
+  if (held.mark != Mark::None || !held.value.is_string()) return false;
+  ++impl_->changes_beside_reals;
+  data.at(position).value.append_text(more);
+  return true;
+}
+
 bool MapStore::set_unless_equal(Handle map, const KeyView& key, Value value) {
   require_key(key);
   const OrderedMap& data = impl_->table.get(map);

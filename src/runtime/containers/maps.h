@@ -89,6 +89,9 @@ class MapStore {
   void set_reals_if_exists(Handle map, std::span<const RealStore> stores);
   // Stores a child map or list under the key with its mark, replacing.
   // Marking a container that does not exist is a RuntimeError.
+  // Appends `more` to the plain text under the key, in place: false, with
+  // nothing changed, when the key holds no text (or a container).
+  bool append_text(Handle map, const KeyView& key, std::string_view more);
   void set_map(Handle map, const KeyView& key, Handle child);
   void set_list(Handle map, const KeyView& key, Handle child);
 

@@ -217,8 +217,10 @@ bool AtomicWriter::open(const std::string& path, std::string* error, bool owner_
   remove_stale_temporaries(folder_, prefix);
   stem_ = (folder_ == "/" ? "" : folder_) + "/" + prefix;
 
-  // A replaced file keeps its permissions; a new one gets the usual ones.
-  mode_t mode = target_exists ? (target_status.st_mode & 07777) : 0666;
+  // A replaced file keeps its permissions; a new one gets the usual ones,
+  // but never writable by others whatever the umask: the program's files
+  // are its decks, and a deck is a program.
+  mode_t mode = target_exists ? (target_status.st_mode & 07777) : kNewFileMode;
   if (!target_exists) mode &= ~process_umask();
   if (owner_only) mode = 0600;
 

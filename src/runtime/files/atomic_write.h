@@ -44,6 +44,13 @@ int remove_interrupted_saves_of(const std::string& path);
 // extension (letter case ignored), whatever the rest of its name.
 int remove_interrupted_saves_ending(const std::string& folder, std::string_view extension);
 
+// What a file the program makes may be at most, before the umask: never
+// writable by group or others.
+inline constexpr unsigned kNewFileMode = 0644;
+// The same for a folder outside the program folder; its own are 0700.
+inline constexpr unsigned kNewFolderMode = 0755;
+inline constexpr unsigned kOwnFolderMode = 0700;
+
 // Replaces the file at path with bytes. On failure the old file is
 // untouched, no temporary file is left behind, and error (when given)
 // receives a message naming the file and the cause.

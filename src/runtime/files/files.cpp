@@ -47,6 +47,22 @@ std::pair<std::string, std::string> split_folder(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// Makes every missing folder of the path with `mode` (which the umask may
+// narrow); 0, or the errno of the folder that could not be made.
+int make_folders(const std::string& native, mode_t mode) {
+  std::filesystem::path so_far;
+  for (const std::filesystem::path& part : std::filesystem::path(native).lexically_normal()) {
+    if (part.empty()) continue;
+    so_far /= part;
+    if (::mkdir(so_far.c_str(), mode) == 0 || errno == EEXIST) continue;
+    const int code = errno;
+    struct stat status;
+    // A folder there already, whatever mkdir says of it (no right to make one there).
+    if (stat(so_far.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string native_path(std::string_view path) {
@@ -225,10 +241,11 @@ bool Files::directory_exists(std::string_view path) const {
 
 bool Files::directory_create(std::string_view path, std::string* error) {
   std::string native = resolve(path);
-  std::error_code code;
-  std::filesystem::create_directories(native, code);
-  if (code) {
-    set_error(error, failure("create the folder", native, code.value()));
+  // The program folder's own folders are closed to other users.
+  const std::string folder = native.empty() || native.back() == '/' ? native : native + "/";
+  const bool own = folder.starts_with(program_directory_) || folder.starts_with(resolved_program_directory_);
+  if (const int code = make_folders(native, own ? kOwnFolderMode : kNewFolderMode)) {
+    set_error(error, failure("create the folder", native, code));
     return false;
   }
   // create_directories is silent about an existing file in the way.
@@ -237,6 +254,13 @@ bool Files::directory_create(std::string_view path, std::string* error) {
     return false;
   }
   return true;
+}
+
+std::optional<unsigned> Files::folder_open_to_others(std::string_view path) const {
+  struct stat status;
+  if (stat(resolve(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || (status.st_mode & 022) == 0)
+    return std::nullopt;
+  return static_cast<unsigned>(status.st_mode & 07777);
 }
 
 bool Files::directory_delete(std::string_view path, std::string* error) {

@@ -80,8 +80,13 @@ class Files {
   std::optional<std::string> keep_damaged(std::string_view path, bool secrets, std::string* error = nullptr);
 
   bool directory_exists(std::string_view path) const;
-  // Creates the folder and any missing parents; an existing folder is fine.
+  // Creates the folder and any missing parents; an existing folder is fine
+  // and keeps its mode. A new folder is never writable by others: in the
+  // program folder it is its owner's alone (0700).
   bool directory_create(std::string_view path, std::string* error = nullptr);
+  // The mode of the folder there when group or others may write in it;
+  // nullopt when they may not or there is no folder.
+  std::optional<unsigned> folder_open_to_others(std::string_view path) const;
   // Removes an empty folder only: a folder with content is refused.
   bool directory_delete(std::string_view path, std::string* error = nullptr);
 

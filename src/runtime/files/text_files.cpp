@@ -120,7 +120,7 @@ Handle TextFiles::open_append(std::string_view path, std::string* error) {
   file->mode = TextMode::Append;
   file->path = files_.resolve(path);
   file->append_fd =
-      ::open(file->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+      ::open(file->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kNewFileMode);
   if (file->append_fd < 0) {
     set_text_error(error, "Could not open \"" + file->path + "\": " +
                          std::system_category().message(errno));

@@ -296,6 +296,36 @@ TEST_F(VariablesTest, SetStringReplacesOrAppends) {
   EXPECT_EQ(local("n"), Value("1.50x"));
 }
 
+// An append grows the stored text in place: every other holder of the
+// text it had keeps that text, and what it is appended to is what it was.
+TEST_F(VariablesTest, AppendsLeaveEveryOtherCopyOfTheTextAsItWas) {
+  maps.set(run.local_variable, "x", "a");
+  (void)set_local("copy", "=", "x");
+  const Value held = local("x");
+  (void)set_local("x", "+=", "'b'");
+  (void)run_command(CommandType::SetStringVariable, {{"b0", "x"}, {"b1", "c"}, {"v0", 1}});
+  (void)set_local("x", "concat", "1");
+  (void)set_local("x", "+=", "x");
+  EXPECT_EQ(local("x"), Value("abc1abc1"));
+  EXPECT_EQ(local("copy"), Value("a"));
+  EXPECT_EQ(held, Value("a"));
+
+  // A list element takes the plain way, to the same result.
+  (void)run_command(CommandType::CreateArray, {{"b0", "list"}});
+  (void)set_local("list[0]", "=", "'p'");
+  (void)set_local("list[0]", "+=", "'q'");
+  EXPECT_EQ(runtime.lists().get(local("list").handle(), 0), Value("pq"));
+
+  std::string expected = "s";
+  maps.set(run.local_variable, "s", "s");
+  for (int i = 0; i < 1000; ++i) {
+    (void)run_command(CommandType::SetStringVariable, {{"b0", "s"}, {"b1", "xy"}, {"v0", 1}});
+    expected += "xy";
+  }
+  EXPECT_EQ(local("s"), Value(expected));
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
 TEST_F(VariablesTest, SetBooleanReadsTruth) {
   const std::pair<const char*, bool> cases[] = {
       {"'TRUE'", true}, {"'false'", false}, {"0.5", false}, {"0.6", true}, {"", false}, {"'0.7abc'", true},

@@ -53,6 +53,7 @@ TEST_F(MapRevisions, EveryKindOfWriteGivesANewRevision) {
       {"take the nested list",
        [](rt::MapStore& m, rt::ListStore& l, Handle d) { l.destroy(m.take(d, "button_list")); }},
       {"clear", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.clear(d); }},
+      {"append to a text", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.append_text(d, "deck_name", "!"); }},
       {"add absent entries",
        [](rt::MapStore& m, rt::ListStore&, Handle d) {
          const std::array<std::pair<Value, Value>, 1> entries{{{Value("grid_x"), Value(10)}}};

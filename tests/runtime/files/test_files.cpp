@@ -1,11 +1,13 @@
 #include "runtime/files/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "runtime/files/temp_folder.h"
+#include "runtime/files/text_files.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -159,6 +161,41 @@ TEST_F(FilesTest, DeleteRemovesFilesOnly) {
   EXPECT_NE(error.find("a.txt"), std::string::npos);
   EXPECT_FALSE(files_.file_delete(folder_ / "dir", &error));
   EXPECT_TRUE(std::filesystem::is_directory(folder_ / "dir"));
+}
+
+// Whatever the umask: folders made in the program folder are the owner's
+// alone, those made elsewhere and every new file never writable by others;
+// what exists keeps its mode.
+TEST_F(FilesTest, WhatIsMadeIsNeverWritableByOthers) {
+  const auto mode = [](const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+  };
+  files_.set_program_directory(folder_ / "home");
+  std::filesystem::create_directory(folder_ / "open");
+  std::filesystem::permissions(folder_ / "open", std::filesystem::perms::all);
+  const mode_t old_mask = ::umask(0);
+  EXPECT_TRUE(files_.directory_create("json/deep"));
+  EXPECT_TRUE(files_.directory_create(folder_ / "elsewhere/inner"));
+  EXPECT_TRUE(files_.directory_create(folder_ / "open/inner"));
+  EXPECT_TRUE(files_.write_file("json/deep/a.json", "{}"));
+  EXPECT_TRUE(files_.write_file(folder_ / "elsewhere/b.txt", "b"));
+  const rt::Handle appended = files_.text().open_append(folder_ / "elsewhere/c.txt");
+  files_.text().close(appended);
+  ::umask(old_mask);
+
+  EXPECT_EQ(mode(folder_ / "home"), 0700u);
+  EXPECT_EQ(mode(folder_ / "home/json"), 0700u);
+  EXPECT_EQ(mode(folder_ / "home/json/deep"), 0700u);
+  EXPECT_EQ(mode(folder_ / "elsewhere"), 0755u);
+  EXPECT_EQ(mode(folder_ / "elsewhere/inner"), 0755u);
+  EXPECT_EQ(mode(folder_ / "open"), 0777u);
+  EXPECT_EQ(mode(folder_ / "home/json/deep/a.json"), 0644u);
+  EXPECT_EQ(mode(folder_ / "elsewhere/b.txt"), 0644u);
+  EXPECT_EQ(mode(folder_ / "elsewhere/c.txt"), 0644u);
+  EXPECT_EQ(files_.folder_open_to_others(folder_ / "open"), 0777u);
+  EXPECT_EQ(files_.folder_open_to_others("json"), std::nullopt);
+  EXPECT_EQ(files_.folder_open_to_others("missing"), std::nullopt);
 }
 
 TEST_F(FilesTest, Folders) {

@@ -1,0 +1,171 @@
+// The frame's time budget for walks, on the manual clock: a test command
+// that takes a known time stands for a command's work, so where a walk
+// stops does not depend on the machine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/executor/executor.h"
+#include "engine/run_world.h"
+#include "engine/runs/obj_active_button.h"
+
+namespace engine_test {
+namespace {
+
+constexpr int kTakeTime = 18;
+
+// Takes b1 microseconds of the clock (100 when empty) and counts its calls
+// in the global named by b0.
+engine::CommandResult take_time(engine::CommandCall& call) {
+  rt::MapStore& maps = call.services.runtime.maps();
+  const std::string counter = call.args.text("b0");
+  maps.set(call.services.global_variable, counter, maps.find(call.services.global_variable, counter).real() + 1);
+  const double us = call.args.number("b1");
+  dynamic_cast<rt::ManualClock&>(call.services.runtime.instances().clock())
+      .advance_us(us > 0 ? static_cast<std::int64_t>(us) : 100);
+  return engine::CommandResult::go_on();
+}
+
+engine::CommandRegistry with_slow_command() {
+  engine::CommandRegistry registry = test_commands();
+  registry.add(static_cast<model::CommandType>(kTakeTime), take_time, "test");
+  return registry;
+}
+
+std::string logged(const std::string& text, int ms = 0) {
+  return R"("cmd": 15, "ms": )" + std::to_string(ms) + R"(, "b0": ")" + text + "\"";
+}
+
+std::string repeat_of(const std::string& amount, int body) {
+  return R"("cmd": 9, "ms": 0, "v0": )" + std::to_string(body) + R"(, "b0": ")" + amount + "\"";
+}
+
+std::string slow(const std::string& counter, int us = 100) {
+  return R"("cmd": 18, "ms": 0, "b0": ")" + counter + R"(", "b1": ")" + std::to_string(us) + "\"";
+}
+
+class WalkBudget : public RunWorld {
+ protected:
+  WalkBudget() : RunWorld(with_slow_command()) {}
+  double counted(const std::string& counter) { return global(counter).real(); }
+  // Frames until no run is left (at most `most`); returns how many ran.
+  int frames_until_done(int most) {
+    int ran = 0;
+    while (run_count() > 0 && ran < most) {
+      frame_after(16);
+      ++ran;
+    }
+    return ran;
+  }
+};
+
+// The slow commands a frame may run: its budget, and for each run the least
+// steps its walk takes before the budget may stop it, with a few steps of
+// slack (a pass is two steps: the command and the pass's end).
+constexpr double kMostSlowPerFrame(int runs) {
+  return static_cast<double>(engine::kWalkBudgetUs) / 100 + runs * static_cast<double>(engine::kLeastWalkSteps);
+}
+
+TEST_F(WalkBudget, ALongWalkGoesOnInLaterFramesWhileAShortRunKeepsItsFrame) {
+  add_button("long", {repeat_of("1000", 1), slow("n"), logged("long done")});
+  add_button("short", {logged("short")});
+  press("long");
+  press("short");
+  frame_after(1);
+  // The short run came after the long one and still ran in the first frame.
+  EXPECT_EQ(log(), "short,");
+  EXPECT_LE(counted("n"), kMostSlowPerFrame(1));
+  EXPECT_GT(counted("n"), 0);
+  EXPECT_EQ(run_count(), 1u);
+
+  double before = counted("n");
+  int frames = 1;
+  while (run_count() > 0 && frames < 1000) {
+    frame_after(16);
+    ++frames;
+    EXPECT_LE(counted("n") - before, kMostSlowPerFrame(1)) << "frame " << frames;
+    before = counted("n");
+  }
+  EXPECT_EQ(counted("n"), 1000);
+  EXPECT_EQ(log(), "short,long done,");
+  EXPECT_GE(frames, 5);
+}
+
+TEST_F(WalkBudget, FiveLongRunsShareTheFrameAndEachMovesOnInEveryFrame) {
+  const std::vector<std::string> ids = {"a", "b", "c", "d", "e"};
+  for (const std::string& id : ids) {
+    add_button(id, {repeat_of("400", 1), slow(id), logged(id)});
+    press(id);
+  }
+  std::vector<double> before(ids.size(), 0);
+  int frames = 0;
+  while (run_count() > 0 && frames < 1000) {
+    frame_after(16);
+    ++frames;
+    double in_frame = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const double now_counted = counted(ids[i]);
+      if (before[i] < 400) {
+        EXPECT_GT(now_counted, before[i]) << ids[i] << " stood still in frame " << frames;
+      }
+      in_frame += now_counted - before[i];
+      before[i] = now_counted;
+    }
+    EXPECT_LE(in_frame, kMostSlowPerFrame(5)) << "frame " << frames;
+  }
+  for (const std::string& id : ids) EXPECT_EQ(counted(id), 400) << id;
+  // Each run's own commands kept their order; the runs ended one by one.
+  EXPECT_EQ(log(), "a,b,c,d,e,");
+  EXPECT_GE(frames, 5);
+}
+
+// The walk resumed is the same walk: it keeps the run time it began with,
+// so a command that came due meanwhile waits for the next walk, as it
+// would behind a walk that took that long in one frame.
+TEST_F(WalkBudget, AResumedWalkGoesOnWhereItStoppedWithItsOwnRunTime) {
+  add_button("b", {repeat_of("1000", 2), slow("n"), logged("pass"), logged("late", 200), logged("end")});
+  press("b");
+  EXPECT_GT(frames_until_done(2000), 5);
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += "pass,";
+  EXPECT_EQ(log(), expected + "end,late,");
+  EXPECT_EQ(counted("n"), 1000);
+}
+
+TEST_F(WalkBudget, AWaitInsideALongWalkStillPausesItsPass) {
+  add_button("b", {repeat_of("300", 2), slow("n"), R"("cmd": 190, "ms": 0, "b0": "1")", logged("end")});
+  press("b");
+  frames_until_done(2000);
+  EXPECT_EQ(counted("n"), 300);
+  EXPECT_EQ(log(), "end,");
+}
+
+// Passes in a row are counted over the whole walk, however many frames it
+// took: the loop is still cut at the limit, once.
+TEST_F(WalkBudget, ThePassLimitCountsAcrossTheFramesOfOneWalk) {
+  add_button("b", {repeat_of("1e300", 1), slow("n", 1), logged("after")});
+  press("b");
+  const int frames = frames_until_done(5000);
+  EXPECT_EQ(counted("n"), engine::kMostRepeatPasses);
+  EXPECT_EQ(log(), "after,");
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  EXPECT_GT(frames, 10);
+}
+
+TEST_F(WalkBudget, StoppingAPausedRunEndsItBetweenFrames) {
+  add_button("b", {repeat_of("100000", 1), slow("n"), logged("after")});
+  const rt::InstanceId id = press("b");
+  frame_after(1);
+  frame_after(16);
+  ASSERT_EQ(run_count(), 1u);
+  const double at_stop = counted("n");
+  runtime.instances().destroy(id);
+  frames(3);
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(counted("n"), at_stop);
+  EXPECT_EQ(log(), "");
+}
+
+}  // namespace
+}  // namespace engine_test
