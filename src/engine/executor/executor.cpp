@@ -37,6 +37,8 @@ constexpr int id(CommandType type) { return model::command_type_id(type); }
 // number is one within the tolerance, else -1.
 int type_of(const rt::Value& cmd) {
   const double number = cmd.real();
+  // A NaN passes every comparison below, and casting it is undefined.
+  if (!std::isfinite(number)) return -1;
   const double nearest = std::round(number);
   if (std::fabs(number - nearest) > 0.00001 || nearest < 0 || nearest >= model::kCommandTypeCount) return -1;
   return static_cast<int>(nearest);

@@ -2,6 +2,8 @@
 // and how handler results reach the run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/runs/obj_active_button.h"
 #include "engine/run_world.h"
 
@@ -197,6 +199,16 @@ TEST_F(ExecutorStep, TheErrorContextNamesTheRunWhileItsWalkIsUnderWay) {
 
 TEST_F(ExecutorStep, IdsOutsideTheCatalogueAndCommandsWithoutAHandlerDoNothing) {
   add_button("b", {R"("cmd": 999, "ms": 0)", R"("cmd": 15.5, "ms": 0)", R"("cmd": 89, "ms": 0)", log_at("A", 0)});
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "A,");
+}
+
+TEST_F(ExecutorStep, ARecordWhoseTypeIsNoNumberDoesNothing) {
+  const rt::Handle button = add_button("b", {R"("cmd": 15, "ms": 0, "b0": "nan")", R"("cmd": 15, "ms": 0, "b0": "inf")", log_at("A", 0)});
+  const rt::Handle list = runtime.maps().find(button, "command_list").handle();
+  runtime.maps().set(runtime.lists().get(list, 0).handle(), "cmd", std::nan(""));
+  runtime.maps().set(runtime.lists().get(list, 1).handle(), "cmd", HUGE_VAL);
   press("b");
   frame_after(1);
   EXPECT_EQ(log(), "A,");
