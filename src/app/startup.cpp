@@ -59,6 +59,7 @@
 #include "net/http/http_requests.h"
 #include "net/network.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/system/clipboard.h"
 #include "runtime/net/sockets.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
@@ -144,6 +145,11 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
     log.log("an INI file could not be saved", error);
     // The reason names the file.
     alerts.scr_alert(error);
+  });
+  // A paste that found nothing it could take says why, whatever pasted.
+  runtime.clipboard().set_failure_report([&core, &alerts = g.interface.alerts](rt::Clipboard::Failure failure) {
+    const bool large = failure == rt::Clipboard::Failure::TooLarge;
+    alerts.scr_alert(core::src_lan_message(core, "programAlerts", large ? "clipboardTooLarge" : "clipboardNoAnswer"));
   });
   runtime.random().randomise();
   scr_error_message(runtime, core, g);
