@@ -266,6 +266,14 @@ void XSelection::serve() {
   State& s = *state_;
   // A read in progress takes the events itself, its own among them.
   if (s.reading) return;
+  // Most frames nothing came: one look at the socket, no more.
+  if (XEventsQueued(s.display, QueuedAlready) == 0) {
+    pollfd ready{ConnectionNumber(s.display), POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0) {
+      s.give_up_stalled();
+      return;
+    }
+  }
   while (XPending(s.display) > 0) {
     XEvent event;
     XNextEvent(s.display, &event);
