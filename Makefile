@@ -50,21 +50,26 @@ run: configure
 	./$(BUILD)/druvo --home "$(PROGRAM_FOLDER)"
 
 # The program, its sprites and Bridge page (PREFIX/share/druvo), a desktop
-# entry and its icon; DESTDIR stages it elsewhere. The files installed are
-# listed in $(BUILD)/install_manifest.txt, which `make uninstall` removes.
+# entry and its icon; DESTDIR stages it elsewhere. What is installed is the
+# Release build of a folder of its own, stripped: the everyday build keeps
+# its line tables for backtraces, which a user's copy does not need. The
+# files installed are listed in $(INSTALL_BUILD)/install_manifest.txt, which
+# `make uninstall` removes.
 PREFIX ?= /usr/local
 DESTDIR ?=
-install: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target druvo
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+INSTALL_BUILD := build-release
+install: deps
+	@cmake -S . -B $(INSTALL_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target druvo
+	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" --strip
 
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing was installed from $(BUILD)." >&2; exit 1; }
+	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "Nothing was installed from $(INSTALL_BUILD)." >&2; exit 1; }
 	@# The manifest names the files without DESTDIR, and its last line has no end.
-	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$(DESTDIR)$$file"; done < $(BUILD)/install_manifest.txt
+	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$(DESTDIR)$$file"; done < $(INSTALL_BUILD)/install_manifest.txt
 	@for dir in share/druvo/assets share/druvo/bridge share/druvo; do \
 	  rmdir --ignore-fail-on-non-empty "$(DESTDIR)$(PREFIX)/$$dir" 2>/dev/null || true; done
-	@rm -f $(BUILD)/install_manifest.txt
+	@rm -f $(INSTALL_BUILD)/install_manifest.txt
 
 test: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(TEST_TARGET)
@@ -95,4 +100,4 @@ fuzz: deps
 	@./fuzz/run.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz
+	rm -rf build build-sanitize build-bench build-fuzz build-release

@@ -69,6 +69,7 @@ seeds_of() {
     fuzz_parameter_fields) echo "$seeds/parameter_fields" ;;
     fuzz_trigger_records) echo "$seeds/trigger_records" ;;
     fuzz_socket_table) echo "$seeds/socket_table" ;;
+    fuzz_selection_transfer) echo "$seeds/selection_transfer" ;;
     # No seeds: any bytes make a whole input for these.
     fuzz_text_box) ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;

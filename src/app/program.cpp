@@ -62,6 +62,44 @@ core::Result<std::string> check_home(const std::string& given) {
   return home;
 }
 
+// PREFIX/bin/druvo beside PREFIX/share/druvo/, as `make install` lays it
+// out: the bin folder is the system's, never a place for the user's files.
+bool installed_layout(const std::string& executable_dir) {
+  namespace fs = std::filesystem;
+  const fs::path here = fs::path(executable_dir).lexically_normal();
+  const fs::path bin = here.has_filename() ? here : here.parent_path();
+  std::error_code code;
+  return bin.filename() == "bin" && fs::is_directory(bin.parent_path() / "share" / "druvo", code);
+}
+
+// The folder `make run` and the desktop entry use: $XDG_DATA_HOME/druvo, or
+// ~/.local/share/druvo where that is not set (or not absolute, which the
+// XDG rules ignore); made on the first run.
+core::Result<std::string> user_data_folder() {
+  namespace fs = std::filesystem;
+  std::string data = platform::env_get("XDG_DATA_HOME");
+  if (data.empty() || data.front() != '/') {
+    const std::string user_home = platform::env_get("HOME");
+    if (user_home.empty() || user_home.front() != '/')
+      return core::fail("HOME is not set, so the program folder is not known; name it with --home");
+    data = user_home + "/.local/share";
+  }
+  const std::string folder = (fs::path(data) / "druvo").lexically_normal().string();
+  std::error_code code;
+  fs::create_directories(folder, code);
+  if (code) return core::fail("cannot make the program folder '" + folder + "': " + code.message());
+  return folder;
+}
+
+// Without --home: the executable's own folder (a build, or a copy of the
+// program put anywhere), but the user's data folder once installed.
+core::Result<std::string> default_home() {
+  const std::string here = platform::executable_dir();
+  if (here.empty()) return core::fail("cannot tell the folder of the program; name it with --home");
+  if (installed_layout(here)) return user_data_folder();
+  return here;
+}
+
 std::string missing_files_message(const std::string& error) {
   std::string text = "DRUVO Core cannot draw its windows: " + error +
                      ".\n\nThe decks keep running. The program looked for its files (assets/ and bridge/) in:\n";
@@ -78,7 +116,8 @@ std::string usage_text() {
          "\n"
          "Options:\n"
          "  --home DIR   the program folder, which holds settings.ini, json/, image/ ...\n"
-         "               (default: the folder of the druvo executable)\n"
+         "               (default: the folder of the druvo executable; once installed,\n"
+         "               $XDG_DATA_HOME/druvo or ~/.local/share/druvo, made if missing)\n"
          "  -h, --help   show this help and exit\n";
 }
 
@@ -138,8 +177,9 @@ core::Result<CommandLine> parse_command_line(int argc, const char* const* argv) 
   }
 
   if (!home_given) {
-    home = platform::executable_dir();
-    if (home.empty()) return fail("cannot tell the folder of the program; name it with --home");
+    core::Result<std::string> found = default_home();
+    if (!found) return found.failure();
+    home = std::move(found).value();
   }
   core::Result<std::string> checked = check_home(home);
   if (!checked) return checked.failure();

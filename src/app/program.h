@@ -39,7 +39,9 @@ struct CommandLine {
 };
 
 // Reads `druvo [--home DIR] [--help]`. The program folder must exist; without
-// --home it is the executable's folder. A bad command line fails with one
+// --home it is the executable's folder, or for an installed program
+// (PREFIX/bin beside PREFIX/share/druvo) $XDG_DATA_HOME/druvo or
+// ~/.local/share/druvo, made when missing. A bad command line fails with one
 // line saying what is wrong.
 core::Result<CommandLine> parse_command_line(int argc, const char* const* argv);
 std::string usage_text();

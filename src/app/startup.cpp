@@ -61,6 +61,7 @@
 #include "net/http/http_requests.h"
 #include "net/network.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/system/clipboard.h"
 #include "runtime/net/sockets.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
@@ -146,6 +147,11 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
     log.log("an INI file could not be saved", error);
     // The reason names the file.
     alerts.scr_alert(error);
+  });
+  // A paste that found nothing it could take says why, whatever pasted.
+  runtime.clipboard().set_failure_report([&core, &alerts = g.interface.alerts](rt::Clipboard::Failure failure) {
+    const bool large = failure == rt::Clipboard::Failure::TooLarge;
+    alerts.scr_alert(core::src_lan_message(core, "programAlerts", large ? "clipboardTooLarge" : "clipboardNoAnswer"));
   });
   runtime.random().randomise();
   scr_error_message(runtime, core, g);
@@ -254,7 +260,16 @@ void put_shipped_bridge_page(rt::Runtime& runtime, Subsystems& g) {
   rt::Files& files = runtime.files();
   if (!g.settings.bridge_path.empty() && files.file_exists(g.settings.bridge_path)) return;
   const std::string shipped = ui::program_bridge_page();
-  if (!files.file_exists(shipped)) return;
+  if (!files.file_exists(shipped)) {
+    // A copy of the executable alone: without a window no message box
+    // about its missing sprites tells the user either.
+    std::string looked;
+    for (const std::string& dir : ui::program_data_dirs()) looked += (looked.empty() ? "" : ", ") + dir + "bridge/";
+    report_startup_problem(g.interface.alerts, "The program folder has no Bridge page, and the program's own is not in " +
+                                                   looked + ". Install the program with `make install`, or start it "
+                                                   "from its build folder.");
+    return;
+  }
   const std::string page = files.program_directory() + std::string(extensions::kProgramFolderPage);
   std::string error;
   if (!files.directory_create(platform::folder_of(page), &error) || !files.file_copy(shipped, page, &error)) {

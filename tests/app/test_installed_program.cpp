@@ -67,9 +67,12 @@ class InstalledProgram : public ::testing::Test {
   void start(const std::string& name) {
     home_ = top_ / name;
     fs::create_directories(home_);
+    start_program({(prefix_ / "bin/druvo").string(), "--home", home_.string()}, name);
+  }
+  // Starts it as the words say, in the environment changed by `changes`.
+  void start_program(std::vector<std::string> words, const std::string& name, std::vector<std::string> changes = {}) {
     output_ = top_ / (name + ".txt");
-    program_ = test_support::spawn_without_display({(prefix_ / "bin/druvo").string(), "--home", home_.string()},
-                                                   output_.string());
+    program_ = test_support::spawn_without_display(std::move(words), output_.string(), std::move(changes));
     ASSERT_NE(program_, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (installed_text(output_).find("is running in") == std::string::npos && std::chrono::steady_clock::now() < deadline)
@@ -120,6 +123,63 @@ TEST_F(InstalledProgram, WithoutItsSpritesItSaysWhatIsMissingAndWhereItLooked) {
   EXPECT_THAT(output, HasSubstr("  " + (prefix_ / "share/druvo/").string() + "\n"));
   EXPECT_THAT(output, HasSubstr("The decks keep running."));
   EXPECT_EQ(stop(), 0) << output;
+}
+
+// `druvo` typed after `make install`, or started by its desktop entry: the
+// program folder is the user's data folder, as `make run` has it, made on
+// the first start; nothing lands beside the installed executable.
+TEST_F(InstalledProgram, WithoutHomeItKeepsItsFilesInTheUsersDataFolder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;  // below top_, where a value starts with '@'
+    const char* folder;                    // the program folder, below top_
+  };
+  const Case cases[] = {
+      {"XDG_DATA_HOME set", {"XDG_DATA_HOME=@data", "HOME=@user"}, "data/druvo"},
+      {"XDG_DATA_HOME not set", {"XDG_DATA_HOME", "HOME=@user"}, "user/.local/share/druvo"},
+      // The XDG rules ignore a relative path.
+      {"XDG_DATA_HOME relative", {"XDG_DATA_HOME=data", "HOME=@user"}, "user/.local/share/druvo"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(top_ / "data", ignored);
+    fs::remove_all(top_ / "user", ignored);
+    fs::create_directories(top_ / "user");
+    std::vector<std::string> environment;
+    for (std::string change : c.environment) {
+      const std::size_t equals = change.find("=@");
+      if (equals != std::string::npos) change = change.substr(0, equals + 1) + (top_ / change.substr(equals + 2)).string();
+      environment.push_back(change);
+    }
+    start_program({(prefix_ / "bin/druvo").string()}, "xdg-" + std::to_string(++run), environment);
+    const fs::path folder = top_ / c.folder;
+    EXPECT_THAT(installed_text(output_), HasSubstr("is running in " + folder.string() + "/")) << installed_text(output_);
+    EXPECT_TRUE(fs::exists(folder / "bridge/bridge.html")) << installed_text(output_);
+    EXPECT_EQ(stop(), 0) << installed_text(output_);
+    EXPECT_TRUE(fs::exists(folder / "settings.ini")) << installed_text(output_);
+    std::vector<std::string> beside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(prefix_ / "bin"))
+      beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"druvo"});
+  }
+}
+
+// A copy of the executable alone, started without a display: its log says
+// the Bridge page is missing, where it looked, and what to do.
+TEST_F(InstalledProgram, ACopyWithoutItsFilesSaysInTheLogThatItHasNoBridgePage) {
+  fs::create_directories(top_ / "copy");
+  fs::copy_file(prefix_ / "bin/druvo", top_ / "copy/druvo");
+  home_ = top_ / "home";
+  fs::create_directories(home_);
+  start_program({(top_ / "copy/druvo").string(), "--home", home_.string()}, "copy");
+  EXPECT_EQ(stop(), 0) << installed_text(output_);
+  const std::string output = installed_text(output_);
+  EXPECT_THAT(output, HasSubstr("The program folder has no Bridge page")) << output;
+  EXPECT_THAT(output, HasSubstr((top_ / "copy/share/druvo/bridge/").string())) << output;
+  EXPECT_THAT(output, HasSubstr("make install")) << output;
+  EXPECT_FALSE(fs::exists(home_ / "bridge/bridge.html"));
 }
 
 }  // namespace

@@ -15,16 +15,24 @@ extern char** environ;
 
 namespace test_support {
 
-// The process id; 0 when it could not be started.
-inline pid_t spawn_without_display(std::vector<std::string> words, const std::string& output_path) {
+// The process id; 0 when it could not be started. Each of `changes` is
+// "NAME=value", set for the program, or a bare "NAME", taken away.
+inline pid_t spawn_without_display(std::vector<std::string> words, const std::string& output_path,
+                                   std::vector<std::string> changes = {}) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY"};
+  for (const std::string& change : changes) names.push_back(change.substr(0, change.find('=')));
   std::vector<char*> environment;
   for (char** variable = environ; *variable; ++variable) {
     const std::string_view text = *variable;
-    if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=")) environment.push_back(*variable);
+    bool changed = false;
+    for (const std::string& name : names) changed = changed || (text.starts_with(name) && text.substr(name.size()).starts_with("="));
+    if (!changed) environment.push_back(*variable);
   }
+  for (std::string& change : changes)
+    if (change.find('=') != std::string::npos) environment.push_back(change.data());
   environment.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -1023,6 +1023,8 @@ constexpr EnglishText kTexts[] = {
     {"programAlerts", "colourNotKeptCommandGone", "The command whose colour was picked is gone; the colour was not kept."},
     {"programAlerts", "colourNotKeptDeckEditorClosed", "The deck editor is closed; the colour was not kept."},
     {"programAlerts", "pasteCut", "A text box takes at most 1 MiB: the pasted text was cut."},
+    {"programAlerts", "clipboardTooLarge", "The clipboard holds more than 256 MiB of text: nothing was taken from it."},
+    {"programAlerts", "clipboardNoAnswer", "The program that holds the clipboard did not hand its text over in time: nothing was taken from it. Copy it again and paste once more."},
     {"programAlerts", "urlNotOpened", "The address [{url}] was not opened: {reason}. Button {buttonID}, command Open URL (#{commandPos})."},
     {"programAlerts", "extensionCommandRefused", "{clientName} sent an extension command that cannot be offered: \"{commandName}\" ({reason})."},
     {"programAlerts", "extensionCommandsRefused", "{clientName} sent an extension command that cannot be offered: \"{commandName}\" ({reason}), and {count} more."},

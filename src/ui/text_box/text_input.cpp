@@ -52,7 +52,12 @@ void TextInputManager::on_begin_step() {
 
 void TextInputManager::on_step() {
   const rt::Input& input = runtime().input();
-  if (input.key_down(rt::vk::kAnyKey) || input.key_pressed(rt::vk::kAnyKey)) keys_held();
+  if (input.key_down(rt::vk::kAnyKey) || input.key_pressed(rt::vk::kAnyKey))
+    keys_held();
+  // An input method's commit, an on-screen keyboard or a compose result
+  // comes as text without a key of ours: it is typed in the frame it comes.
+  else if (!input.frame_text().empty())
+    take_typed_text();
   if (input.key_pressed(rt::vk::kAnyKey)) keys_pressed();
   if (input.key_released(rt::vk::kAnyKey)) keys_released();
 }
@@ -76,6 +81,11 @@ void TextInputManager::keys_held() {
     if (input.key_down(rt::vk::kDelete)) context_.text_add_char = std::string(1, '\x7f');
     if (action != 0) return;
   }
+  take_typed_text();
+}
+
+void TextInputManager::take_typed_text() {
+  rt::Input& input = runtime().input();
   if (ctrl_alone(input)) return;
   std::string typed = input.typed_text();
   const std::string last = input.last_char();

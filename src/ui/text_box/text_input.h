@@ -29,6 +29,9 @@ class TextInputManager final : public rt::Instance {
 
  private:
   void keys_held();
+  // The typed characters, Backspace or Enter waiting in the runtime's
+  // buffer become the frame's text_add_char.
+  void take_typed_text();
   void keys_pressed();
   void keys_released();
   Context& context_;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -380,7 +381,8 @@ std::optional<std::string> XClient::clipboard_answer() {
 
 // ---- Another program on the clipboard ----
 
-ClipboardOwner::ClipboardOwner(const std::string& display, std::string text) : text_(std::move(text)) {
+ClipboardOwner::ClipboardOwner(const std::string& display, std::string text, Handing handing)
+    : text_(std::move(text)), handing_(handing) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) throw std::runtime_error("cannot connect to X display " + display);
   display_ = d;
@@ -407,7 +409,13 @@ void ClipboardOwner::serve() {
   Display* d = dpy(display_);
   const Atom targets = XInternAtom(d, "TARGETS", False);
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom incr = XInternAtom(d, "INCR", False);
   pollfd wake{ConnectionNumber(d), POLLIN, 0};
+  // The one INCR transfer under way: its window, property and bytes sent.
+  Window receiver = 0;
+  Atom receiving = 0;
+  std::size_t sent = 0;
+  bool ended = false;
   while (!stop_) {
     if (XPending(d) == 0) {
       // Wakes now and then to see whether the test is over.
@@ -416,6 +424,17 @@ void ClipboardOwner::serve() {
     }
     XEvent event;
     XNextEvent(d, &event);
+    if (event.type == PropertyNotify && receiver != 0 && event.xproperty.window == receiver &&
+        event.xproperty.atom == receiving && event.xproperty.state == PropertyDelete && !ended &&
+        !handing_.stalls) {
+      const std::size_t bytes = std::min(handing_.piece, text_.size() - sent);
+      XChangeProperty(d, receiver, receiving, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text_.data() + sent), static_cast<int>(bytes));
+      XFlush(d);
+      sent += bytes;
+      ended = bytes == 0;
+      continue;
+    }
     if (event.type != SelectionRequest) continue;
     const XSelectionRequestEvent& request = event.xselectionrequest;
     XSelectionEvent reply{};
@@ -431,6 +450,15 @@ void ClipboardOwner::serve() {
       Atom offered[2] = {targets, utf8};
       XChangeProperty(d, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(offered), 2);
+    } else if (request.target == utf8 && handing_.piece > 0) {
+      XSelectInput(d, request.requestor, PropertyChangeMask);
+      long size = static_cast<long>(handing_.announced > 0 ? handing_.announced : text_.size());
+      XChangeProperty(d, request.requestor, reply.property, incr, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&size), 1);
+      receiver = request.requestor;
+      receiving = reply.property;
+      sent = 0;
+      ended = false;
     } else if (request.target == utf8) {
       XChangeProperty(d, request.requestor, reply.property, request.target, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));
@@ -441,6 +469,72 @@ void ClipboardOwner::serve() {
     XFlush(d);
     ++answered_;
   }
+}
+
+std::optional<std::string> read_clipboard(const std::string& display, std::chrono::milliseconds limit) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return std::nullopt;
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
+                                      CopyFromParent, CWEventMask, &attributes);
+  const Atom property = XInternAtom(d, "DRUVO_TEST_READ", False);
+  const Atom incr = XInternAtom(d, "INCR", False);
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False), property, window,
+                    CurrentTime);
+  XFlush(d);
+  // The whole property, deleted as it is read (which asks an INCR owner
+  // for its next piece); its type in `type`.
+  const auto take = [&](Atom& type) {
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string bytes;
+    if (XGetWindowProperty(d, window, property, 0, 0x7FFFFFF, True, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success &&
+        data) {
+      if (format == 8) bytes.assign(reinterpret_cast<const char*>(data), items);
+      XFree(data);
+    }
+    return bytes;
+  };
+  std::optional<std::string> text;
+  bool incremental = false, done = false;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  pollfd wake{ConnectionNumber(d), POLLIN, 0};
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    if (XPending(d) == 0) {
+      poll(&wake, 1, 20);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(d, &event);
+    Atom type = None;
+    if (event.type == SelectionNotify && !incremental) {
+      if (event.xselection.property == None) {
+        text = std::string();
+        done = true;
+        continue;
+      }
+      std::string bytes = take(type);
+      incremental = type == incr;
+      if (!incremental) {
+        text = std::move(bytes);
+        done = true;
+      } else {
+        text = std::string();
+      }
+    } else if (event.type == PropertyNotify && incremental && event.xproperty.atom == property &&
+               event.xproperty.state == PropertyNewValue) {
+      const std::string piece = take(type);
+      if (piece.empty()) done = true;
+      *text += piece;
+    }
+  }
+  XDestroyWindow(d, window);
+  XCloseDisplay(d);
+  if (!done) return std::nullopt;
+  return text;
 }
 
 }  // namespace ui_test::x11

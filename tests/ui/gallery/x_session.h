@@ -8,6 +8,8 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,11 +106,20 @@ class XClient {
   unsigned long cover_ = 0;
 };
 
+// How a ClipboardOwner hands its text out: whole in one property, or in
+// pieces of `piece` bytes by INCR, announcing `announced` bytes (the text's
+// size for 0); `stalls` announces and then sends nothing.
+struct Handing {
+  std::size_t piece = 0;
+  std::uint64_t announced = 0;
+  bool stalls = false;
+};
+
 // Another program that takes the clipboard with a text and hands it out, from
 // a thread and a connection of its own, until destroyed.
 class ClipboardOwner {
  public:
-  ClipboardOwner(const std::string& display, std::string text);  // throws when it cannot
+  ClipboardOwner(const std::string& display, std::string text, Handing handing = {});  // throws when it cannot
   ~ClipboardOwner();
   ClipboardOwner(const ClipboardOwner&) = delete;
   ClipboardOwner& operator=(const ClipboardOwner&) = delete;
@@ -121,9 +132,15 @@ class ClipboardOwner {
   void* display_ = nullptr;
   unsigned long window_ = 0;
   std::string text_;
+  Handing handing_;
   std::atomic<bool> stop_{false};
   std::atomic<int> answered_{0};
   std::thread thread_;
 };
+
+// The clipboard's text as another program reads it, on a connection of its
+// own, taking an INCR transfer as ICCCM has it; nullopt when its owner did
+// not hand it all over within `limit`, "" when it refused.
+std::optional<std::string> read_clipboard(const std::string& display, std::chrono::milliseconds limit);
 
 }  // namespace ui_test::x11

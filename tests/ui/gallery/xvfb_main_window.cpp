@@ -33,6 +33,7 @@
 #include "core/hashing/scramble.h"
 #include "core/texts/english_texts.h"
 #include "core/texts/texts.h"
+#include "model/decks/deck_share.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/window_dialogs.h"
@@ -1241,4 +1242,41 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
   EXPECT_NE(saved, stored);
   EXPECT_NE(saved.find("\"b0\": \"score\""), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"b2\": \"42\""), std::string::npos) << saved;
+}
+
+// A deck shared with its pictures is a share string of a few megabytes;
+// another program that holds it hands it over in pieces (INCR), and the
+// paste icon brings the deck in whole.
+TEST_F(XvfbMainWindow, AShareStringOfMegabytesFromAnotherProgramIsPastedAsADeck) {
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> before = names_of(stored_decks(home.path()));
+
+  rt::Runtime runtime;
+  rt::MapStore& maps = runtime.maps();
+  const std::string deck_data =
+      R"({"deck_name": "Large", "unique_id": "30000000000000000000001", "background_color": 0, "on": true,)"
+      R"( "grid_x": 10, "grid_y": 10, "snap_grid": true, "adaptive_resizing": true, "background_image": "",)"
+      R"( "kv_version": "2022.4.0.alpha", "button_list": [], "notes": ")" +
+      std::string(4'300'000, 'n') + R"("})";
+  const rt::Handle share = maps.create();
+  maps.set(share, "unique_id", "30000000000000000000001");
+  maps.set(share, "deck_data", deck_data);
+  maps.set(share, "deck_verification_code", model::deck_verification_code(runtime.buffers(), deck_data));
+  maps.set_map(share, "include_image", maps.create());
+  ClipboardOwner other(server.display(), rt::json::encode_map(runtime, share), Handing{64 * 1024});
+  maps.destroy(share);
+
+  const auto& icons = mw::side_menu_icons();
+  const auto paste = std::find_if(icons.begin(), icons.end(), [](const mw::SideMenuIcon& icon) {
+    return std::string_view(icon.label_key) == "pasteDeck";
+  });
+  ASSERT_NE(paste, icons.end());
+  std::vector<std::string> after = before;
+  after.push_back("Large");
+  tap(mw::kSideIconX + ui::kIconSize / 2, paste->y + ui::kIconSize / 2);
+  ASSERT_TRUE(store_shows(after)) << druvo.output() << shot("pasted");
+  EXPECT_GE(other.requests_answered(), 1);
+  EXPECT_NE(file_text(home.path() + "json/decks_data.json").find(std::string(4'300'000, 'n')), std::string::npos);
 }

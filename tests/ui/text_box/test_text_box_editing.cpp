@@ -303,4 +303,54 @@ TEST(TextBoxEditing, UndoTakesBackTheNewestRecordedChangeWithItsCaret) {
   EXPECT_EQ(t.text(), "abc");
 }
 
+// An input method's commit, an on-screen keyboard or a compose result
+// comes as text with no key of the program's: the box shows it in that
+// frame, and an Enter after it neither loses it nor types it again.
+TEST(TextBoxEditing, TextThatComesWithoutAKeyIsTypedInItsOwnFrame) {
+  constexpr int kF5 = 116;
+  struct Case {
+    const char* name;
+    ui::text_box::BoxLayout layout;
+    std::vector<int> held;  // keys down before the text comes, and through it
+    std::string committed;
+    std::string shown;  // the box's text in the frame of the commit
+    std::string after_enter;
+  };
+  const Case cases[] = {
+      {"a committed word", box(), {}, "\u05e9\u05dc\u05d5\u05dd", "\u05e9\u05dc\u05d5\u05dd",
+       "\u05e9\u05dc\u05d5\u05dd\n"},
+      {"a compose result", box(), {}, "\u00e9", "\u00e9", "\u00e9\n"},
+      {"a one-line box", box("", "\n"), {}, "\u00e9", "\u00e9", "\u00e9"},
+      {"a hotkey held meanwhile", box(), {kF5}, "x", "x", "x\n"},
+      {"Ctrl held: no typing", box(), {vk::kControl}, "x", "", "\n"},
+  };
+  for (const Case& c : cases) {
+    TextBoxWorld t;
+    t.focus_box(c.layout, "", 0, 0);
+    for (int code : c.held) t.world.input().inject_key_down(code);
+    t.world.step();
+    t.world.type(c.committed);
+    EXPECT_EQ(t.text(), c.shown) << c.name;
+    bool drawn = c.shown.empty();
+    for (const rt::DrawCall& call : t.world.draw_log()) drawn = drawn || (call.call == "text" && call.text == c.shown);
+    EXPECT_TRUE(drawn) << c.name << ": not drawn in the frame it came";
+    for (int code : c.held) t.world.input().inject_key_up(code);
+    t.world.step();
+    t.world.key(vk::kEnter);
+    EXPECT_EQ(t.text(), c.after_enter) << c.name;
+  }
+}
+
+// Text that comes while no box has the focus goes nowhere: not into the
+// box focused afterwards.
+TEST(TextBoxEditing, TextThatComesWithoutAFocusedBoxGoesNowhere) {
+  TextBoxWorld t;
+  t.focus_box(box(), "", 0, 0);
+  t.context().text_box_id = ui::kNoWidget;
+  t.world.type("lost");
+  t.context().text_box_id = ui::text_box::box_key(7, 0);
+  t.type("x");
+  EXPECT_EQ(t.text(), "x");
+}
+
 }  // namespace
