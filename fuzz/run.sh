@@ -68,6 +68,7 @@ seeds_of() {
     fuzz_helix_replies) echo "$seeds/helix_replies" ;;
     fuzz_parameter_fields) echo "$seeds/parameter_fields" ;;
     fuzz_trigger_records) echo "$seeds/trigger_records" ;;
+    fuzz_bidi_lines) echo "$seeds/bidi_lines" ;;
     # No seeds: any bytes make a whole input for these.
     fuzz_text_box) ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
