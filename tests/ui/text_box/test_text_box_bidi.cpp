@@ -4,6 +4,7 @@
 // clicks and selections follow the characters as they are seen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,31 @@ TEST_F(TextBoxBidiTest, GoldenAMixedLineWithItsSelectionAndCaret) {
   t.focus_box(layout, kMixed + "\n\u0645\u062D\u0645\u062F 12", 4, 1);
   t.world.step();
   EXPECT_TRUE(ui_test::matches_golden(t.world.screen(), "text_box_right_to_left", ui_test::Tolerance::GlyphEdges));
+}
+
+// A long line that reads right to left (a pasted page of Hebrew) is drawn
+// as the pieces the box shows, at its end where the caret is and at its
+// start, never as a whole.
+TEST_F(TextBoxBidiTest, ALongRightToLeftLineDrawsOnlyWhatTheBoxShows) {
+  std::string line;
+  while (line.size() < 3 * tb::DisplayMeasure::kLongLine) line += "\u05E9\u05DC\u05D5\u05DD 12 ";
+  const auto longest_drawn = [&] {
+    std::size_t longest = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      t.world.step();
+      for (const rt::DrawCall& call : t.world.draw_log())
+        if (call.call == "text") longest = std::max(longest, call.text.size());
+    }
+    return longest;
+  };
+  t.focus_box(wide_box(), line, 0, 0);
+  const std::size_t at_start = longest_drawn();
+  EXPECT_GT(at_start, 0u);
+  EXPECT_LT(at_start, 1000u);
+  t.context().text_cursor = {static_cast<double>(tb::char_count(line)), static_cast<double>(tb::char_count(line))};
+  const std::size_t at_end = longest_drawn();
+  EXPECT_GT(at_end, 0u);
+  EXPECT_LT(at_end, 1000u);
 }
 
 }  // namespace
