@@ -6,9 +6,10 @@
 //
 // Layout as a deck's tiles make it: 150 button names never laid out before
 // (the cache would answer the same names at once), wrapped to a tile's width
-// and then drawn, in Latin, Latin with CJK and with emoji. A name whose every
-// character the first face has must cost the same whatever later faces are
-// there to fall back on.
+// and then drawn, in Latin, Latin with CJK and with emoji, Hebrew and
+// Arabic. A name whose every character the first face has must cost the
+// same whatever later faces are there to fall back on, and one with nothing
+// that reads right to left the same as before such text was reordered.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -129,6 +130,8 @@ const char* const kNameStems[] = {
     "Scene Intro Camera",        // every character in the first face
     "Szene Übergang 場景 切替",  // CJK from the second face
     "Hype 🎮🔥 Raid ✨🎉 💯",    // emoji from the last
+    "שלום עולם סצנה",            // Hebrew: reordered, each run shaped from its right end
+    "مرحبا بالعالم مشهد",        // Arabic: reordered and joined
 };
 
 void BM_TileNameLayout(benchmark::State& state) {
@@ -152,6 +155,6 @@ void BM_TileNameLayout(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kTileNames);
 }
-BENCHMARK(BM_TileNameLayout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileNameLayout)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

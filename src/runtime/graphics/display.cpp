@@ -196,8 +196,10 @@ raster::SharedSource whole(std::shared_ptr<const raster::Texture> texture, std::
 
 // The content of a text line's texture: the same font and text always give
 // the same pixels. The top bit keeps these apart from counted contents.
-std::uint64_t text_content(int font, const std::string& line) {
-  const std::uint64_t h = std::hash<std::string>{}(line) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(font);
+std::uint64_t text_content(int font, const std::string& line, fonts::LineOrder order) {
+  std::uint64_t h = std::hash<std::string>{}(line) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(font);
+  // The same text reordered in a paragraph of another direction looks otherwise.
+  if (order != fonts::LineOrder::Stored) h ^= static_cast<std::uint64_t>(order) << 56;
   return h | (1ull << 63);
 }
 
@@ -738,7 +740,7 @@ struct Display::Impl {
         const double line_top = at.y + std::floor(offset_y + step * static_cast<double>(i));
         if (line_top >= p.canvas.clip.y1 || line_top + line_height + 1 <= p.canvas.clip.y0) continue;
       }
-      const auto texture = fonts.render(font, line.text, line.width);
+      const auto texture = fonts.render(font, line.text, line.width, line.order);
       if (!texture) continue;
       double lx = halign == HAlign::Left ? 0 : halign == HAlign::Center ? -line.width / 2.0 : -line.width;
       double ly = offset_y + step * static_cast<double>(i);
@@ -747,7 +749,7 @@ struct Display::Impl {
         lx = std::floor(lx);
         ly = std::floor(ly);
       }
-      raster::SharedSource source = whole(texture, text_content(font, line.text));
+      raster::SharedSource source = whole(texture, text_content(font, line.text, line.order));
       source.fixed = true;  // a rasterised line is never drawn on
       draw_quad(p, source, at, lx * x_scale, ly * y_scale, (lx + texture->width) * x_scale,
                 (ly + texture->height) * y_scale, top, bottom, upright);
@@ -1479,6 +1481,13 @@ void Display::draw_text_gradient_transformed(double x, double y, const std::stri
 
 double Display::string_width(const std::string& text) { return string_width_ext(text, -1, -1); }
 double Display::string_height(const std::string& text) { return string_height_ext(text, -1, -1); }
+
+std::vector<TextCharPlace> Display::char_places(const std::string& line) {
+  std::vector<TextCharPlace> places;
+  for (const fonts::CharPlace& place : impl_->fonts.char_places(impl_->font, line))
+    places.push_back({static_cast<double>(place.left), static_cast<double>(place.right), place.right_to_left});
+  return places;
+}
 
 double Display::string_width_ext(const std::string& text, double, double max_width) {
   return impl_->fonts.layout(impl_->font, text, max_width)->width;

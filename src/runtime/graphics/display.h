@@ -53,6 +53,13 @@ enum class BlendMode { Normal = 0, Additive = 1, Subtractive = 3 };
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
+// Where one character of a line stands as drawn: its left and right edges
+// from the line's left end, and whether it reads right to left.
+struct TextCharPlace {
+  double left = 0, right = 0;
+  bool right_to_left = false;
+};
+
 enum class Cursor { Arrow, IBeam, ResizeHorizontal, ResizeVertical, ResizeDiagonalDown, ResizeDiagonalUp, Hand, Move };
 
 // A vertex of a triangle list; u and v run from 0 to 1 over the texture.
@@ -289,6 +296,12 @@ class Display {
   // with a separation, one line height plus the separation for every further
   // line. A text without lines (the empty text) measures 0.
   double string_width(const std::string& text);
+  // By character of one line (no line break) in the current font, where it
+  // is drawn from the line's left end: empty for a line whose characters
+  // are drawn in stored order, where the widths of its starts tell where
+  // each stands. A line that reads right to left in parts is drawn in
+  // another order, which a caret and a selection follow.
+  std::vector<TextCharPlace> char_places(const std::string& line);
   double string_height(const std::string& text);
   double string_width_ext(const std::string& text, double separation, double max_width);
   double string_height_ext(const std::string& text, double separation, double max_width);

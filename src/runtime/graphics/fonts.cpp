@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "runtime/text/bidi.h"
 #include "runtime/text/text.h"
 
 namespace rt::fonts {
@@ -132,10 +133,36 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-// A stretch of a line drawn in one face.
+// A stretch of a line drawn in one face. A right-to-left run is shaped
+// from its right end in its script, so that its letters join.
 struct Run {
   TTF_Font* face;
   std::string text;
+  bool right_to_left = false;
+  const char* script = nullptr;  // ISO 15924, of a right-to-left run
+  std::size_t begin = 0;          // its first byte in the line (of a reordered line)
+};
+
+// The face set to shape a right-to-left run while it lives, and back to
+// left to right (as every other run is shaped) after.
+class RunShaping {
+ public:
+  RunShaping(TTF_Font* face, bool right_to_left, const char* script)
+      : face_(right_to_left ? face : nullptr) {
+    if (!face_) return;
+    TTF_SetFontDirection(face_, TTF_DIRECTION_RTL);
+    TTF_SetFontScriptName(face_, script ? script : "Zzzz");
+  }
+  ~RunShaping() {
+    if (!face_) return;
+    TTF_SetFontDirection(face_, TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(face_, "Zzzz");
+  }
+  RunShaping(const RunShaping&) = delete;
+  RunShaping& operator=(const RunShaping&) = delete;
+
+ private:
+  TTF_Font* face_;
 };
 
 int run_width(TTF_Font* f, const std::string& text) {
@@ -143,6 +170,24 @@ int run_width(TTF_Font* f, const std::string& text) {
   int w = 0, h = 0;
   if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
   return w;
+}
+
+int run_width(const Run& run) {
+  const RunShaping shaping(run.face, run.right_to_left, run.script);
+  return run_width(run.face, run.text);
+}
+
+bool same_script(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+
+// The key of a line in the cache of rasterised lines: a reordered line is
+// kept apart from the same text drawn in stored order.
+const std::string& line_cache_key(std::string& key, int index, std::string_view text, LineOrder order) {
+  if (order == LineOrder::Stored) return cache_key(key, index, -1, text);
+  key.clear();
+  key += std::to_string(index);
+  key += order == LineOrder::RightToLeft ? "\x1fr\x1f" : "\x1fl\x1f";
+  key += text;
+  return key;
 }
 
 }  // namespace
@@ -298,9 +343,7 @@ struct FontLibrary::Impl {
     for (std::size_t i = 0; i < text.size();) {
       std::size_t length = 1;
       const std::uint32_t cp = text::decode_char(text, i, &length);
-      TTF_Font* face = primary;
-      if (cp >= 0x80 && !TTF_GlyphIsProvided32(primary, cp))
-        if (TTF_Font* other = fallback_for(index, cp)) face = other;
+      TTF_Font* face = face_of(index, primary, cp);
       if (out.empty() || out.back().face != face) out.push_back({face, {}});
       out.back().text.append(text.substr(i, length));
       i += length;
@@ -308,10 +351,64 @@ struct FontLibrary::Impl {
     return out;
   }
 
-  int width_of(int index, const std::string& text) {
+  // The face of one character: the font's, or the first fallback face
+  // that has it where the font lacks it.
+  TTF_Font* face_of(int index, TTF_Font* primary, std::uint32_t cp) {
+    if (cp >= 0x80 && !fallback_files.empty() && !TTF_GlyphIsProvided32(primary, cp))
+      if (TTF_Font* other = fallback_for(index, cp)) return other;
+    return primary;
+  }
+
+  // The runs of a line from left to right as it is drawn. A line in stored
+  // order is cut where the face changes alone; a reordered one also where
+  // its direction does, and a right-to-left run where its script does, its
+  // pieces set from its right end.
+  std::vector<Run> line_runs(int index, std::string_view text, LineOrder order) {
+    if (order == LineOrder::Stored) return runs(index, text);
+    TTF_Font* primary = font(index);
+    std::vector<Run> out;
+    if (!primary) return out;
+    const auto paragraph = order == LineOrder::RightToLeft ? text::bidi::Direction::RightToLeft
+                                                           : text::bidi::Direction::LeftToRight;
+    for (const text::bidi::Run& level_run : text::bidi::visual_runs(text, paragraph)) {
+      const std::string_view piece = text.substr(level_run.begin, level_run.end - level_run.begin);
+      const std::size_t first = out.size();
+      if (!level_run.right_to_left()) {
+        std::size_t begin = level_run.begin;
+        for (Run& run : runs(index, piece)) {
+          run.begin = begin;
+          begin += run.text.size();
+          out.push_back(std::move(run));
+        }
+        continue;
+      }
+      // Spaces, digits and marks go with the script of the letters before
+      // them (the first letter's, at the run's start).
+      const char* script = nullptr;
+      for (std::size_t i = 0; i < piece.size() && !script;) {
+        std::size_t length = 1;
+        script = text::bidi::script_tag(text::decode_char(piece, i, &length));
+        i += length;
+      }
+      for (std::size_t i = 0; i < piece.size();) {
+        std::size_t length = 1;
+        const std::uint32_t cp = text::decode_char(piece, i, &length);
+        if (const char* own = text::bidi::script_tag(cp)) script = own;
+        TTF_Font* face = face_of(index, primary, cp);
+        if (out.size() == first || out.back().face != face || !same_script(out.back().script, script))
+          out.push_back({face, {}, true, script, level_run.begin + i});
+        out.back().text.append(piece.substr(i, length));
+        i += length;
+      }
+      std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    }
+    return out;
+  }
+
+  int width_of(int index, const std::string& text, LineOrder order = LineOrder::Stored) {
     GlyphRow row;
-    if (glyph_row(index, text, row)) return row.width();
-    return width_of(runs(index, text));
+    if (order == LineOrder::Stored && glyph_row(index, text, row)) return row.width();
+    return width_of(line_runs(index, text, order));
   }
   // A line as its kept glyphs; false when it must be rasterised as a whole.
   struct GlyphRow {
@@ -343,7 +440,7 @@ struct FontLibrary::Impl {
   // The width of a line about to be drawn, taken from its rasterised
   // texture, which then waits in the cache for render(): rendering shapes
   // the line as measuring does, so a new line is shaped once, not twice.
-  int width_by_rendering(int index, const std::string& line);
+  int width_by_rendering(int index, const std::string& line, LineOrder order);
   // Keeps a line's texture (null for one that shows nothing) under its key.
   std::shared_ptr<const raster::Texture> keep_line(const std::string& key, std::shared_ptr<raster::Texture> texture) {
     if (texture) ++rasterised;
@@ -375,7 +472,7 @@ struct FontLibrary::Impl {
   }
   static int width_of(const std::vector<Run>& line_runs) {
     int width = 0;
-    for (const Run& run : line_runs) width += run_width(run.face, run.text);
+    for (const Run& run : line_runs) width += run_width(run);
     return width;
   }
 };
@@ -439,12 +536,21 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
   if (f) {
     const std::vector<std::string_view> paragraphs = split_lines(text);
     for (std::string_view paragraph : paragraphs) {
+      // Each line of a paragraph that needs it is reordered alone, in the
+      // paragraph's direction: a line in stored order is drawn as it always was.
+      const bool reordered = text::bidi::needs_reordering(paragraph);
+      const bool right_to_left =
+          reordered && text::bidi::paragraph_direction(paragraph) == text::bidi::Direction::RightToLeft;
+      const auto order_of_line = [&](std::string_view line) {
+        if (right_to_left) return LineOrder::RightToLeft;
+        return reordered && text::bidi::needs_reordering(line) ? LineOrder::LeftToRight : LineOrder::Stored;
+      };
       if (max_width < 0) {
-        TextLine line{std::string(paragraph), 0};
+        TextLine line{std::string(paragraph), 0, order_of_line(paragraph)};
         if (to_draw && paragraphs.size() == 1)
-          line.width = impl_->width_by_rendering(index, line.text);
+          line.width = impl_->width_by_rendering(index, line.text, line.order);
         else
-          line.width = impl_->width_of(index, line.text);
+          line.width = impl_->width_of(index, line.text, line.order);
         result->lines.push_back(std::move(line));
         continue;
       }
@@ -458,15 +564,18 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
         const std::string_view word = paragraph.substr(pos, end - pos);
         std::string candidate = started ? current.text + " " : std::string();
         candidate += word;
-        const int w = impl_->width_of(index, candidate);
+        const LineOrder order = order_of_line(candidate);
+        const int w = impl_->width_of(index, candidate, order);
         if (!started || w <= max_width) {
           current.text = std::move(candidate);
           current.width = w;
+          current.order = order;
           started = true;
         } else {
           result->lines.push_back(std::move(current));
           current.text = std::string(word);
-          current.width = impl_->width_of(index, current.text);
+          current.order = order_of_line(current.text);
+          current.width = impl_->width_of(index, current.text, current.order);
         }
         pos = end + 1;
       }
@@ -537,6 +646,7 @@ std::shared_ptr<raster::Texture> compose(TTF_Font* line_face, const std::vector<
   texture->pixels.assign(static_cast<std::size_t>(texture->width) * texture->height, 0);
   int left = 0;
   for (const Run& run : runs) {
+    const RunShaping shaping(run.face, run.right_to_left, run.script);
     const std::shared_ptr<raster::Texture> part = rasterise(run.face, run.text);
     if (part) {
       const int drop = TTF_FontAscent(line_face) - TTF_FontAscent(run.face);
@@ -722,8 +832,14 @@ bool FontLibrary::Impl::glyph_row(int index, std::string_view line, GlyphRow& ro
   return true;
 }
 
-int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
+int FontLibrary::Impl::width_by_rendering(int index, const std::string& line, LineOrder order) {
   TTF_Font* f = font(index);
+  if (order != LineOrder::Stored) {
+    // Rendered when drawn: only its runs are measured here.
+    const std::string& key = line_cache_key(line_key, index, line, order);
+    if (const auto* hit = lines.find(key); hit && *hit) return (*hit)->width;
+    return width_of(line_runs(index, line, order));
+  }
   if (GlyphRow row; glyph_row(index, line, row)) {
     const std::string& key = cache_key(line_key, index, -1, line);
     if (!find_line(key)) keep_composed(key, put_together(index, row));
@@ -746,22 +862,86 @@ int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
   return width;
 }
 
-std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std::string& line, int width) {
+std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std::string& line, int width,
+                                                         LineOrder order) {
   index = impl_->effective(index);
   if (line.empty()) return nullptr;
-  const std::string& key = cache_key(impl_->line_key, index, -1, line);
+  const std::string& key = line_cache_key(impl_->line_key, index, line, order);
   if (auto* hit = impl_->find_line(key)) return *hit;
 
   std::shared_ptr<raster::Texture> texture;
-  if (Impl::GlyphRow row; impl_->glyph_row(index, line, row)) {
+  if (Impl::GlyphRow row; order == LineOrder::Stored && impl_->glyph_row(index, line, row)) {
     return impl_->keep_composed(key, impl_->put_together(index, row));
   } else if (TTF_Font* f = impl_->font(index)) {
-    const std::vector<Run> runs = impl_->runs(index, line);
+    const std::vector<Run> runs = impl_->line_runs(index, line, order);
     // Measuring shapes the line as much as rasterising it does.
     if (width < 0) width = impl_->width_of(runs);
-    if (width <= kMaxLineWidth) texture = runs.size() == 1 && runs[0].face == f ? rasterise(f, line) : compose(f, runs, width);
+    if (width <= kMaxLineWidth)
+      texture = runs.size() == 1 && runs[0].face == f && !runs[0].right_to_left ? rasterise(f, runs[0].text)
+                                                                               : compose(f, runs, width);
   }
   return impl_->keep_line(key, std::move(texture));
+}
+
+LineOrder FontLibrary::order_of(std::string_view line) {
+  if (!text::bidi::needs_reordering(line)) return LineOrder::Stored;
+  return text::bidi::paragraph_direction(line) == text::bidi::Direction::RightToLeft ? LineOrder::RightToLeft
+                                                                                       : LineOrder::LeftToRight;
+}
+
+std::vector<CharPlace> FontLibrary::char_places(int index, std::string_view line) {
+  std::vector<CharPlace> places;
+  const LineOrder order = order_of(line);
+  index = impl_->effective(index);
+  if (order == LineOrder::Stored || !impl_->font(index)) return places;
+  // The character each byte of the line starts, by byte.
+  std::vector<std::size_t> char_at(line.size() + 1, 0);
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < line.size(); ++count) {
+    const std::size_t size = text::char_size(line, at);
+    for (std::size_t b = at; b < at + size; ++b) char_at[b] = count;
+    at += size;
+  }
+  places.resize(count);
+  int left = 0;
+  for (const Run& run : impl_->line_runs(index, line, order)) {
+    const int width = run_width(run);
+    // The run's starts as wide as they are shaped alone; a long run by its
+    // characters' advances, scaled to the run's width, so that a pasted
+    // page is measured in one pass.
+    std::vector<int> starts{0};
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = 0; at < run.text.size(); at += text::char_size(run.text, at)) offsets.push_back(at);
+    constexpr std::size_t kShapedStarts = 64;
+    if (offsets.size() <= kShapedStarts) {
+      for (std::size_t k = 1; k < offsets.size(); ++k)
+        starts.push_back(run_width(Run{run.face, run.text.substr(0, offsets[k]), run.right_to_left, run.script}));
+    } else {
+      std::vector<int> advances;
+      long long sum = 0;
+      for (std::size_t k = 0; k < offsets.size(); ++k) {
+        const std::size_t end = k + 1 < offsets.size() ? offsets[k + 1] : run.text.size();
+        advances.push_back(run_width(run.face, run.text.substr(offsets[k], end - offsets[k])));
+        sum += advances.back();
+      }
+      long long pen = 0;
+      for (std::size_t k = 0; k + 1 < offsets.size(); ++k) {
+        pen += advances[k];
+        starts.push_back(sum > 0 ? static_cast<int>(pen * width / sum) : 0);
+      }
+    }
+    starts.push_back(width);
+    // Shaping a start alone may end it in a wider form than it has in the run.
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] = std::clamp(starts[k], starts[k - 1], width);
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+      CharPlace& place = places[char_at[run.begin + offsets[k]]];
+      place.right_to_left = run.right_to_left;
+      place.left = run.right_to_left ? left + width - starts[k + 1] : left + starts[k];
+      place.right = run.right_to_left ? left + width - starts[k] : left + starts[k + 1];
+    }
+    left += width;
+  }
+  return places;
 }
 
 long long FontLibrary::rasterised_lines() const { return impl_->rasterised; }

@@ -3,6 +3,7 @@
 // and rasterised once. SDL_ttf stays inside fonts.cpp.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,9 +13,24 @@
 
 namespace rt::fonts {
 
+// How a line's characters are put in the order they are seen. Stored: as
+// they are stored, left to right (a line with nothing that reads right to
+// left, in a paragraph that does not); otherwise by the bidirectional
+// algorithm, in a paragraph of that direction.
+enum class LineOrder : std::uint8_t { Stored, LeftToRight, RightToLeft };
+
 struct TextLine {
   std::string text;
   int width = 0;
+  LineOrder order = LineOrder::Stored;
+};
+
+// Where one character of a line stands as it is drawn, in pixels from the
+// line's left end.
+struct CharPlace {
+  int left = 0, right = 0;
+  bool right_to_left = false;
+  bool operator==(const CharPlace&) const = default;
 };
 
 struct TextLayout {
@@ -53,8 +69,19 @@ class FontLibrary {
 
   // One line rasterised white on transparent (alpha carries the coverage),
   // to be tinted when drawn; null for a line that shows nothing. `width`,
-  // where known, is the line's width as its layout measured it.
-  std::shared_ptr<const raster::Texture> render(int index, const std::string& line, int width = -1);
+  // where known, is the line's width as its layout measured it; `order` is
+  // the one its layout found.
+  std::shared_ptr<const raster::Texture> render(int index, const std::string& line, int width = -1,
+                                                LineOrder order = LineOrder::Stored);
+
+  // By character (code point) of one line taken as a paragraph of its own,
+  // where it is drawn: what a caret and a selection follow in a line that
+  // reads right to left in parts. Empty for a line drawn in stored order,
+  // where the widths of its starts tell the same.
+  std::vector<CharPlace> char_places(int index, std::string_view line);
+
+  // The order a line of its own is drawn in.
+  static LineOrder order_of(std::string_view line);
 
   // How many lines were rasterised so far: lets a benchmark see the cache work.
   long long rasterised_lines() const;

@@ -41,6 +41,31 @@ long long lines_in(double height) { return static_cast<long long>(std::ceil(heig
 // overhang.
 constexpr double kShownSlack = 16;
 
+// The characters of a long line that reads right to left in parts which
+// reach from `from` to `to` pixels of it, drawn where they stand: each
+// stretch of them in one direction as a text of its own, which a mark of no
+// width holds to that direction.
+void draw_reordered_pieces(rt::Display& display, TextMeasure& measure, std::string_view line, double x, double y,
+                           double from, double to) {
+  const std::vector<CharPlace>& places = measure.char_places(line);
+  std::vector<std::size_t> seen;
+  for (std::size_t i = 0; i < places.size(); ++i)
+    if (places[i].right > from && places[i].left < to) seen.push_back(i);
+  std::sort(seen.begin(), seen.end(), [&](std::size_t a, std::size_t b) { return places[a].left < places[b].left; });
+  for (std::size_t first = 0; first < seen.size();) {
+    const bool right_to_left = places[seen[first]].right_to_left;
+    std::size_t last = first;
+    while (last + 1 < seen.size() && places[seen[last + 1]].right_to_left == right_to_left &&
+           seen[last + 1] == (right_to_left ? seen[last] - 1 : seen[last] + 1))
+      ++last;
+    const std::size_t low = std::min(seen[first], seen[last]), high = std::max(seen[first], seen[last]);
+    std::string piece = right_to_left ? "\u200F" : "\u200E";
+    piece += char_slice(line, low, high - low + 1);
+    display.draw_text(x + places[seen[first]].left, y, piece);
+    first = last + 1;
+  }
+}
+
 // Draws the rows with their first at (x, y), each cut to the characters that
 // reach the box's inside: what a box costs a frame follows what it shows,
 // not what it holds.
@@ -63,16 +88,21 @@ void draw_rows(const BoxCall& call, rt::Display& display, TextMeasure& measure, 
   struct Row {
     std::string_view line;
     ShownPart part;
+    bool reordered = false;
   };
   std::vector<Row> shown;
   bool cut_head = false, cut_tail = false;
   for (std::size_t start = 0;;) {
     const std::size_t feed = rows.find('\n', start);
     const std::string_view line = rows.substr(start, feed == std::string_view::npos ? rows.npos : feed - start);
-    const ShownPart part = measure.shown_part(line, from, to);
-    cut_head = cut_head || part.start > 0;
+    // A line that reads right to left in parts is not cut in stored order:
+    // whole, or a long one in the pieces the box shows.
+    const bool reordered = !measure.char_places(line).empty();
+    const ShownPart part = reordered ? ShownPart{0, line.size(), 0} : measure.shown_part(line, from, to);
+    const bool long_reordered = reordered && line.size() > DisplayMeasure::kLongLine;
+    cut_head = cut_head || part.start > 0 || long_reordered;
     cut_tail = cut_tail || part.end < line.size();
-    shown.push_back({line, part});
+    shown.push_back({line, part, long_reordered});
     if (feed == std::string_view::npos) break;
     start = feed + 1;
   }
@@ -95,6 +125,10 @@ void draw_rows(const BoxCall& call, rt::Display& display, TextMeasure& measure, 
   const double step = display.string_height("M");
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const ShownPart& part = shown[i].part;
+    if (shown[i].reordered) {
+      draw_reordered_pieces(display, measure, shown[i].line, x, y + step * static_cast<double>(i), from, to);
+      continue;
+    }
     if (part.end > part.start)
       display.draw_text(x + part.x, y + step * static_cast<double>(i),
                         std::string(shown[i].line.substr(part.start, part.end - part.start)));
@@ -130,19 +164,40 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
     const auto n = static_cast<long long>(count_line_feeds(call.before));
     double sy = kLineHeight * static_cast<double>(n) - 2;
     // The selection follows the text before it in the text the keys found.
-    const std::string_view through(call.shown.string().data(), call.before.size() + call.selected.size());
-    const double xe = measure.line_width(string_get_line(through, n, 1));
-    const double xs = measure.line_width(string_get_line(call.before, n, 1));
+    const std::string_view shown(call.shown.string());
+    const std::string_view through(shown.data(), call.before.size() + call.selected.size());
+    const std::string head = string_get_line(call.before, n, 1);
+    const std::string head_through = string_get_line(through, n, 1);
     display.set_colour(colours.selection);
-    if (sy + ty + kLineHeight > 0 && sy + ty < height)
-      display.draw_rectangle(xs + tx, sy + ty, xe + tx, sy + ty + kLineHeight, false);
+    // A line that reads right to left in parts shows its selected characters
+    // where they are drawn, in as many pieces as they fall into.
+    const auto spans = [&](long long line, std::size_t from, std::size_t to) {
+      return reordered_spans(lines_view(shown, line, 1), from, to, measure);
+    };
+    if (sy + ty + kLineHeight > 0 && sy + ty < height) {
+      const auto pieces = spans(n, char_count(head), char_count(head_through));
+      if (pieces.empty()) {
+        const double xe = measure.line_width(head_through), xs = measure.line_width(head);
+        display.draw_rectangle(xs + tx, sy + ty, xe + tx, sy + ty + kLineHeight, false);
+      }
+      for (const auto& [left, right] : pieces)
+        display.draw_rectangle(left + tx, sy + ty, right + tx, sy + ty + kLineHeight, false);
+    }
     const auto m = static_cast<long long>(count_line_feeds(call.selected));
     for (long long i = 1; i <= m; ++i) {
       sy += kLineHeight;
       if (sy + ty + kLineHeight <= 0) continue;
       if (sy + ty >= height) break;
-      const double w = measure.line_width(string_get_line(call.selected, i, 1));
-      display.draw_rectangle(tx, sy + ty, w + tx + 3, sy + ty + kLineHeight, false);
+      const std::string selected_line = string_get_line(call.selected, i, 1);
+      auto pieces = spans(n + i, 0, char_count(selected_line));
+      if (pieces.empty()) {
+        const double w = measure.line_width(selected_line);
+        display.draw_rectangle(tx, sy + ty, w + tx + 3, sy + ty + kLineHeight, false);
+        continue;
+      }
+      pieces.back().second += 3;
+      for (const auto& [left, right] : pieces)
+        display.draw_rectangle(left + tx, sy + ty, right + tx, sy + ty + kLineHeight, false);
     }
   }
   display.set_colour(colours.text);

@@ -70,7 +70,12 @@ void caret_geometry(BoxCall& call, TextMeasure& measure) {
     const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
     place.line = count_line_feeds(prefix);
     const std::size_t line_start = place.line == 0 ? 0 : prefix.rfind('\n') + 1;
-    place.head_width = measure.line_width(prefix.substr(line_start));
+    // The caret stands where its character is drawn, which in a line that
+    // reads right to left in parts is not where the width of the line's
+    // start up to it ends.
+    const std::size_t line_end = std::min(text.find('\n', prefix.size()), text.size());
+    place.head_width = caret_offset(text.substr(line_start, line_end - line_start),
+                                    char_count(prefix.substr(line_start)), measure);
     const std::size_t lo = at_least_zero(std::min(c.caret, c.anchor)), hi = at_least_zero(std::max(c.caret, c.anchor));
     const std::string_view before = char_slice(text, 0, lo);
     place.before = before.size();
@@ -162,10 +167,11 @@ void arrow_keys(BoxCall& call, std::int64_t actions, Caret& c) {
   }
 }
 
-// The column a run of Up and Down keeps, in pixels.
-double target_column(SharedState& state, const std::string& head, TextMeasure& measure) {
+// The column a run of Up and Down keeps, in pixels: where the caret after
+// the line's start `head` is drawn.
+double target_column(SharedState& state, std::string_view line, const std::string& head, TextMeasure& measure) {
   if (state.text_cursor_memory != -1) return state.text_cursor_memory;
-  state.text_cursor_memory = measure.line_width(head);
+  state.text_cursor_memory = caret_offset(line, char_count(head), measure);
   return state.text_cursor_memory;
 }
 
@@ -180,7 +186,7 @@ void lines_and_clipboard(BoxCall& call, std::int64_t actions, Caret& c, TextMeas
     if (n >= 1) {
       const std::string head = string_get_line(prefix, n, 1);
       c.caret -= length_of(head) + 1;
-      const double target = target_column(state, head, measure);
+      const double target = target_column(state, string_get_line(text, n, 1), head, measure);
       const std::string above = string_get_line(text, n - 1, 1);
       c.caret -= length_of(above) - static_cast<long long>(column_at(above, target, measure));
     }
@@ -192,8 +198,9 @@ void lines_and_clipboard(BoxCall& call, std::int64_t actions, Caret& c, TextMeas
     if (text.substr(prefix.size()).find('\n') != std::string_view::npos) {
       const auto n = static_cast<long long>(count_line_feeds(prefix));
       const std::string head = string_get_line(prefix, n, 1);
-      const double target = target_column(state, head, measure);
-      c.caret += length_of(string_get_line(text, n, 1)) - length_of(head) + 1;
+      const std::string line = string_get_line(text, n, 1);
+      const double target = target_column(state, line, head, measure);
+      c.caret += length_of(line) - length_of(head) + 1;
       c.caret += static_cast<long long>(column_at(string_get_line(text, n + 1, 1), target, measure));
     }
     c.anchor = c.caret;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "runtime/graphics/display.h"
+#include "runtime/text/bidi.h"
 
 namespace ui::text_box {
 
@@ -25,6 +26,8 @@ constexpr std::size_t kMaxCachedLineBytes = std::size_t{1} << 20;
 // Long lines kept with their marks: the few a window shows at once.
 constexpr std::size_t kMaxLongLines = 4;
 constexpr std::size_t kMarkStride = 1024;
+// Reordered lines whose places are kept: the few a box shows and edits.
+constexpr std::size_t kMaxPlacedLines = 8;
 
 std::size_t next_char(std::string_view text, std::size_t at) {
   ++at;
@@ -75,6 +78,11 @@ std::vector<double> TextMeasure::prefix_widths(std::string_view line) {
   return widths;
 }
 
+const std::vector<CharPlace>& TextMeasure::char_places(std::string_view) {
+  static const std::vector<CharPlace> none;
+  return none;
+}
+
 ShownPart TextMeasure::walk_part(std::string_view line, std::size_t start, double x, double from, double to) {
   ShownPart part;
   std::size_t at = start;
@@ -120,6 +128,7 @@ void DisplayMeasure::follow_font() {
   characters_.clear();
   std::fill(std::begin(ascii_known_), std::end(ascii_known_), false);
   long_lines_.clear();
+  places_.clear();
 }
 
 std::uint64_t DisplayMeasure::generation() {
@@ -202,6 +211,56 @@ std::vector<double> DisplayMeasure::prefix_widths(std::string_view line) {
     at = next;
   }
   return widths;
+}
+
+const std::vector<CharPlace>& DisplayMeasure::char_places(std::string_view line) {
+  if (!rt::text::bidi::needs_reordering(line)) return TextMeasure::char_places(line);
+  follow_font();
+  for (const auto& [text, places] : places_)
+    if (text == line) return places;
+  std::vector<CharPlace> places;
+  if (line.size() <= kLongLine) {
+    for (const rt::TextCharPlace& place : display_.char_places(std::string(line)))
+      places.push_back({place.left, place.right, place.right_to_left});
+  } else {
+    // A long line by its characters' advances, as it is measured: its runs
+    // side by side in the order they are seen, a right-to-left one set from
+    // its right end.
+    std::vector<std::uint32_t> char_of_byte(line.size());
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < line.size(); ++count) {
+      const std::size_t next = next_char(line, at);
+      std::fill(char_of_byte.begin() + static_cast<std::ptrdiff_t>(at), char_of_byte.begin() + static_cast<std::ptrdiff_t>(next),
+                static_cast<std::uint32_t>(count));
+      at = next;
+    }
+    places.resize(count);
+    double x = 0;
+    for (const rt::text::bidi::Run& run :
+         rt::text::bidi::visual_runs(line, rt::text::bidi::paragraph_direction(line))) {
+      double width = 0;
+      for (std::size_t at = run.begin; at < run.end;) {
+        const std::size_t next = std::min(next_char(line, at), run.end);
+        width += char_width(line.substr(at, next - at));
+        at = next;
+      }
+      double pen = 0;
+      for (std::size_t at = run.begin; at < run.end;) {
+        const std::size_t next = std::min(next_char(line, at), run.end);
+        const double advance = char_width(line.substr(at, next - at));
+        CharPlace& place = places[char_of_byte[at]];
+        place.right_to_left = run.right_to_left();
+        place.left = run.right_to_left() ? x + width - pen - advance : x + pen;
+        place.right = place.left + advance;
+        pen += advance;
+        at = next;
+      }
+      x += width;
+    }
+  }
+  if (places_.size() >= kMaxPlacedLines) places_.erase(places_.begin());
+  places_.emplace_back(std::string(line), std::move(places));
+  return places_.back().second;
 }
 
 void WidestLines::measure_lines(std::string_view text, std::vector<double>& widths, TextMeasure& measure) {
@@ -293,6 +352,7 @@ std::string string_get_line(std::string_view text, long long line, long long cou
 }
 
 std::size_t column_at(std::string_view line, double target, TextMeasure& measure) {
+  if (const std::optional<std::size_t> column = reordered_column(line, target, measure)) return *column;
   const std::vector<double> widths = measure.prefix_widths(line);
   for (std::size_t i = 1; i < widths.size(); ++i)
     if ((widths[i - 1] + widths[i]) / 2 > target + kEpsilon) return i - 1;
@@ -306,6 +366,8 @@ std::size_t string_click_point(std::string_view text, double x, double y, TextMe
   const long long row = static_cast<long long>(std::trunc(y)) / static_cast<long long>(kLineHeight);
   const std::string row_text = string_get_line(text, row, 1);
   const std::size_t before_row = string_pos_count(text, "\n", row);
+  if (const std::optional<std::size_t> column = reordered_column(row_text, x, measure))
+    return std::min(before_row + *column, length);
   // The middle test is strict: a point on a character's middle goes after it.
   const std::vector<double> widths = measure.prefix_widths(row_text);
   std::size_t column = widths.size() - 1;
@@ -315,6 +377,58 @@ std::size_t string_click_point(std::string_view text, double x, double y, TextMe
       break;
     }
   return std::min(before_row + column, length);
+}
+
+}  // namespace ui::text_box
+
+namespace ui::text_box {
+
+double caret_offset(std::string_view line, std::size_t chars, TextMeasure& measure) {
+  const std::vector<CharPlace>& places = measure.char_places(line);
+  if (places.empty()) return measure.line_width(char_slice(line, 0, chars));
+  if (chars == 0) return places.front().right_to_left ? places.front().right : places.front().left;
+  const CharPlace& place = places[std::min(chars, places.size()) - 1];
+  return place.right_to_left ? place.left : place.right;
+}
+
+std::optional<std::size_t> reordered_column(std::string_view line, double x, TextMeasure& measure) {
+  const std::vector<CharPlace>& places = measure.char_places(line);
+  if (places.empty()) return std::nullopt;
+  // The character under the point, or the nearest one at either end.
+  std::size_t under = 0;
+  bool found = false;
+  std::size_t leftmost = 0, rightmost = 0;
+  for (std::size_t i = 0; i < places.size() && !found; ++i) {
+    const CharPlace& place = places[i];
+    if (place.left < places[leftmost].left) leftmost = i;
+    if (place.right > places[rightmost].right) rightmost = i;
+    if (x >= place.left && x < place.right) {
+      under = i;
+      found = true;
+    }
+  }
+  if (!found) under = x < places[leftmost].left ? leftmost : rightmost;
+  const CharPlace& place = places[under];
+  const bool left_half = x < place.left + (place.right - place.left) / 2;
+  // The leading half of a right-to-left character is its right one.
+  return left_half != place.right_to_left ? under : under + 1;
+}
+
+std::vector<std::pair<double, double>> reordered_spans(std::string_view line, std::size_t from, std::size_t to,
+                                                       TextMeasure& measure) {
+  std::vector<std::pair<double, double>> spans;
+  const std::vector<CharPlace>& places = measure.char_places(line);
+  to = std::min(to, places.size());
+  for (std::size_t i = from; i < to; ++i) spans.emplace_back(places[i].left, places[i].right);
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<double, double>> joined;
+  for (const auto& span : spans) {
+    if (!joined.empty() && span.first <= joined.back().second + 0.5)
+      joined.back().second = std::max(joined.back().second, span.second);
+    else
+      joined.push_back(span);
+  }
+  return joined;
 }
 
 }  // namespace ui::text_box

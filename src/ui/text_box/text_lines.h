@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,12 @@ struct ShownPart {
   double x = 0;
 };
 
+// Where one character of a line is drawn, from the line's left end.
+struct CharPlace {
+  double left = 0, right = 0;
+  bool right_to_left = false;
+};
+
 // How wide a line is drawn, in pixels.
 class TextMeasure {
  public:
@@ -57,6 +64,12 @@ class TextMeasure {
   // widths[i] is the width of the first i characters of the line (widths[0]
   // is 0). Measures every prefix as a whole unless a measure knows better.
   virtual std::vector<double> prefix_widths(std::string_view line);
+  // By character of a line, where each is drawn, for a line whose
+  // characters are not drawn in stored order (it reads right to left in
+  // parts); empty for one that is, where the widths of its starts say where
+  // each character stands.
+  // The places stay valid until the next call.
+  virtual const std::vector<CharPlace>& char_places(std::string_view line);
   // The widest line of a text.
   double text_width(std::string_view text);
   // Changes whenever widths measured before may no longer hold (a new font).
@@ -83,6 +96,7 @@ class DisplayMeasure final : public TextMeasure {
   // Cumulative advances of single characters: linear in the line, so a
   // drag over a long line stays cheap (kerning pairs are not counted).
   std::vector<double> prefix_widths(std::string_view line) override;
+  const std::vector<CharPlace>& char_places(std::string_view line) override;
 
  private:
   struct LongLine {
@@ -102,6 +116,8 @@ class DisplayMeasure final : public TextMeasure {
   double ascii_[128] = {};
   bool ascii_known_[128] = {};
   std::vector<LongLine> long_lines_;  // the latest few, newest last
+  // Places of the latest reordered lines, newest last.
+  std::vector<std::pair<std::string, std::vector<CharPlace>>> places_;
 };
 
 // The widest line of each box's text, kept line by line: a box drawn every
@@ -137,5 +153,26 @@ std::string_view lines_view(std::string_view text, long long line, long long cou
 std::size_t string_click_point(std::string_view text, double x, double y, TextMeasure& measure);
 // The column of a line before the first character whose middle lies right of target.
 std::size_t column_at(std::string_view line, double target, TextMeasure& measure);
+
+// Lines that read right to left in parts. Carets and selections stand on
+// characters, counted in stored order, and are drawn where those characters
+// are: the caret after a character at its trailing edge (the right one of a
+// left-to-right character, the left one of a right-to-left one), a caret at
+// the line's start at the leading edge of its first character.
+
+// Where the caret after `chars` characters of a line is drawn, from the
+// line's left end: the width of those characters for a line in stored order.
+double caret_offset(std::string_view line, std::size_t chars, TextMeasure& measure);
+// The caret position (a column of the line) nearest a point `x` from the
+// line's left end: before the character under it when the point lies in
+// that character's leading half, after it in its trailing half. Empty when
+// the line is drawn in stored order.
+std::optional<std::size_t> reordered_column(std::string_view line, double x, TextMeasure& measure);
+// The stretches [left, right) that the characters from..to (columns) of a
+// line cover as drawn, left to right; empty when the line is drawn in
+// stored order, where they are the one stretch between the widths of the
+// two starts.
+std::vector<std::pair<double, double>> reordered_spans(std::string_view line, std::size_t from, std::size_t to,
+                                                       TextMeasure& measure);
 
 }  // namespace ui::text_box

@@ -19,6 +19,7 @@
 #include "ui/paint/deck_button.h"
 #include "ui/paint/paint_scene.h"
 #include "ui/ui_world.h"
+#include "ui/widgets/buttons.h"
 
 namespace {
 
@@ -401,6 +402,32 @@ TEST_F(DeckButtonTest, GoldenATileNamedWithEmoji) {
   d.set_halign(rt::HAlign::Left);
   d.set_valign(rt::VAlign::Top);
   EXPECT_TRUE(ui_test::matches_golden(image, "deck_button_emoji", ui_test::Tolerance::GlyphEdges));
+}
+
+// Hebrew and Arabic names read from right to left on tiles and on push
+// buttons, with Arabic letters joined; Latin and numbers among them keep
+// reading left to right, each run where the bidirectional algorithm puts it.
+TEST_F(DeckButtonTest, GoldenTilesAndButtonsNamedInHebrewArabicAndBoth) {
+  rt::Display& d = display();
+  d.set_font(world.assets().font(ui::FontId::button));
+  d.set_halign(rt::HAlign::Center);
+  d.set_valign(rt::VAlign::Middle);
+  const ui::Caller caller{0, false};
+  const rt::Image image = scene(d, 3 * 130 + 10, 150, [&] {
+    ui::paint::draw_deck_button(world.context(), 10, 10,
+                                {120, 90, 3, ui::paint::kNoPicture, Colour::bgr(0x3366CC), "\u05E9\u05DC\u05D5\u05DD\n\u05E2\u05D5\u05DC\u05DD", false});
+    ui::paint::draw_deck_button(world.context(), 140, 10,
+                                {120, 90, 3, ui::paint::kNoPicture, Colour::bgr(0x339966), "\u0645\u062D\u0645\u062F\n\u0627\u0644\u0639\u0631\u0628\u064A\u0629", false});
+    ui::paint::draw_deck_button(world.context(), 270, 10,
+                                {120, 90, 3, ui::paint::kNoPicture, Colour::bgr(0x996633), "Raid 2\n\u05E9\u05DC\u05D5\u05DD OBS", false});
+    d.set_font(world.assets().font(ui::FontId::normal));
+    ui::draw_basic_button(world.context(), caller, 10, 112, 120, 27, "\u05E2\u05D1\u05E8\u05D9\u05EA (\u05E9\u05DE\u05D5\u05E8)");
+    ui::draw_basic_button(world.context(), caller, 140, 112, 120, 27, "\u0627\u0644\u0639\u0631\u0628\u064A\u0629 123");
+    ui::draw_basic_button(world.context(), caller, 270, 112, 120, 27, "Save \u05E9\u05DE\u05D5\u05E8 2");
+  });
+  d.set_halign(rt::HAlign::Left);
+  d.set_valign(rt::VAlign::Top);
+  EXPECT_TRUE(ui_test::matches_golden(image, "deck_button_right_to_left", ui_test::Tolerance::GlyphEdges));
 }
 
 // The thumbnail of a 1024 x 768 deck, drawn while the window is 640 x 480:
