@@ -521,6 +521,48 @@ TEST_F(HttpTest, RequestsPastTheRunningBoundWaitForAPlace) {
   EXPECT_EQ(seen.load(), static_cast<int>(ids.size()));
 }
 
+TEST_F(HttpTest, BulkRequestsLeaveTheOthersAPlace) {
+  test_peers::HttpPeer peer([](const PeerRequest& request) {
+    if (request.target == "/held") return PeerReply{200, {}, "late", 20000};
+    return answer(request);
+  });
+  for (std::size_t i = 0; i <= rt::Http::kMaxRunning; ++i) {
+    rt::HttpRequest bulk = request_to(peer.url("/held"));
+    bulk.bulk = true;
+    http().request(bulk);
+  }
+  EXPECT_EQ(final_reply(http().get(peer.url("/text"))).result, "hello");
+  const std::vector<PeerRequest> seen = peer.requests();
+  EXPECT_LE(std::count_if(seen.begin(), seen.end(), [](const PeerRequest& r) { return r.target == "/held"; }),
+            static_cast<std::ptrdiff_t>(rt::Http::kMaxBulkRunning));
+}
+
+TEST_F(HttpTest, AMethodThatIsNoTokenSendsNothing) {
+  test_peers::HttpPeer peer(answer);
+  struct Case {
+    std::string method;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"GET", true}, {"OPTIONS", true}, {"X-My_Method.1~!", true},
+      {"GET /text HTTP/1.1\r\n", false}, {std::string("GET\0", 4), false}, {"GET\r\nX-Evil: 1", false},
+      {"GE T", false}, {"GET(", false}, {"\xC3\x89T", false}, {"\x7F", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    rt::HttpRequest request = request_to(peer.url("/echo"));
+    request.method = c.method;
+    const std::size_t before = peer.requests().size();
+    const std::int64_t id = http().request(request);
+    EXPECT_EQ(http().refusal(id).empty(), c.sent);
+    const Reply reply = final_reply(id);
+    EXPECT_EQ(reply.status, c.sent ? 0 : -1);
+    EXPECT_EQ(peer.requests().size(), before + (c.sent ? 1 : 0));
+    // Nor does it go out alone.
+    EXPECT_EQ(http().send_alone(request) != 0, c.sent);
+  }
+}
+
 namespace {
 
 // Serves, one connection after another, "/large" as an endless stream of
