@@ -148,13 +148,14 @@ struct Http::Transfer {
   curl_off_t received = 0;
   curl_off_t reported = 0;
 
-  // A redirect's own body is no part of the reply.
+  // A redirect's own body is no part of the reply. Curl knows where a
+  // redirect leads only once its transfer is over: while its body comes,
+  // the head's Location field tells.
   bool at_redirect() const {
     long code = 0;
-    char* location = nullptr;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-    return code >= 300 && code < 400 && location != nullptr;
+    curl_header* location = nullptr;
+    return code >= 300 && code < 400 && curl_easy_header(easy, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK;
   }
 
   // No error may cross curl: one that did would leave the multi handle
@@ -166,6 +167,25 @@ struct Http::Transfer {
     } catch (...) {
       return 0;
     }
+  }
+  // At the end of a head: an announced length past the limit fails before
+  // any byte is taken, unless the head of the text is wanted. A redirect's
+  // page, never taken, is not measured.
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    Transfer& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    const bool end_of_head = std::string_view(data, length).find_first_not_of("\r\n") == std::string_view::npos;
+    if (!end_of_head || transfer.limit == 0 || transfer.keep_cut_text) return length;
+    long code = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (code >= 200 && !transfer.at_redirect() && announced > 0 &&
+        static_cast<std::uint64_t>(announced) > transfer.limit) {
+      transfer.too_large = true;
+      return 0;
+    }
+    return length;
   }
   static std::size_t take_body(Transfer& transfer, char* data, std::size_t length) {
     if (transfer.at_redirect()) return length;
@@ -298,10 +318,8 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
   } else {
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   }
-  // An announced length past the limit fails before any byte is taken,
-  // unless the head of the text is wanted.
-  if (transfer->limit != 0 && !transfer->keep_cut_text)
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->limit));
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
