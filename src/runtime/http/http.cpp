@@ -243,7 +243,7 @@ std::int64_t Http::request(HttpRequest request) {
   const std::size_t waiting = static_cast<std::size_t>(
       std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->waiting; }));
   std::unique_ptr<Transfer> transfer = prepare(std::move(request));
-  if (waiting >= kMaxWaiting && !transfer->refused) {
+  if (waiting >= (transfer->bulk ? kMaxBulkWaiting : kMaxWaiting) && !transfer->refused) {
     transfer->refused = true;
     transfer->refusal = "no place left among the requests waiting";
   }

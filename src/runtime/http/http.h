@@ -105,10 +105,13 @@ class Http {
     return request(std::move(plain));
   }
   // Transfers run at once; later ones wait for a place, and past
-  // kMaxWaiting waiting a new request fails.
+  // kMaxWaiting waiting a new request fails. Bulk ones take at most
+  // kMaxBulkRunning of the places to run and kMaxBulkWaiting of those to
+  // wait, so a burst of them never shuts the program's own calls out.
   static constexpr std::size_t kMaxRunning = 64;
   static constexpr std::size_t kMaxBulkRunning = 32;
   static constexpr std::size_t kMaxWaiting = 1024;
+  static constexpr std::size_t kMaxBulkWaiting = kMaxWaiting - kMaxRunning;
 
   // Requests not finished yet.
   std::size_t active() const;

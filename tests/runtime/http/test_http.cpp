@@ -565,11 +565,19 @@ TEST_F(HttpTest, BulkRequestsLeaveTheOthersAPlace) {
     if (request.target == "/held") return PeerReply{200, {}, "late", 20000};
     return answer(request);
   });
-  for (std::size_t i = 0; i <= rt::Http::kMaxRunning; ++i) {
+  // As many as may run and wait, and one more.
+  std::int64_t last = 0;
+  for (std::size_t i = 0; i <= rt::Http::kMaxBulkRunning + rt::Http::kMaxBulkWaiting; ++i) {
     rt::HttpRequest bulk = request_to(peer.url("/held"));
     bulk.bulk = true;
-    http().request(bulk);
+    last = http().request(bulk);
+    if (i < rt::Http::kMaxBulkRunning + rt::Http::kMaxBulkWaiting) {
+      ASSERT_EQ(http().refusal(last), "") << i;
+    }
   }
+  EXPECT_NE(http().refusal(last), "");
+  EXPECT_EQ(final_reply(last).status, -1);
+  // The program's own still find a place to wait and to run.
   EXPECT_EQ(final_reply(http().get(peer.url("/text"))).result, "hello");
   const std::vector<PeerRequest> seen = peer.requests();
   EXPECT_LE(std::count_if(seen.begin(), seen.end(), [](const PeerRequest& r) { return r.target == "/held"; }),
