@@ -5,7 +5,14 @@
 // memory, which a second load in a warm heap (BM_deck_store_load) does not.
 //
 // Goals: start-up at most 3 times json-c's parse of the file; resident
-// memory after start-up at most 10 times the file. The time is the CPU time
+// memory after start-up at most 10 times the file.
+//
+// Beside it, start-up with a damaged stored file of 256 MiB (the decks store,
+// the Twitch accounts, the OBS connections): the file is copied beside it
+// before any save, and the peak resident memory of start-up is reported.
+// Reading the file to find it damaged holds it once; goal: the copy adds
+// nothing to that peak (it goes a block at a time, after the text read is
+// let go), where holding it again cost as much once more. The time is the CPU time
 // of the process (all its threads, user and system, page faults included),
 // which a machine busy with other work disturbs far less than wall time;
 // the wall times are reported beside it.
@@ -51,7 +58,21 @@ struct Measured {
   double heap_free_mb = 0;  // freed but kept by malloc
   double maps = 0;
   double lists = 0;
+  double peak_mb = 0;  // the highest resident size of the child
 };
+
+// The highest resident size since the process began (or since it was last
+// reset), in MiB.
+double peak_resident_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
+}
+
+// Counts the peak from now: a forked child starts with its parent's.
+void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // CPU time of the whole process so far.
 double cpu_seconds() {
@@ -109,6 +130,7 @@ Measured jsonc_parse(const std::string& file) {
 }
 
 Measured start_program(const std::string& home) {
+  reset_peak_resident();
   const double inherited = resident_mb();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -128,6 +150,7 @@ Measured start_program(const std::string& home) {
   measured.heap_free_mb = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
   measured.maps = static_cast<double>(program.runtime().maps().count());
   measured.lists = static_cast<double>(program.runtime().lists().count());
+  measured.peak_mb = peak_resident_mb();
   // The process ends without tearing the program down: that is not start-up.
   return measured;
 }
@@ -171,5 +194,60 @@ void BM_startup_10mb_store(benchmark::State& state) {
   state.counters["lists"] = last.lists;
 }
 BENCHMARK(BM_startup_10mb_store)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A stored file start-up cannot use, and what it begins with: a cut deck
+// store, Twitch accounts and OBS connections that are no JSON object. The
+// rest of the 256 MiB is zeros.
+struct DamagedStore {
+  const char* file;
+  const char* begins;
+};
+constexpr DamagedStore kDamagedStores[] = {
+    {"json/decks_data.json", "{ \"default\": [ {"},
+    {"json/twitch.json", "[ first"},
+    {"json/obsinfo.json", "\"just a text\""},
+};
+
+void BM_startup_256mb_damaged_store(benchmark::State& state) {
+  const std::string& store = store_file();
+  if (store.empty()) return state.SkipWithError("the store was not generated");
+  const DamagedStore& damaged_store = kDamagedStores[state.range(0)];
+  constexpr std::uintmax_t kDamagedBytes = std::uintmax_t{256} << 20;
+  Measured damaged, whole;
+  for (auto _ : state) {
+    for (const bool damage : {false, true}) {
+      std::string pattern = (fs::temp_directory_path() / "druvo-bench-home-XXXXXX").string();
+      const std::string home = std::string(::mkdtemp(pattern.data())) + "/";
+      fs::create_directories(home + "json");
+      fs::copy_file(store, home + "json/decks_data_old.json");
+      fs::copy_file(store, home + "json/decks_data.json");
+      const std::string file = home + damaged_store.file;
+      if (damage) {
+        fs::remove(file);
+        std::ofstream(file) << damaged_store.begins;
+        fs::resize_file(file, kDamagedBytes);
+      }
+      const Measured started = in_child([&home] { return start_program(home); });
+      const bool kept =
+          !damage || (fs::exists(file + ".damaged") && fs::file_size(file + ".damaged") == kDamagedBytes);
+      std::error_code ignored;
+      fs::remove_all(home, ignored);
+      if (started.seconds < 0) return state.SkipWithError("the program did not start");
+      if (!kept) return state.SkipWithError("the damaged file was not kept whole");
+      state.SetIterationTime(started.seconds);
+      (damage ? damaged : whole) = started;
+    }
+  }
+  state.SetLabel(damaged_store.file);
+  state.counters["damaged_MiB"] = static_cast<double>(kDamagedBytes >> 20);
+  state.counters["peak_MiB"] = damaged.peak_mb;
+  state.counters["peak_undamaged_MiB"] = whole.peak_mb;
+  state.counters["peak_added_MiB"] = damaged.peak_mb - whole.peak_mb;
+}
+BENCHMARK(BM_startup_256mb_damaged_store)
+    ->DenseRange(0, static_cast<int>(std::size(kDamagedStores)) - 1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -72,7 +72,7 @@ struct RunAdapters {
         notices(s.network),
         timers(s),
         errors(runtime, s.obj_main),
-        network(runtime, s.network, s.interface.alerts, core),
+        network(runtime, s.network, core),
         obs(s.integrations),
         twitch_chat(s.integrations.twitch_chat, s.integrations.twitch_allow_whisper),
         twitch_api(s.integrations.helix, runtime, core, s.interface.alerts, s.integrations.twitch_connection),

@@ -148,12 +148,17 @@ std::string page_path(rt::Files& files, std::string_view setting, std::string_vi
 void protect_settings_file(rt::Files& files, core::Alerts& alerts) {
   if (!files.file_exists(kSettingsFile)) return;
   std::string error;
-  const auto bytes = files.read_file(kSettingsFile, &error);
-  if (!bytes)
-    report_startup_problem(alerts, "settings.ini cannot be read (" + error +
-                           "); the default settings are used and the file is left as it is.");
-  else if (would_lose_lines(*bytes))
-    keep_damaged_copy(files, alerts);
+  bool damaged = false;
+  {
+    const auto bytes = files.read_file(kSettingsFile, &error);
+    if (!bytes) {
+      report_startup_problem(alerts, "settings.ini cannot be read (" + error +
+                             "); the default settings are used and the file is left as it is.");
+      return;
+    }
+    damaged = would_lose_lines(*bytes);
+  }  // a damaged file may be large: it is let go before it is copied
+  if (damaged) keep_damaged_copy(files, alerts);
 }
 
 SettingsOutcome read_settings(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, StartupSettings& local) {

@@ -33,6 +33,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "support/program_harness.h"
+#include "support/recorded_http.h"
 
 namespace {
 
@@ -61,8 +62,10 @@ class TwitchApiProgram : public ::testing::Test {
     // Every reply is logged, so that no test lets a token into the log.
     program.write_file("settings.ini", "[settings]\r\nrecord_http=\"1\"\r\ntwitch_helix_host=\"" + twitch.base() +
                                            "\"\r\ntwitch_oauth_host=\"" + oauth_base() + "\"\r\n");
-    return program.start_with([&program](app::Subsystems& s) {
-      s.network.http = std::make_unique<net::RuntimeHttpRequests>(program.runtime().http());
+    return program.start_with([this, &program](app::Subsystems& s) {
+      auto http = std::make_unique<test_support::RecordedHttp>(program.runtime().http());
+      if (&program == &harness) recorded = http.get();
+      s.network.http = std::move(http);
     });
   }
 
@@ -115,6 +118,7 @@ class TwitchApiProgram : public ::testing::Test {
 
   test_peers::TwitchHelixPeer twitch;
   test_support::ProgramHarness harness;
+  test_support::RecordedHttp* recorded = nullptr;
 };
 
 // Sends raw bytes to a port of this machine, as a browser would.
@@ -304,6 +308,48 @@ TEST_F(TwitchApiProgram, AHelixCallSendsItsAccountsHeaderAndAnEncodedQuery) {
   EXPECT_EQ(sent[0].headers.at("client-id"), "qm4kd7rtz2pw9hnvc61jyfaub3es0g");
   EXPECT_EQ(sent[0].headers.at("content-type"), "application/json");
   EXPECT_EQ(sent[0].body, R"({"status":"TERMINATED"})");
+}
+
+// Every call to Twitch ends within the services' time limit, and follows no
+// redirect away with its token.
+TEST_F(TwitchApiProgram, EveryCallGoesOutWithinTheServicesTimeLimit) {
+  link("limittoken", TwitchUser{});
+  HelixRequest request;
+  request.method = "PATCH";
+  request.path = "/polls";
+  request.query = {{"broadcaster_id", "141981764"}};
+  request.scope = "channel:manage:polls";
+  request.reply_type = "End Poll";
+  ASSERT_NE(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
+  ASSERT_TRUE(replies_handled());
+  ASSERT_TRUE(linking().revoke("141981764"));
+  ASSERT_TRUE(replies_handled());
+
+  struct Row {
+    const char* path;
+    std::uint64_t most_bytes;
+  };
+  const Row rows[] = {{"/oauth2/validate", net::kMaxTokenReply},
+                      {"/helix/users", net::kMaxHelixReply},
+                      {"/helix/polls", net::kMaxHelixReply},
+                      {"/oauth2/revoke", net::kMaxTokenReply}};
+  ASSERT_NE(recorded, nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    const auto call = std::find_if(recorded->calls.begin(), recorded->calls.end(),
+                                   [&](const auto& c) { return c.url.find(row.path) != std::string::npos; });
+    ASSERT_NE(call, recorded->calls.end());
+    ASSERT_TRUE(call->limits.has_value());
+    EXPECT_EQ(call->limits->timeout_ms, net::kServiceTimeoutMs);
+    EXPECT_EQ(call->limits->max_body_bytes, row.most_bytes);
+    EXPECT_TRUE(call->limits->secret);
+  }
+  for (const auto& call : recorded->calls) {
+    SCOPED_TRACE(call.url);
+    ASSERT_TRUE(call.limits.has_value());
+    EXPECT_EQ(call.limits->timeout_ms, net::kServiceTimeoutMs);
+  }
+  EXPECT_EQ(net::kServiceTimeoutMs, 30000);
 }
 
 TEST_F(TwitchApiProgram, AMissingScopeSendsNothingAndSaysWhich) {

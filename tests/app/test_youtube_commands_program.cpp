@@ -20,6 +20,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "support/program_harness.h"
+#include "support/recorded_http.h"
 
 namespace {
 
@@ -199,7 +200,9 @@ class YouTubeChatProgramTest : public ::testing::Test {
     harness.write_file("settings.ini", "[settings]\r\nyoutube_api_address=\"" + peer.api_base() +
                                            "\"\r\ntoken_service_address=\"" + peer.token_base() + "\"\r\n");
     ASSERT_TRUE(harness.start_with([&](app::Subsystems& s) {
-      s.network.http = std::make_unique<net::RuntimeHttpRequests>(harness.runtime().http());
+      auto http = std::make_unique<test_support::RecordedHttp>(harness.runtime().http());
+      recorded = http.get();
+      s.network.http = std::move(http);
     }));
   }
   bool frames_until(const std::function<bool()>& done) {
@@ -220,6 +223,7 @@ class YouTubeChatProgramTest : public ::testing::Test {
   static constexpr const char* kRefresh = "refresh-token-of-some-length-1";
   test_peers::YouTubePeer peer{program_signing()};
   ProgramHarness harness;
+  test_support::RecordedHttp* recorded = nullptr;
 };
 
 TEST_F(YouTubeChatProgramTest, ALinkedChannelsLiveChatFiresEachItemsTrigger) {
@@ -257,6 +261,23 @@ TEST_F(YouTubeChatProgramTest, ALinkedChannelsLiveChatFiresEachItemsTrigger) {
   EXPECT_NE(pages[1].target.find("liveChatId=chat-1&pageToken=page-1&profileImageSize=500"), std::string::npos);
   // Viewers' authors are known by name for the commands.
   EXPECT_TRUE(maps.is_map(harness.subsystems().integrations.youtube_users, "Viewer"));
+
+  // Every call, to the token service and to the Data API (on the same host
+  // here), ends within the services' time limit, brings no more than its
+  // kind may and follows no redirect away.
+  std::size_t api_calls = 0;
+  ASSERT_FALSE(recorded->calls.empty());
+  for (const auto& call : recorded->calls) {
+    SCOPED_TRACE(call.url);
+    const bool api = call.url.rfind(peer.api_base(), 0) == 0;
+    api_calls += api ? 1 : 0;
+    ASSERT_TRUE(call.limits.has_value());
+    EXPECT_EQ(call.limits->timeout_ms, net::kServiceTimeoutMs);
+    EXPECT_EQ(call.limits->max_body_bytes, api ? net::kMaxYoutubeReply : net::kMaxTokenReply);
+    EXPECT_TRUE(call.limits->secret);
+  }
+  EXPECT_GE(api_calls, 1u);
+  EXPECT_LT(api_calls, recorded->calls.size());
 }
 
 }  // namespace

@@ -38,16 +38,20 @@ rt::Handle read_stored_list(const ObsServices& s) {
   rt::Runtime& runtime = s.runtime;
   if (!runtime.files().file_exists(kObsConnectionsFile)) return rt::kNoHandle;
   std::string error;
-  const std::optional<std::string> text = runtime.files().read_file(kObsConnectionsFile, &error);
   rt::Handle root = rt::kNoHandle;
-  if (text) {
-    std::size_t first = text->compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    first = text->find_first_not_of(" \t\r\n", first);
-    const std::size_t last = text->find_last_not_of(" \t\r\n");
-    // Anything else would decode as a plain text under "default".
-    if (first != std::string::npos && ((*text)[first] == '{' || (*text)[first] == '['))
-      root = rt::json::decode(runtime, std::string_view(*text).substr(first, last + 1 - first));
-  }
+  bool read = false;
+  {
+    const std::optional<std::string> text = runtime.files().read_file(kObsConnectionsFile, &error);
+    read = text.has_value();
+    if (text) {
+      std::size_t first = text->compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+      first = text->find_first_not_of(" \t\r\n", first);
+      const std::size_t last = text->find_last_not_of(" \t\r\n");
+      // Anything else would decode as a plain text under "default".
+      if (first != std::string::npos && ((*text)[first] == '{' || (*text)[first] == '['))
+        root = rt::json::decode(runtime, std::string_view(*text).substr(first, last + 1 - first));
+    }
+  }  // a damaged file may be large: it is let go before it is copied
   if (root == rt::kNoHandle) {
     // The next Save writes the connections over it: a hand edit with one
     // typo is kept first (it holds passwords).
@@ -55,10 +59,10 @@ rt::Handle read_stored_list(const ObsServices& s) {
     const std::optional<std::string> copy = runtime.files().keep_damaged(kObsConnectionsFile, true, &not_kept);
     if (!copy) s.core.dev_log.log("no copy of the unreadable OBS connections is kept", not_kept);
     if (copy)
-      s.alerts.scr_alert(text ? core::src_lan_message(s.core, "OBS", "fileNotConnectionsKept", kObsConnectionsFile, *copy)
+      s.alerts.scr_alert(read ? core::src_lan_message(s.core, "OBS", "fileNotConnectionsKept", kObsConnectionsFile, *copy)
                               : core::src_lan_message(s.core, "OBS", "fileUnreadableKept", kObsConnectionsFile, error, *copy));
     else
-      s.alerts.scr_alert(text ? core::src_lan_message(s.core, "OBS", "fileNotConnections", kObsConnectionsFile)
+      s.alerts.scr_alert(read ? core::src_lan_message(s.core, "OBS", "fileNotConnections", kObsConnectionsFile)
                               : core::src_lan_message(s.core, "OBS", "fileUnreadable", kObsConnectionsFile, error));
     return rt::kNoHandle;
   }

@@ -48,18 +48,22 @@ void load_twitch_accounts(const TwitchAccountServices& s, const std::function<vo
   rt::Handle accounts = rt::kNoHandle;
   if (runtime.files().file_exists(kTwitchAccountsFile)) {
     std::string error;
-    const auto text = runtime.files().read_file(kTwitchAccountsFile, &error);
-    if (text) {
-      const std::size_t first = text->find_first_not_of(" \t\r\n");
-      if (first != std::string::npos && (*text)[first] == '{') accounts = rt::json::decode(runtime, *text);
-    }
+    bool read = false;
+    {
+      const auto text = runtime.files().read_file(kTwitchAccountsFile, &error);
+      read = text.has_value();
+      if (text) {
+        const std::size_t first = text->find_first_not_of(" \t\r\n");
+        if (first != std::string::npos && (*text)[first] == '{') accounts = rt::json::decode(runtime, *text);
+      }
+    }  // a damaged file may be large: it is let go before it is copied
     if (accounts == rt::kNoHandle) {
       // Closing the Twitch window writes the accounts over it: the file as
       // it was is kept first (it holds tokens).
       std::string not_kept;
       const std::optional<std::string> copy = runtime.files().keep_damaged(kTwitchAccountsFile, true, &not_kept);
       if (report)
-        report(std::string(kTwitchAccountsFile) + (text ? " does not hold a JSON object" : " cannot be read (" + error + ")") +
+        report(std::string(kTwitchAccountsFile) + (read ? " does not hold a JSON object" : " cannot be read (" + error + ")") +
                (copy ? "; nothing of it is loaded, and the file as it was is kept as " + *copy + "."
                      : "; it is left as it is and nothing of it is loaded (no copy of it could be kept: " + not_kept +
                            ")."));

@@ -24,6 +24,7 @@ std::int64_t RuntimeHttpRequests::request_within(const HttpLimits& limits, const
   request.max_body_bytes = limits.max_body_bytes;
   request.timeout_ms = limits.timeout_ms;
   request.same_host_redirects_only = limits.secret;
+  request.bulk = limits.bulk;
   return http_.request(std::move(request));
 }
 
@@ -37,5 +38,7 @@ std::int64_t RuntimeHttpRequests::http_get_at_most(const std::string& url, std::
 void RuntimeHttpRequests::cancel(std::int64_t id) { http_.cancel(id); }
 
 bool RuntimeHttpRequests::pending(std::int64_t id) const { return http_.pending(id); }
+
+std::string RuntimeHttpRequests::refusal(std::int64_t id) const { return http_.refusal(id); }
 
 }  // namespace net

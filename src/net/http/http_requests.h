@@ -38,6 +38,9 @@ struct HttpLimits {
   // Its address, headers or body carry a secret: a redirect to another host
   // is not followed.
   bool secret = false;
+  // One of many that may come at once (the buttons' requests): they share
+  // a part of the places, and the rest wait their turn.
+  bool bulk = false;
 };
 
 class HttpRequests {
@@ -67,6 +70,12 @@ class HttpRequests {
     (void)id;
     return false;
   }
+  // Why the request could not even start (it fails at the next frame), for
+  // a log; empty when it did.
+  virtual std::string refusal(std::int64_t id) const {
+    (void)id;
+    return {};
+  }
 };
 
 // The runtime's HTTP service: the reply comes as the asynchronous HTTP
@@ -81,6 +90,7 @@ class RuntimeHttpRequests final : public HttpRequests {
   std::int64_t http_get_at_most(const std::string& url, std::uint64_t max_body_bytes) override;
   void cancel(std::int64_t id) override;
   bool pending(std::int64_t id) const override;
+  std::string refusal(std::int64_t id) const override;
 
  private:
   rt::Http& http_;

@@ -1,24 +1,16 @@
 #include "net/http/run_network.h"
 
-#include <algorithm>
-
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
+#include "core/core_state.h"
+#include "net/http/http_requests.h"
 #include "net/network.h"
 #include "runtime/containers/maps.h"
-#include "runtime/frame/instances.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 
 namespace net {
 
-NetworkForRuns::NetworkForRuns(rt::Runtime& runtime, Network& network, core::Alerts& alerts, core::CoreState& core)
-    : runtime_(runtime), network_(network), alerts_(alerts), core_(core) {
-  hook_ = runtime_.instances().add_hook(rt::FramePoint::SocketPoll, [this] { sweep(); });
-  runtime_.instances().set_hook_asleep(hook_, true);
-}
-
-NetworkForRuns::~NetworkForRuns() { runtime_.instances().remove_hook(hook_); }
+NetworkForRuns::NetworkForRuns(rt::Runtime& runtime, Network& network, core::CoreState& core)
+    : runtime_(runtime), network_(network), core_(core) {}
 
 std::int64_t NetworkForRuns::http_request(const std::string& method, const std::string& url,
                                           std::vector<std::pair<std::string, std::string>> headers,
@@ -28,35 +20,15 @@ std::int64_t NetworkForRuns::http_request(const std::string& method, const std::
     maps.destroy(demand);  // nothing could route its reply
     return 0;
   }
-  sweep();
-  if (outstanding_.size() >= kMaxOutstanding) {
-    maps.destroy(demand);
-    alerts_.scr_alert(core::src_lan_message(core_, "generalAlerts", "httpTooMany", url));
-    return 0;
-  }
-  const std::int64_t id = network_.http->request(method, url, std::move(headers), body);
+  HttpLimits limits;
+  limits.timeout_ms = kTimeoutMs;
+  limits.bulk = true;
+  const std::int64_t id = network_.http->request_within(limits, method, url, std::move(headers), body);
+  const rt::Value button = maps.find(demand, "button_id");
   maps.set_map(network_.http_demands, static_cast<double>(id), demand);
-  outstanding_.push_back({id, url});
-  runtime_.instances().set_hook_asleep(hook_, false);
+  if (const std::string refusal = network_.http->refusal(id); !refusal.empty())
+    core_.dev_log.log("HTTP request of button not sent", button, refusal);
   return id;
-}
-
-void NetworkForRuns::sweep() {
-  rt::MapStore& maps = runtime_.maps();
-  std::erase_if(outstanding_, [&](const Outstanding& request) {
-    if (!network_.http || !network_.http->pending(request.id)) return true;  // its reply is on the way
-    const double key = static_cast<double>(request.id);
-    if (!maps.exists(network_.http_demands) || !maps.is_map(network_.http_demands, key)) return true;
-    const rt::Handle demand = maps.find(network_.http_demands, key).handle();
-    const rt::Value object = maps.find(demand, "object");
-    if (object.is_number() && maps.exists(object.handle())) return false;
-    network_.http->cancel(request.id);
-    maps.remove(network_.http_demands, key);
-    alerts_.scr_alert(core::src_lan_message(core_, "generalAlerts", "httpFailed"));
-    alerts_.scr_alert(request.url);
-    return true;
-  });
-  runtime_.instances().set_hook_asleep(hook_, outstanding_.empty());
 }
 
 std::int64_t NetworkForRuns::send_udp(const std::string& host, int port, rt::Handle buffer, std::int64_t size) {

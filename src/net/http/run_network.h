@@ -8,7 +8,6 @@
 #include "engine/commands/command_services.h"
 
 namespace core {
-class Alerts;
 struct CoreState;
 }
 namespace rt {
@@ -21,17 +20,15 @@ struct Network;
 
 class NetworkForRuns final : public engine::RunNetwork {
  public:
-  // Runs' requests under way at once; a request past them is not sent.
-  static constexpr std::size_t kMaxOutstanding = 32;
+  // How long a run's request may take, the wait for a place included.
+  static constexpr int kTimeoutMs = 60000;
 
-  NetworkForRuns(rt::Runtime& runtime, Network& network, core::Alerts& alerts, core::CoreState& core);
-  ~NetworkForRuns() override;
-  NetworkForRuns(const NetworkForRuns&) = delete;
-  NetworkForRuns& operator=(const NetworkForRuns&) = delete;
+  NetworkForRuns(rt::Runtime& runtime, Network& network, core::CoreState& core);
 
-  // A request whose run has ended, and with it the variables its reply was
-  // to go to, is cancelled at the next frame: it is told as a reply that
-  // found no variables would be.
+  // Sent whether or not its run is still there when the reply comes: only
+  // storing the reply needs the run's variables. Past the requests that may
+  // run at once it waits for a place; one that finds none fails at the next
+  // frame, as a request without a reply does, and the log says why.
   std::int64_t http_request(const std::string& method, const std::string& url,
                             std::vector<std::pair<std::string, std::string>> headers, const std::string& body,
                             rt::Handle demand) override;
@@ -40,19 +37,9 @@ class NetworkForRuns final : public engine::RunNetwork {
   std::int64_t send_udp(const std::string& host, int port, rt::Handle buffer, std::int64_t size) override;
 
  private:
-  struct Outstanding {
-    std::int64_t id;
-    std::string url;
-  };
-  // Forgets the requests that finished and cancels those nobody waits for.
-  void sweep();
-
   rt::Runtime& runtime_;
   Network& network_;
-  core::Alerts& alerts_;
   core::CoreState& core_;
-  std::vector<Outstanding> outstanding_;
-  std::uint64_t hook_ = 0;
 };
 
 }  // namespace net

@@ -63,6 +63,22 @@ int make_folders(const std::string& native, mode_t mode) {
   return 0;
 }
 
+// The rest of the opened file into the writer, one block in memory at a
+// time. Not committed: the caller does. refusal (when given) tells a
+// failure at the source.
+bool copy_blocks(RegularFile& file, AtomicWriter& writer, std::string* error, FileRefusal* refusal) {
+  char block[65536];
+  while (true) {
+    const std::ptrdiff_t count = file.read(block, sizeof block, error);
+    if (count < 0) {
+      if (refusal) *refusal = file.refusal();
+      return false;  // the writer throws its temporary file away
+    }
+    if (count == 0) return true;
+    if (!writer.write(std::string_view(block, static_cast<std::size_t>(count)), error)) return false;
+  }
+}
+
 }  // namespace
 
 std::string native_path(std::string_view path) {
@@ -151,11 +167,17 @@ std::optional<std::string> Files::keep_damaged(std::string_view path, bool secre
     }
     name = base + "-" + std::to_string(n);
   }
-  std::string reason;
-  const std::optional<std::string> bytes = read_file(path, &reason);
-  if (bytes) {
-    if (!(secrets ? write_private_file(name, *bytes, error) : write_file(name, *bytes, error))) return std::nullopt;
-    return name;
+  // A block at a time: a damaged file may be as large as the disk allows,
+  // and start-up must not hold it.
+  save_kept_ini();
+  RegularFile file = RegularFile::open(resolve(path));
+  if (file.is_open()) {
+    AtomicWriter writer;
+    if (!writer.open(resolve(name), error, secrets)) return std::nullopt;
+    FileRefusal refusal = FileRefusal::None;
+    if (copy_blocks(file, writer, error, &refusal) && writer.commit(error)) return name;
+    if (refusal == FileRefusal::None) return std::nullopt;  // the copy could not be written
+    if (error) error->clear();  // the file could not be read after all: it is moved instead
   }
   if (!file_rename(path, name, error)) return std::nullopt;
   if (secrets) (void)::chmod(resolve(name).c_str(), S_IRUSR | S_IWUSR);
@@ -201,17 +223,7 @@ bool Files::file_copy(std::string_view from, std::string_view to, std::string* e
   }
   AtomicWriter writer;
   if (!writer.open(target, error)) return false;
-  char block[65536];
-  while (true) {
-    const std::ptrdiff_t count = file.read(block, sizeof block, error);
-    if (count < 0) {
-      if (refusal) *refusal = file.refusal();
-      return false;  // the writer throws its temporary file away
-    }
-    if (count == 0) break;
-    if (!writer.write(std::string_view(block, static_cast<std::size_t>(count)), error)) return false;
-  }
-  return writer.commit(error);
+  return copy_blocks(file, writer, error, refusal) && writer.commit(error);
 }
 
 std::optional<std::string> Files::read_file(std::string_view path, std::string* error, std::int64_t max_bytes,

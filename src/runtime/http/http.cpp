@@ -34,6 +34,17 @@ bool header_is_clean(const std::pair<std::string, std::string>& header) {
          std::none_of(value.begin(), value.end(), bad);
 }
 
+// The token characters of RFC 9110 (5.6.2), which a method is made of: a
+// space or a line break in it would write a request of its own.
+bool is_token(std::string_view text) {
+  static constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+           kMarks.find(c) != std::string_view::npos;
+  });
+}
+
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -110,6 +121,8 @@ struct Http::Transfer {
   curl_slist* headers = nullptr;
   curl_slist* bare_headers = nullptr;
   bool refused = false;  // could not start: fails at the next poll
+  std::string_view refusal;  // why, for a log
+  bool bulk = false;
   bool in_multi = false;
   bool waiting = false;  // not started yet: too many transfers run
   bool done = false;  // its reply is queued
@@ -135,13 +148,14 @@ struct Http::Transfer {
   curl_off_t received = 0;
   curl_off_t reported = 0;
 
-  // A redirect's own body is no part of the reply.
+  // A redirect's own body is no part of the reply. Curl knows where a
+  // redirect leads only once its transfer is over: while its body comes,
+  // the head's Location field tells.
   bool at_redirect() const {
     long code = 0;
-    char* location = nullptr;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-    return code >= 300 && code < 400 && location != nullptr;
+    curl_header* location = nullptr;
+    return code >= 300 && code < 400 && curl_easy_header(easy, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK;
   }
 
   // No error may cross curl: one that did would leave the multi handle
@@ -153,6 +167,25 @@ struct Http::Transfer {
     } catch (...) {
       return 0;
     }
+  }
+  // At the end of a head: an announced length past the limit fails before
+  // any byte is taken, unless the head of the text is wanted. A redirect's
+  // page, never taken, is not measured.
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    Transfer& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    const bool end_of_head = std::string_view(data, length).find_first_not_of("\r\n") == std::string_view::npos;
+    if (!end_of_head || transfer.limit == 0 || transfer.keep_cut_text) return length;
+    long code = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (code >= 200 && !transfer.at_redirect() && announced > 0 &&
+        static_cast<std::uint64_t>(announced) > transfer.limit) {
+      transfer.too_large = true;
+      return 0;
+    }
+    return length;
   }
   static std::size_t take_body(Transfer& transfer, char* data, std::size_t length) {
     if (transfer.at_redirect()) return length;
@@ -186,6 +219,11 @@ bool Http::pending(std::int64_t id) const {
   return std::any_of(transfers_.begin(), transfers_.end(), [id](const auto& t) { return t->id == id && !t->done; });
 }
 
+std::string Http::refusal(std::int64_t id) const {
+  const auto found = std::find_if(transfers_.begin(), transfers_.end(), [id](const auto& t) { return t->id == id; });
+  return found != transfers_.end() && (*found)->refused ? std::string((*found)->refusal) : std::string();
+}
+
 bool Http::cancel(std::int64_t id) {
   const auto found = std::find_if(transfers_.begin(), transfers_.end(), [id](const auto& t) { return t->id == id; });
   if (found == transfers_.end() || (*found)->done) return false;
@@ -205,7 +243,10 @@ std::int64_t Http::request(HttpRequest request) {
   const std::size_t waiting = static_cast<std::size_t>(
       std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->waiting; }));
   std::unique_ptr<Transfer> transfer = prepare(std::move(request));
-  if (waiting >= kMaxWaiting) transfer->refused = true;
+  if (waiting >= (transfer->bulk ? kMaxBulkWaiting : kMaxWaiting) && !transfer->refused) {
+    transfer->refused = true;
+    transfer->refusal = "no place left among the requests waiting";
+  }
   transfer->waiting = !transfer->refused;
   transfers_.push_back(std::move(transfer));
   start_waiting();
@@ -235,15 +276,25 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
                     : transfer->path.empty()    ? std::uint64_t{kMaxTextReply}
                                                 : 0;
   CURL* easy = transfer->easy = curl_easy_init();
+  transfer->bulk = request.bulk;
+  const std::string method = transfer->method = request.method.empty() ? "GET" : request.method;
   const bool clean = std::all_of(request.headers.begin(), request.headers.end(), header_is_clean);
   const std::optional<Origin> origin = origin_of(request.url);
-  if (!easy || !clean || !origin) {
+  transfer->refusal = !easy               ? "no transfer could be made"
+                      : !is_token(method) ? "the method is not one word of letters, digits and !#$%&'*+-.^_`|~"
+                      : !clean            ? "a header holds a line break, or its name a colon or a space"
+                      : !origin           ? "the address cannot be read"
+                                          : "";
+  if (!transfer->refusal.empty()) {
     transfer->refused = true;
     return transfer;
   }
   if (!transfer->path.empty()) {
     transfer->file = std::make_unique<AtomicWriter>();
-    if (!transfer->file->open(transfer->path)) transfer->refused = true;
+    if (!transfer->file->open(transfer->path)) {
+      transfer->refused = true;
+      transfer->refusal = "the file cannot be written";
+    }
   }
 
   transfer->origin = *origin;
@@ -267,17 +318,14 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
   } else {
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   }
-  // An announced length past the limit fails before any byte is taken,
-  // unless the head of the text is wanted.
-  if (transfer->limit != 0 && !transfer->keep_cut_text)
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->limit));
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
 
-  const std::string method = transfer->method = request.method.empty() ? "GET" : request.method;
   // Methods whose servers may ask for a length even when there is no body.
   const bool states_length = method == "POST" || method == "PUT" || method == "PATCH";
   const bool given_type = std::any_of(request.headers.begin(), request.headers.end(),
@@ -312,12 +360,15 @@ std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
 void Http::start_waiting() {
   std::size_t running = static_cast<std::size_t>(
       std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->in_multi; }));
+  std::size_t bulk_running = static_cast<std::size_t>(
+      std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->in_multi && t->bulk; }));
   for (auto& transfer : transfers_) {
     if (running >= kMaxRunning) return;
-    if (!transfer->waiting) continue;
+    if (!transfer->waiting || (transfer->bulk && bulk_running >= kMaxBulkRunning)) continue;
     transfer->waiting = false;
     if (!add_to_multi(*transfer)) continue;
     ++running;
+    if (transfer->bulk) ++bulk_running;
   }
 }
 
@@ -336,7 +387,10 @@ bool Http::set_time_left(Transfer& transfer) {
 bool Http::add_to_multi(Transfer& transfer) {
   if (!set_time_left(transfer)) return false;
   transfer.in_multi = curl_multi_add_handle(multi_->handle, transfer.easy) == CURLM_OK;
-  if (!transfer.in_multi) transfer.refused = true;
+  if (!transfer.in_multi) {
+    transfer.refused = true;
+    transfer.refusal = "the transfer could not be started";
+  }
   return transfer.in_multi;
 }
 

@@ -79,6 +79,10 @@ struct HttpRequest {
   // The whole request, redirects and the wait for a free place included,
   // may take this long; 0 for no limit (a stalled transfer still ends).
   int timeout_ms = 60000;
+  // One of many that may come at once (the buttons' own): at most
+  // kMaxBulkRunning of them run together, so that the program's own calls
+  // always find a place; the rest wait their turn.
+  bool bulk = false;
 };
 
 class Http {
@@ -91,9 +95,9 @@ class Http {
   Http(const Http&) = delete;
   Http& operator=(const Http&) = delete;
 
-  // Starts the request. One that cannot even start (a header with a line
-  // break, an unsupported address) still gets its id and fails at the next
-  // frame.
+  // Starts the request. One that cannot even start (a method that is no
+  // token, a header with a line break, an unsupported address, no place left
+  // to wait) still gets its id and fails at the next frame.
   std::int64_t request(HttpRequest request);
   std::int64_t get(const std::string& url) {
     HttpRequest plain;
@@ -101,14 +105,20 @@ class Http {
     return request(std::move(plain));
   }
   // Transfers run at once; later ones wait for a place, and past
-  // kMaxWaiting waiting a new request fails.
+  // kMaxWaiting waiting a new request fails. Bulk ones take at most
+  // kMaxBulkRunning of the places to run and kMaxBulkWaiting of those to
+  // wait, so a burst of them never shuts the program's own calls out.
   static constexpr std::size_t kMaxRunning = 64;
+  static constexpr std::size_t kMaxBulkRunning = 32;
   static constexpr std::size_t kMaxWaiting = 1024;
+  static constexpr std::size_t kMaxBulkWaiting = kMaxWaiting - kMaxRunning;
 
   // Requests not finished yet.
   std::size_t active() const;
   // The request has not finished yet.
   bool pending(std::int64_t id) const;
+  // Why the request could not even start, for a log; empty when it did.
+  std::string refusal(std::int64_t id) const;
   // Ends the request without a reply: no event comes for it, and a
   // download leaves its file as it was. False when it had finished.
   bool cancel(std::int64_t id);

@@ -61,7 +61,7 @@ class HttpWorld : public ::testing::Test {
         runtime, alerts, core, network.http_demands, record_http, world.runs.global_variable, error_type});
     net::route_command_replies(*router, {runtime, alerts, core, world.decks.persistent_local});
     runtime.instances().create<ReplyEvent>().router = router.get();
-    for_runs = std::make_unique<net::NetworkForRuns>(runtime, network, alerts, core);
+    for_runs = std::make_unique<net::NetworkForRuns>(runtime, network, core);
     world.network = for_runs.get();
     world.runs.buffer_list = runtime.maps().create();
     auto triggers = std::make_unique<engine::TriggerRuns>(world.services());

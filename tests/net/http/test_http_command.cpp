@@ -130,11 +130,12 @@ TEST_F(HttpCommandTest, AReplyAfterAPersistentRunEndedReachesItsKeptVariables) {
   EXPECT_TRUE(alerts.texts.empty());
 }
 
-TEST_F(HttpCommandTest, ARequestWhoseRunEndedIsCancelledWithTwoAlerts) {
-  // A reply that trickles for minutes would hold its socket all along.
+TEST_F(HttpCommandTest, ARequestWhoseRunEndedIsSentAndItsReplyToldWithTwoAlerts) {
+  // A reply that trickles on after the run is gone: the request is not
+  // taken back, it ends when its reply does (or at its own time limit).
   test_peers::HttpPeer trickle([](const PeerRequest&) {
-    PeerReply reply{200, {}, std::string(10000, 't'), 0};
-    reply.pace_ms = 500;
+    PeerReply reply{200, {}, std::string(60, 't'), 0};
+    reply.pace_ms = 20;
     reply.pace_bytes = 6;
     return reply;
   });
@@ -143,7 +144,9 @@ TEST_F(HttpCommandTest, ARequestWhoseRunEndedIsCancelledWithTwoAlerts) {
   ASSERT_TRUE(frames_until([&] { return run_count() == 0; }));
   const std::size_t maps_before = runtime.maps().count();
   ASSERT_TRUE(frames_until([&] { return demands_settled(); }));
+  EXPECT_EQ(trickle.requests().size(), 1u);
   EXPECT_EQ(runtime.http().active(), 0u);
+  // Nobody could store the reply: told, as a reply whose variables are gone.
   ASSERT_EQ(alerts.texts.size(), 2u);
   EXPECT_EQ(alerts.texts[0], core::src_lan_message(core, "generalAlerts", "httpFailed"));
   EXPECT_EQ(alerts.texts[1], trickle.url("/trickle"));
@@ -151,24 +154,38 @@ TEST_F(HttpCommandTest, ARequestWhoseRunEndedIsCancelledWithTwoAlerts) {
   EXPECT_LE(runtime.maps().count(), maps_before - 1);
 }
 
-TEST_F(HttpCommandTest, RequestsPastTheBoundOfRunsAreNotSentAndTold) {
-  test_peers::HttpPeer held([](const PeerRequest&) { return PeerReply{200, {}, "late", 1500}; });
+TEST_F(HttpCommandTest, RequestsPastTheBoundOfRunsWaitForAPlace) {
+  test_peers::HttpPeer held([](const PeerRequest&) { return PeerReply{200, {}, "late", 600}; });
+  const std::size_t count = rt::Http::kMaxBulkRunning + 8;
   std::string commands = "[";
-  for (std::size_t i = 0; i <= net::NetworkForRuns::kMaxOutstanding; ++i)
+  for (std::size_t i = 0; i < count; ++i)
     commands += (i ? "," : "") + http_command(held.url("/held" + std::to_string(i)), "r" + std::to_string(i));
   add_button("b", commands + "]", true);
   press("b");
-  ASSERT_TRUE(frames_until([&] { return run_count() == 0; }));
-  ASSERT_EQ(alerts.texts.size(), 1u);
-  EXPECT_EQ(alerts.texts[0], core::src_lan_message(core, "generalAlerts", "httpTooMany",
-                                                   held.url("/held" + std::to_string(net::NetworkForRuns::kMaxOutstanding))));
-  ASSERT_TRUE(frames_until([&] { return demands_settled(); }));
-  EXPECT_EQ(held.requests().size(), net::NetworkForRuns::kMaxOutstanding);
-  EXPECT_EQ(variable(persistent_variables("b"), "r0.result").to_text(), "late");
-  // Once they are answered there is room again.
-  press("b");
   ASSERT_TRUE(frames_until([&] { return run_count() == 0 && demands_settled(); }));
-  EXPECT_EQ(alerts.texts.size(), 2u);
+  EXPECT_EQ(held.requests().size(), count);
+  for (std::size_t i = 0; i < count; ++i)
+    EXPECT_EQ(variable(persistent_variables("b"), "r" + std::to_string(i) + ".result").to_text(), "late") << i;
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST_F(HttpCommandTest, ARequestThatFindsNoPlaceFailsAtOnceAndIsLogged) {
+  // Every place taken by requests a slow host holds, and every place to wait.
+  test_peers::HttpPeer held([](const PeerRequest&) { return PeerReply{200, {}, "late", 20000}; });
+  for (std::size_t i = 0; i < rt::Http::kMaxRunning + rt::Http::kMaxWaiting; ++i) runtime.http().get(held.url("/held"));
+  test_peers::HttpPeer host(answer);
+  add_button("b", "[" + http_command(host.url("/echo"), "r") + "]", true);
+  core.dev_log.set_enabled(true);
+  ::testing::internal::CaptureStderr();
+  press("b");
+  const bool settled = frames_until([&] { return demands_settled() && !alerts.texts.empty(); });
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(alerts.texts, std::vector<std::string>{core::src_lan_message(core, "generalAlerts", "fetchFailed")});
+  EXPECT_NE(log.find("HTTP request of button not sent | b | no place left among the requests waiting"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(host.requests().empty());
 }
 
 TEST_F(HttpCommandTest, AnEmptyReplyIsStoredWithItsStatus) {

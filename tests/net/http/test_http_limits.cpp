@@ -55,14 +55,32 @@ TEST_F(HttpLimitsTest, ATokenReplyThatInflatesPastItsSizeIsNotTaken) {
 
 TEST_F(HttpLimitsTest, ARequestCarryingASecretFollowsNoRedirectToAnotherHost) {
   test_peers::HttpPeer other([](const PeerRequest&) { return PeerReply{200, {}, R"({"access_token":"x"})", 0}; });
-  const std::string elsewhere = "http://localhost:" + std::to_string(other.port()) + "/token";
-  test_peers::HttpPeer service([&elsewhere](const PeerRequest&) { return PeerReply{302, {{"Location", elsewhere}}, "", 0}; });
-  const net::HttpLimits secret{net::kMaxTokenReply, net::kServiceTimeoutMs, true};
-  demand(network.http->request_within(secret, "GET", service.url("/main/accesstoken"),
-                                      {{"X-API-Key", "key"}, {"Token", "signature"}}, ""));
+  // Another name of this machine, or the same name on another port.
+  for (const std::string& elsewhere :
+       {"http://localhost:" + std::to_string(other.port()) + "/token", other.url("/token")}) {
+    SCOPED_TRACE(elsewhere);
+    test_peers::HttpPeer service(
+        [&elsewhere](const PeerRequest&) { return PeerReply{302, {{"Location", elsewhere}}, "", 0}; });
+    const net::HttpLimits secret{net::kMaxTokenReply, net::kServiceTimeoutMs, true};
+    demand(network.http->request_within(secret, "GET", service.url("/main/accesstoken"),
+                                        {{"X-API-Key", "key"}, {"Token", "signature"}}, ""));
+    ASSERT_TRUE(frames_until([&] { return demands_settled(); }));
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_TRUE(bodies.empty() || bodies[0].empty());
+  }
+}
+
+TEST_F(HttpLimitsTest, AServiceCallEndsAtItsTimeLimit) {
+  // A host that takes the request and never answers.
+  test_peers::HttpPeer stalled([](const PeerRequest&) { return PeerReply{200, {}, "{}", 600000}; });
+  net::HttpLimits limits{net::kMaxTokenReply, net::kServiceTimeoutMs, true};
+  // The services' own limit, shortened so the test need not wait for it.
+  limits.timeout_ms = 300;
+  demand(network.http->request_within(limits, "GET", stalled.url("/validate"), {}, ""));
   ASSERT_TRUE(frames_until([&] { return demands_settled(); }));
-  EXPECT_TRUE(other.requests().empty());
-  EXPECT_TRUE(bodies.empty() || bodies[0].empty());
+  EXPECT_EQ(stalled.requests().size(), 1u);
+  EXPECT_TRUE(bodies.empty());
+  EXPECT_EQ(alerts.texts, std::vector<std::string>{core::src_lan_message(core, "generalAlerts", "fetchFailed")});
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "runtime/files/temp_folder.h"
 #include "runtime/files/text_files.h"
@@ -130,6 +132,33 @@ TEST_F(FilesTest, FailedCopyChangesNothing) {
     EXPECT_EQ(read_bytes(folder / "from.txt"), "source");
     EXPECT_TRUE(std::filesystem::is_empty(folder / "dir"));
     EXPECT_EQ(folder.entry_count(), 3u);
+  }
+}
+
+// A damaged file is copied a block at a time: the copy is whole and the
+// same, whatever its size against the block, and private when it holds
+// secrets.
+TEST_F(FilesTest, ADamagedFilesCopyIsWholeAndEqual) {
+  const std::size_t block = 65536;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, block - 1, block, block + 1, 5 * block * 16 + 123}) {
+    for (const bool secrets : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (secrets ? " secrets" : ""));
+      TempFolder folder;
+      std::string bytes(size, '\0');
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+      write_bytes(folder / "store.json", bytes);
+      std::string error;
+      const std::optional<std::string> kept = files_.keep_damaged(folder / "store.json", secrets, &error);
+      ASSERT_TRUE(kept.has_value()) << error;
+      EXPECT_EQ(*kept, folder / "store.json" + ".damaged");
+      EXPECT_EQ(read_bytes(*kept), bytes);
+      EXPECT_EQ(read_bytes(folder / "store.json"), bytes);
+      if (secrets) {
+        EXPECT_EQ(std::filesystem::status(*kept).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+      }
+      EXPECT_EQ(folder.entry_count(), 2u);
+    }
   }
 }
 

@@ -87,6 +87,9 @@ PeerReply answer(const PeerRequest& request) {
   if (request.target == "/slow") return {200, {}, "late", 3000};
   if (request.target == "/file") return {200, {}, std::string(100000, 'f'), 0};
   if (request.target == "/moved") return {302, {{"Location", "/text"}}, "", 0};
+  // A redirect with a page of its own, as many servers send.
+  if (request.target == "/moved-with-page")
+    return {301, {{"Location", "/text"}, {"Content-Type", "text/html"}}, "<a href=\"/text\">moved</a>", 0};
   // Whatever was asked for: a gzip stream of 64 KB of "a".
   if (request.target == "/gzipped") return {200, {{"Content-Encoding", "gzip"}}, gzipped_a(), 0};
   if (request.target == "/no-length") {
@@ -308,18 +311,37 @@ TEST_F(HttpTest, RepliesWithoutAUsableBodyFail) {
 
 TEST_F(HttpTest, RedirectsAreFollowed) {
   test_peers::HttpPeer peer(answer);
-  const Reply reply = final_reply(http().get(peer.url("/moved")));
-  EXPECT_EQ(reply.http_status, 200);
-  EXPECT_EQ(reply.result, "hello");
+  // The redirect's own page is no part of the reply, nor of a download, and
+  // does not count against its limit.
+  for (const char* path : {"/moved", "/moved-with-page"}) {
+    SCOPED_TRACE(path);
+    const Reply reply = final_reply(http().get(peer.url(path)));
+    EXPECT_EQ(reply.http_status, 200);
+    EXPECT_EQ(reply.result, "hello");
+
+    rt::HttpRequest limited = request_to(peer.url(path));
+    limited.max_body_bytes = 5;
+    EXPECT_EQ(final_reply(http().request(limited)).result, "hello");
+
+    rt::HttpRequest download = request_to(peer.url(path));
+    download.download_path = (folder_ / "page.txt").string();
+    EXPECT_EQ(final_reply(http().request(download)).status, 0);
+    std::ifstream file(download.download_path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "hello");
+  }
 }
 
 TEST_F(HttpTest, ARequestKeptOnTlsFollowsNoRedirectToPlainHttp) {
   test_peers::HttpPeer peer(answer);
-  rt::HttpRequest request = request_to(peer.url("/moved"));
-  request.https_redirects_only = true;
-  const Reply reply = final_reply(http().request(request));
-  EXPECT_EQ(reply.status, -1);
-  EXPECT_NE(reply.result, "hello");
+  for (const char* path : {"/moved", "/moved-with-page"}) {
+    SCOPED_TRACE(path);
+    rt::HttpRequest request = request_to(peer.url(path));
+    request.https_redirects_only = true;
+    const Reply reply = final_reply(http().request(request));
+    EXPECT_EQ(reply.status, -1);
+    EXPECT_EQ(reply.result, "");  // neither the page it led to nor the redirect's own
+  }
+  EXPECT_EQ(peer.requests().size(), 2u);
 }
 
 TEST_F(HttpTest, ADownloadReportsProgressAndReplacesTheFileWhole) {
@@ -396,53 +418,70 @@ test_peers::HttpPeer::Handler sending_to(const std::string* elsewhere, int statu
   };
 }
 
+// Another host: the same loopback machine under another name, or the same
+// name on another port.
+struct ElsewhereCase {
+  const char* what;
+  bool by_name;
+};
+constexpr ElsewhereCase kElsewhere[] = {{"another name", true}, {"another port", false}};
+
+std::string elsewhere_url(const ElsewhereCase& c, const test_peers::HttpPeer& other, const std::string& path) {
+  return c.by_name ? "http://localhost:" + std::to_string(other.port()) + path : other.url(path);
+}
+
 }  // namespace
 
 TEST_F(HttpTest, TheCallersHeadersReachOnlyTheHostItNamed) {
-  test_peers::HttpPeer other(answer);
-  // The same loopback machine under another name counts as another host.
-  const std::string elsewhere = "http://localhost:" + std::to_string(other.port()) + "/echo";
-  test_peers::HttpPeer named(sending_to(&elsewhere));
+  for (const ElsewhereCase& c : kElsewhere) {
+    SCOPED_TRACE(c.what);
+    test_peers::HttpPeer other(answer);
+    const std::string elsewhere = elsewhere_url(c, other, "/echo");
+    test_peers::HttpPeer named(sending_to(&elsewhere));
 
-  // A redirect on the same host keeps them.
-  rt::HttpRequest same = request_to(named.url("/moved"));
-  same.headers = kCallersHeaders;
-  EXPECT_EQ(final_reply(http().request(same)).result, "hello");
-  ASSERT_EQ(named.requests().size(), 2u);
-  EXPECT_TRUE(holds_callers_header(named.requests()[1]));
+    // A redirect on the same host keeps them.
+    rt::HttpRequest same = request_to(named.url("/moved"));
+    same.headers = kCallersHeaders;
+    EXPECT_EQ(final_reply(http().request(same)).result, "hello");
+    ASSERT_EQ(named.requests().size(), 2u);
+    EXPECT_TRUE(holds_callers_header(named.requests()[1]));
 
-  // Another host is reached without them.
-  rt::HttpRequest away = request_to(named.url("/away"));
-  away.headers = kCallersHeaders;
-  const Reply reply = final_reply(http().request(away));
-  EXPECT_EQ(reply.status, 0);
-  EXPECT_EQ(reply.result, "GET ");
-  ASSERT_EQ(other.requests().size(), 1u);
-  EXPECT_FALSE(holds_callers_header(other.requests()[0]));
+    // Another host is reached without them.
+    rt::HttpRequest away = request_to(named.url("/away"));
+    away.headers = kCallersHeaders;
+    const Reply reply = final_reply(http().request(away));
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.result, "GET ");
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_FALSE(holds_callers_header(other.requests()[0]));
 
-  // A request that carries secrets is not sent on at all.
-  away.same_host_redirects_only = true;
-  EXPECT_EQ(final_reply(http().request(away)).status, -1);
-  EXPECT_EQ(other.requests().size(), 1u);
+    // A request that carries secrets is not sent on at all.
+    away.same_host_redirects_only = true;
+    EXPECT_EQ(final_reply(http().request(away)).status, -1);
+    EXPECT_EQ(other.requests().size(), 1u);
+  }
 }
 
 TEST_F(HttpTest, ABodyGoesToAnotherHostOnlyWhenTheRedirectDropsIt) {
-  test_peers::HttpPeer other(answer);
-  const std::string elsewhere = "http://localhost:" + std::to_string(other.port()) + "/echo";
-  test_peers::HttpPeer keeps(sending_to(&elsewhere, 307));
-  test_peers::HttpPeer drops(sending_to(&elsewhere, 302));
+  for (const ElsewhereCase& c : kElsewhere) {
+    SCOPED_TRACE(c.what);
+    test_peers::HttpPeer other(answer);
+    const std::string elsewhere = elsewhere_url(c, other, "/echo");
+    test_peers::HttpPeer keeps(sending_to(&elsewhere, 307));
+    test_peers::HttpPeer drops(sending_to(&elsewhere, 302));
 
-  rt::HttpRequest post = request_to(keeps.url("/away"));
-  post.method = "POST";
-  post.body = "token=secret";
-  EXPECT_EQ(final_reply(http().request(post)).status, -1);
-  EXPECT_TRUE(other.requests().empty());
+    rt::HttpRequest post = request_to(keeps.url("/away"));
+    post.method = "POST";
+    post.body = "token=secret";
+    EXPECT_EQ(final_reply(http().request(post)).status, -1);
+    EXPECT_TRUE(other.requests().empty());
 
-  post.url = drops.url("/away");
-  const Reply reply = final_reply(http().request(post));
-  EXPECT_EQ(reply.result, "GET ");
-  ASSERT_EQ(other.requests().size(), 1u);
-  EXPECT_TRUE(other.requests()[0].body.empty());
+    post.url = drops.url("/away");
+    const Reply reply = final_reply(http().request(post));
+    EXPECT_EQ(reply.result, "GET ");
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_TRUE(other.requests()[0].body.empty());
+  }
 }
 
 TEST_F(HttpTest, AnHttpsRequestNeverGoesOnToPlainHttp) {
@@ -519,6 +558,56 @@ TEST_F(HttpTest, RequestsPastTheRunningBoundWaitForAPlace) {
   for (std::size_t i = 0; i < rt::Http::kMaxRunning + 6; ++i) ids.push_back(http().get(peer.url("/slow")));
   for (const std::int64_t id : ids) EXPECT_EQ(final_reply(id).result, "late");
   EXPECT_EQ(seen.load(), static_cast<int>(ids.size()));
+}
+
+TEST_F(HttpTest, BulkRequestsLeaveTheOthersAPlace) {
+  test_peers::HttpPeer peer([](const PeerRequest& request) {
+    if (request.target == "/held") return PeerReply{200, {}, "late", 20000};
+    return answer(request);
+  });
+  // As many as may run and wait, and one more.
+  std::int64_t last = 0;
+  for (std::size_t i = 0; i <= rt::Http::kMaxBulkRunning + rt::Http::kMaxBulkWaiting; ++i) {
+    rt::HttpRequest bulk = request_to(peer.url("/held"));
+    bulk.bulk = true;
+    last = http().request(bulk);
+    if (i < rt::Http::kMaxBulkRunning + rt::Http::kMaxBulkWaiting) {
+      ASSERT_EQ(http().refusal(last), "") << i;
+    }
+  }
+  EXPECT_NE(http().refusal(last), "");
+  EXPECT_EQ(final_reply(last).status, -1);
+  // The program's own still find a place to wait and to run.
+  EXPECT_EQ(final_reply(http().get(peer.url("/text"))).result, "hello");
+  const std::vector<PeerRequest> seen = peer.requests();
+  EXPECT_LE(std::count_if(seen.begin(), seen.end(), [](const PeerRequest& r) { return r.target == "/held"; }),
+            static_cast<std::ptrdiff_t>(rt::Http::kMaxBulkRunning));
+}
+
+TEST_F(HttpTest, AMethodThatIsNoTokenSendsNothing) {
+  test_peers::HttpPeer peer(answer);
+  struct Case {
+    std::string method;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"GET", true}, {"OPTIONS", true}, {"X-My_Method.1~!", true},
+      {"GET /text HTTP/1.1\r\n", false}, {std::string("GET\0", 4), false}, {"GET\r\nX-Evil: 1", false},
+      {"GE T", false}, {"GET(", false}, {"\xC3\x89T", false}, {"\x7F", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    rt::HttpRequest request = request_to(peer.url("/echo"));
+    request.method = c.method;
+    const std::size_t before = peer.requests().size();
+    const std::int64_t id = http().request(request);
+    EXPECT_EQ(http().refusal(id).empty(), c.sent);
+    const Reply reply = final_reply(id);
+    EXPECT_EQ(reply.status, c.sent ? 0 : -1);
+    EXPECT_EQ(peer.requests().size(), before + (c.sent ? 1 : 0));
+    // Nor does it go out alone.
+    EXPECT_EQ(http().send_alone(request) != 0, c.sent);
+  }
 }
 
 namespace {
