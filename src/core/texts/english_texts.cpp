@@ -53,7 +53,6 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "jsonCopied", "Deck's JSON has been copied to clipboard."},
     {"generalAlerts", "ArraysObjectsBuffer", "Arrays: {arrays}    Objects: {objects}    Buffer: {buffer}"},
     {"generalAlerts", "httpFailed", "Something went wrong completing the HTTP request, save object is missing. The button might have ended before the request was completed."},
-    {"generalAlerts", "httpTooMany", "Too many HTTP requests of buttons are still waiting for their replies; this one was not sent: {url}"},
     {"generalAlerts", "thirdPartyConnected", "Third Party {app} connected to DRUVO Core."},
     {"generalAlerts", "thirdPartyDisconnected", "Third Party {app} disconnected from DRUVO Core."},
     {"generalAlerts", "appAuthenticationFailed", "Authentication for {app} failed. Check the passwords match and try to connect again."},

@@ -25,7 +25,7 @@ class EnglishTable : public ::testing::Test {
 
 TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
   const std::pair<const char*, std::size_t> expected[] = {
-      {"generalAlerts", 60},      {"VariableViewer", 12},      {"Bridge", 58},
+      {"generalAlerts", 59},      {"VariableViewer", 12},      {"Bridge", 58},
       {"buttonAppearance", 12},   {"VersionCheck", 38},        {"CommandsList", 9},
       {"ButtonEdit", 26},         {"Menu", 8},                 {"Tuvimpanel", 3},
       {"Twitch", 38},             {"mainMenu", 6},             {"InitVariables", 11},
@@ -49,9 +49,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 994u);
+  EXPECT_EQ(keys, 993u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 994u);
+  EXPECT_EQ(core::english_texts().size(), 993u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {
