@@ -26,14 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto fence = extensions::fence_in_sections(file)) fuzz::check(!fence->section.empty());
 
   const extensions::DeckSummary deck = extensions::summarize_deck(scope.runtime, file.over_text);
-  fuzz::check(deck.present || (deck.buttons == 0 && !deck.runs_programs && !deck.writes_files && !deck.sends_http));
+  fuzz::check(deck.present || (deck.buttons == 0 && deck.effects.reaches_nothing()));
   const std::string question = extensions::install_question(scope.core, file, deck);
   fuzz::check(question.starts_with("Install extension "));
   const std::size_t first_break = question.find('\n');
   fuzz::check(first_break != std::string::npos && question.compare(first_break, 2, "\n\n") == 0);
   std::size_t breaks = 0;
   for (char c : question) breaks += c == '\n';
-  // The first line, an empty one, the deck's line and at most three more.
-  fuzz::check(breaks >= 2 && breaks <= 5);
+  // The first line, an empty one, the deck's line, the line before the
+  // classes and at most a line a class.
+  fuzz::check(breaks >= 2 && breaks <= 3 + static_cast<std::size_t>(model::kEffectCount));
   return 0;
 }
