@@ -595,7 +595,8 @@ using JsonTree = std::unique_ptr<json_object, TreeRelease>;
 // number of 19 digits or more makes json-c read it as a real too: both
 // readings round the exact number to the nearest real, so nothing else
 // changes. Texts and comments are passed over as json-c's tokener sees them.
-std::string with_long_wholes_as_reals(std::string_view text) {
+// Nothing when the text has no such number: it is read as it is, not copied.
+std::optional<std::string> with_long_wholes_as_reals(std::string_view text) {
   constexpr std::size_t kLongWhole = 19;
   auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   std::string out;
@@ -626,22 +627,51 @@ std::string with_long_wholes_as_reals(std::string_view text) {
       ++i;
     }
   }
+  if (copied == 0) return std::nullopt;
   out.append(text.substr(std::min(copied, text.size())));
   return out;
 }
+
+// json-c's tokener, fed a text in pieces: it reads them as one text.
+class JsoncTokener {
+ public:
+  JsoncTokener() : tokener_(json_tokener_new_ex(kJsoncDepth)) {}
+  ~JsoncTokener() {
+    if (tokener_) json_tokener_free(tokener_);
+  }
+  JsoncTokener(const JsoncTokener&) = delete;
+  JsoncTokener& operator=(const JsoncTokener&) = delete;
+
+  bool made() const { return tokener_ != nullptr; }
+  // More of the text; the tree once a whole value is read.
+  void feed(std::string_view piece, JsonTree& tree) {
+    tree.reset(json_tokener_parse_ex(tokener_, piece.data(), static_cast<int>(piece.size())));
+  }
+  json_tokener_error error() const { return json_tokener_get_error(tokener_); }
+
+ private:
+  json_tokener* tokener_;
+};
 
 // json-c's tree of a text, or why there is none. A JSON null gives a null
 // tree with Outcome::Read.
 Outcome jsonc_parse(std::string_view text, JsonTree& tree) {
   if (text.size() >= static_cast<std::size_t>(INT32_MAX)) return Outcome::Refused;
-  json_tokener* tokener = json_tokener_new_ex(kJsoncDepth);
-  if (!tokener) return Outcome::Refused;
-  // With the terminating zero, as json_tokener_parse gives it: a number at the
-  // very end is complete only once json-c sees what follows it.
-  std::string terminated = with_long_wholes_as_reals(text);
-  tree.reset(json_tokener_parse_ex(tokener, terminated.c_str(), static_cast<int>(terminated.size() + 1)));
-  json_tokener_error error = json_tokener_get_error(tokener);
-  json_tokener_free(tokener);
+  JsoncTokener tokener;
+  if (!tokener.made()) return Outcome::Refused;
+  const std::optional<std::string> changed = with_long_wholes_as_reals(text);
+  const std::string_view read = changed ? std::string_view(*changed) : text;
+  json_tokener_error error = json_tokener_continue;
+  if (!read.empty()) {
+    tokener.feed(read, tree);
+    error = tokener.error();
+  }
+  // Then the terminating zero, as json_tokener_parse gives it: a number at
+  // the very end is complete only once json-c sees what follows it.
+  if (error == json_tokener_continue) {
+    tokener.feed(std::string_view("", 1), tree);
+    error = tokener.error();
+  }
   if (error == json_tokener_success) return Outcome::Read;
   tree.reset();
   return error == json_tokener_error_depth ? Outcome::TooDeep : Outcome::Refused;
@@ -790,6 +820,30 @@ Handle decode(Runtime& runtime, std::string_view text, std::size_t max_values) {
   wrapped.append("{\"default\": \"").append(text).append("\"}");
   read_object_text(runtime, wrapped, map, max_values);
   return map;
+}
+
+Handle decode_object(Runtime& runtime, std::string_view text, std::size_t max_values) {
+  text = strip(text);
+  Handle map = kNoHandle;
+  if (!text.empty() && (text.front() == '{' || text.front() == '/')) read_object_text(runtime, text, map, max_values);
+  return map;
+}
+
+bool object_refused_by_start(std::string_view start) {
+  // Cut inside a byte-order mark, it tells nothing yet.
+  if (start.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(start)) return false;
+  start = strip(start);
+  if (start.empty() || start.size() >= static_cast<std::size_t>(INT32_MAX)) return false;
+  if (start.front() != '{' && start.front() != '/') return true;
+  // json-c reads every text the single-pass reader reads: once it fails
+  // within the beginning, both fail on the whole text.
+  JsoncTokener tokener;
+  if (!tokener.made()) return false;
+  const std::optional<std::string> changed = with_long_wholes_as_reals(start);
+  JsonTree tree;
+  tokener.feed(changed ? std::string_view(*changed) : start, tree);
+  const json_tokener_error error = tokener.error();
+  return error != json_tokener_continue && error != json_tokener_success;
 }
 
 std::optional<Value> decode_value(std::string_view text, std::size_t max_values) {
