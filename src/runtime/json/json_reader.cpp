@@ -27,7 +27,8 @@ namespace rt::json {
 
 namespace {
 
-enum class Outcome { Read, Refused, TooDeep, TooMany };
+// Cut: refused where the text ended inside its top-level object.
+enum class Outcome { Read, Refused, Cut, TooDeep, TooMany };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -265,7 +266,7 @@ class FastReader {
   Outcome finish(bool ok) {
     if (ok && trailing_text_accepted()) return Outcome::Read;
     builder_.discard();
-    return too_deep_ ? Outcome::TooDeep : too_many_ ? Outcome::TooMany : Outcome::Refused;
+    return too_deep_ ? Outcome::TooDeep : too_many_ ? Outcome::TooMany : ran_out_ ? Outcome::Cut : Outcome::Refused;
   }
 
   // One more value made; false once the text holds more than it may.
@@ -303,6 +304,18 @@ class FastReader {
     }
   }
 
+  // The text ends here, where more was needed.
+  bool ran_out(const char* at) {
+    if (at != end_) return false;
+    ran_out_ = true;
+    return true;
+  }
+  // A failure at `at`, which may be the end of the text.
+  bool fail_at(const char* at) {
+    ran_out(at);
+    return false;
+  }
+
   void skip_space() {
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
@@ -322,17 +335,17 @@ class FastReader {
       return true;
     }
     while (true) {
-      if (p_ == end_ || *p_ != '"') return false;
+      if (ran_out(p_) || *p_ != '"') return false;
       std::string_view key;
       if (!string_token(key, key_buffer_)) return false;
       // json-c keeps keys as C texts, cut at a "\u0000"; so does this reader,
       // or a document would read differently by the path it takes.
       key = key.substr(0, key.find('\0'));
       skip_space();
-      if (p_ == end_ || *p_ != ':') return false;
+      if (ran_out(p_) || *p_ != ':') return false;
       ++p_;
       skip_space();
-      if (p_ == end_ || !spend()) return false;
+      if (ran_out(p_) || !spend()) return false;
       if (*p_ == '{') {
         if (!open_level(depth + 1)) return false;
         ++p_;
@@ -349,7 +362,7 @@ class FastReader {
         builder_.value_in_object(object, key, std::move(v));
       }
       skip_space();
-      if (p_ == end_) return false;
+      if (ran_out(p_)) return false;
       if (*p_ == '}') {
         ++p_;
         builder_.end_object(object);
@@ -370,7 +383,7 @@ class FastReader {
       return true;
     }
     for (std::size_t index = 0;; ++index) {
-      if (p_ == end_ || !spend()) return false;
+      if (ran_out(p_) || !spend()) return false;
       if (*p_ == '{') {
         if (!open_level(depth + 1)) return false;
         ++p_;
@@ -385,7 +398,7 @@ class FastReader {
         builder_.value_in_array(array, std::move(v));
       }
       skip_space();
-      if (p_ == end_) return false;
+      if (ran_out(p_)) return false;
       if (*p_ == ']') {
         ++p_;
         builder_.end_array(array);
@@ -398,8 +411,8 @@ class FastReader {
   }
 
   bool literal(std::string_view word) {
-    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
-      return false;
+    if (static_cast<std::size_t>(end_ - p_) < word.size()) return fail_at(end_);
+    if (std::memcmp(p_, word.data(), word.size()) != 0) return false;
     p_ += word.size();
     return true;
   }
@@ -434,7 +447,7 @@ class FastReader {
     const char* q = p_;
     auto digit = [&](const char* c) { return c != end_ && *c >= '0' && *c <= '9'; };
     if (q != end_ && *q == '-') ++q;
-    if (!digit(q)) return false;
+    if (!digit(q)) return fail_at(q);
     if (*q == '0') {
       ++q;
       // "02" is no JSON; json-c reads the digits as a decimal number, and
@@ -446,14 +459,14 @@ class FastReader {
     bool whole = true;
     if (q != end_ && *q == '.') {
       ++q;
-      if (!digit(q)) return false;
+      if (!digit(q)) return fail_at(q);
       while (digit(q)) ++q;
       whole = false;
     }
     if (q != end_ && (*q == 'e' || *q == 'E')) {
       ++q;
       if (q != end_ && (*q == '+' || *q == '-')) ++q;
-      if (!digit(q)) return false;
+      if (!digit(q)) return fail_at(q);
       while (digit(q)) ++q;
       whole = false;
     }
@@ -476,7 +489,7 @@ class FastReader {
 
   // Four hex digits after "\u".
   bool hex4(std::uint32_t& out) {
-    if (end_ - p_ < 4) return false;
+    if (end_ - p_ < 4) return fail_at(end_);
     out = 0;
     for (int i = 0; i < 4; ++i) {
       int d = hex_digit(p_[i]);
@@ -494,7 +507,7 @@ class FastReader {
     const char* q = p_;
     // json-c refuses a raw zero byte inside a text; so does this reader.
     while (q != end_ && *q != '"' && *q != '\\' && *q != '\0') ++q;
-    if (q == end_ || *q == '\0') return false;
+    if (ran_out(q) || *q == '\0') return false;
     if (*q == '"') {
       out = std::string_view(start, static_cast<std::size_t>(q - start));
       p_ = q + 1;
@@ -503,7 +516,7 @@ class FastReader {
     buffer.assign(start, q);
     p_ = q;
     while (true) {
-      if (p_ == end_) return false;
+      if (ran_out(p_)) return false;
       char c = *p_;
       if (c == '"') {
         ++p_;
@@ -517,7 +530,7 @@ class FastReader {
         buffer.append(run, p_);
         continue;
       }
-      if (++p_ == end_) return false;
+      if (ran_out(++p_)) return false;
       c = *p_++;
       switch (c) {
         case '"':
@@ -579,6 +592,7 @@ class FastReader {
   std::size_t values_left_;
   bool too_deep_ = false;
   bool too_many_ = false;
+  bool ran_out_ = false;
   std::string key_buffer_;
   std::string value_buffer_;
 };
@@ -783,6 +797,10 @@ Outcome read_object_text(Runtime& runtime, std::string_view text, Handle& map, s
     return outcome;
   }
   if (outcome == Outcome::TooDeep || outcome == Outcome::TooMany) return outcome;
+  // Standard JSON to its end with the object still open: json-c, which
+  // reads standard JSON alike, runs out inside it too (and would hold a
+  // tree of a large cut text first).
+  if (outcome == Outcome::Cut) return Outcome::Refused;
   if (beyond_json_c_bound(text, max_values)) return Outcome::TooMany;
   JsonTree tree;
   outcome = jsonc_parse(text, tree);

@@ -256,6 +256,38 @@ TEST_F(JsonTest, TheBeginningOfATextTellsOnlyWhatTheWholeTextWould) {
     EXPECT_FALSE(json::object_refused_by_start(store.substr(0, cut))) << cut;
 }
 
+// A text that ends inside its object is refused without json-c's reading;
+// a leading comment sends the same text to json-c, which must agree.
+TEST_F(JsonTest, ATextCutInsideItsObjectIsRefusedAsJsonCRefusesIt) {
+  const auto read_alike = [this](const std::string& text) {
+    const Handle standard = json::decode_object(runtime, text);
+    const Handle lenient = json::decode_object(runtime, "/**/" + text);
+    EXPECT_EQ(standard == rt::kNoHandle, lenient == rt::kNoHandle) << text;
+    if (standard != rt::kNoHandle && lenient != rt::kNoHandle) EXPECT_EQ(encode(standard), encode(lenient)) << text;
+    for (const Handle h : {standard, lenient})
+      if (h != rt::kNoHandle) maps.destroy(h);
+  };
+  const std::string store =
+      R"({"default": [{"deck_name": "d\u00e9\"k", "on": true, "off": false, "none": null, "n": -12.5e+3, "z": 0,)"
+      R"( "list": [[], {}, [1, "two"]], "s": "x\\y\ud83d\ude00"}, "c2NyYW1ibGVk"], "crc_list": {"u1": 1}})";
+  // And the lenient forms, which only json-c reads, whole and cut.
+  const std::string lenient = R"({'a': [1, 2,], "b": TRUE, /* c */ "n": NaN, "o": 01, "big": 100000000000000000000,})";
+  for (const std::string& text : {store, lenient})
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) read_alike(text.substr(0, cut));
+  std::uint32_t state = 99;
+  const std::string alphabet = "{}[]\":,\\ntrufalsN0123456789.-+eE \nu'/*";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = "{";
+    const int n = static_cast<int>(state % 16);
+    for (int i = 0; i < n; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % alphabet.size()];
+    }
+    state = state * 1103515245u + 12345u;
+    read_alike(text);
+  }
+}
+
 TEST_F(JsonTest, BrokenTextIsRefusedWithoutLeaks) {
   const char* refused[] = {
       R"({"a": 1)",
