@@ -12,9 +12,8 @@
 // before any save, and the peak resident memory of start-up is reported.
 // The copy goes a block at a time. A file whose beginning shows it damaged
 // is not read whole; goal: the peak stays within a few MiB of an undamaged
-// start. One that reads as JSON until its end is held once and never
-// copied; json-c, which reads it once more, keeps the text it reads
-// (goal: the peak adds at most twice the file). The time is the CPU time
+// start. One that reads as JSON until its end is held once, never copied
+// nor read again by json-c; goal: the peak adds no more than the file. The time is the CPU time
 // of the process (all its threads, user and system, page faults included),
 // which a machine busy with other work disturbs far less than wall time;
 // the wall times are reported beside it.
