@@ -18,11 +18,11 @@
 
 namespace rt {
 class Runtime;
+class TextFiles;
+class BinaryFiles;
 
 // Enough of a stored file's beginning to tell most damage from.
 inline constexpr std::size_t kFileStartBytes = 65536;
-class TextFiles;
-class BinaryFiles;
 
 // Attribute bits of a folder search, as the program passes them. On Linux
 // only two mean anything: folders, and hidden names (those starting with

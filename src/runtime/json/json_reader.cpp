@@ -797,11 +797,11 @@ Outcome read_object_text(Runtime& runtime, std::string_view text, Handle& map, s
     return outcome;
   }
   if (outcome == Outcome::TooDeep || outcome == Outcome::TooMany) return outcome;
+  if (beyond_json_c_bound(text, max_values)) return Outcome::TooMany;
   // Standard JSON to its end with the object still open: json-c, which
   // reads standard JSON alike, runs out inside it too (and would hold a
   // tree of a large cut text first).
   if (outcome == Outcome::Cut) return Outcome::Refused;
-  if (beyond_json_c_bound(text, max_values)) return Outcome::TooMany;
   JsonTree tree;
   outcome = jsonc_parse(text, tree);
   if (outcome != Outcome::Read) return outcome;
