@@ -10,9 +10,10 @@
 // Beside it, start-up with a damaged stored file of 256 MiB (the decks store,
 // the Twitch accounts, the OBS connections): the file is copied beside it
 // before any save, and the peak resident memory of start-up is reported.
-// Reading the file to find it damaged holds it once; goal: the copy adds
-// nothing to that peak (it goes a block at a time, after the text read is
-// let go), where holding it again cost as much once more. The time is the CPU time
+// The copy goes a block at a time. A file whose beginning shows it damaged
+// is not read whole; goal: the peak stays within a few MiB of an undamaged
+// start. One that reads as JSON until its end is held once, never copied
+// nor read again by json-c; goal: the peak adds no more than the file. The time is the CPU time
 // of the process (all its threads, user and system, page faults included),
 // which a machine busy with other work disturbs far less than wall time;
 // the wall times are reported beside it.
@@ -22,7 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -195,18 +198,33 @@ void BM_startup_10mb_store(benchmark::State& state) {
 }
 BENCHMARK(BM_startup_10mb_store)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// A stored file start-up cannot use, and what it begins with: a cut deck
-// store, Twitch accounts and OBS connections that are no JSON object. The
-// rest of the 256 MiB is zeros.
+// A stored file start-up cannot use, what it begins with and what fills the
+// rest of its 256 MiB: a deck store cut and filled with zeros, Twitch
+// accounts and OBS connections that are no JSON object, and a deck store
+// cut inside a protected deck's text, which reads on to its end.
 struct DamagedStore {
   const char* file;
   const char* begins;
+  char rest;
 };
 constexpr DamagedStore kDamagedStores[] = {
-    {"json/decks_data.json", "{ \"default\": [ {"},
-    {"json/twitch.json", "[ first"},
-    {"json/obsinfo.json", "\"just a text\""},
+    {"json/decks_data.json", "{ \"default\": [ {", '\0'},
+    {"json/twitch.json", "[ first", '\0'},
+    {"json/obsinfo.json", "\"just a text\"", '\0'},
+    {"json/decks_data.json", "{ \"default\": [ \"", 'x'},
 };
+
+void write_damaged(const std::string& file, const DamagedStore& damaged, std::uintmax_t bytes) {
+  std::ofstream(file) << damaged.begins;
+  if (damaged.rest == '\0') return fs::resize_file(file, bytes);
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  const std::string block(1 << 20, damaged.rest);
+  for (std::uintmax_t left = bytes - std::strlen(damaged.begins); left > 0;) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+    out.write(block.data(), static_cast<std::streamsize>(count));
+    left -= count;
+  }
+}
 
 void BM_startup_256mb_damaged_store(benchmark::State& state) {
   const std::string& store = store_file();
@@ -224,8 +242,7 @@ void BM_startup_256mb_damaged_store(benchmark::State& state) {
       const std::string file = home + damaged_store.file;
       if (damage) {
         fs::remove(file);
-        std::ofstream(file) << damaged_store.begins;
-        fs::resize_file(file, kDamagedBytes);
+        write_damaged(file, damaged_store, kDamagedBytes);
       }
       const Measured started = in_child([&home] { return start_program(home); });
       const bool kept =
@@ -238,7 +255,7 @@ void BM_startup_256mb_damaged_store(benchmark::State& state) {
       (damage ? damaged : whole) = started;
     }
   }
-  state.SetLabel(damaged_store.file);
+  state.SetLabel(std::string(damaged_store.file) + (damaged_store.rest == '\0' ? ", damaged from the start" : ", cut at its end"));
   state.counters["damaged_MiB"] = static_cast<double>(kDamagedBytes >> 20);
   state.counters["peak_MiB"] = damaged.peak_mb;
   state.counters["peak_undamaged_MiB"] = whole.peak_mb;

@@ -22,6 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::check(scope.runtime.maps().count() == 0 && scope.runtime.lists().count() == 0);
 
+  // A beginning refused as no object is never the beginning of an object.
+  const rt::Handle object = rt::json::decode_object(scope.runtime, text);
+  if (object != rt::kNoHandle) {
+    for (std::size_t cut = 0; cut <= text.size(); cut += 1 + cut / 8)
+      fuzz::check(!rt::json::object_refused_by_start(text.substr(0, cut)));
+    scope.runtime.maps().destroy(object);
+  }
+  // A text refused without json-c (cut inside its object) is one json-c
+  // refuses too.
+  const bool plain_start = !text.empty() && !std::isspace(static_cast<unsigned char>(text.front())) &&
+                           !text.starts_with("\xEF\xBB\xBF");
+  if (plain_start) {
+    const rt::Handle lenient = rt::json::decode_object(scope.runtime, "/**/" + std::string(text));
+    fuzz::check((object == rt::kNoHandle) == (lenient == rt::kNoHandle));
+    if (lenient != rt::kNoHandle) scope.runtime.maps().destroy(lenient);
+  }
+
   const std::optional<rt::Value> value = rt::json::decode_value(text);
   // The comment goes where the reader's own trimming would leave the text.
   const bool trimmed_start = !text.empty() && !std::isspace(static_cast<unsigned char>(text.front()));

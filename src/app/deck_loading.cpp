@@ -39,6 +39,7 @@ constexpr const char* kGenerations[] = {"", "_old", "_veryold"};
 // Why a generation cannot be used, as told on stderr.
 constexpr const char* kMissing = "missing";
 constexpr const char* kEmpty = "empty";
+constexpr const char* kNotJson = "not JSON";
 
 // The toast when the newest store cannot be used, saying what is wrong.
 const char* fallback_toast(const std::string& reason) {
@@ -53,18 +54,29 @@ bool starts_with_object(std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
+// Whether the beginning of a store already shows it holds no JSON object.
+bool starts_unusable(std::string_view start) {
+  const std::string_view rest = start.substr(0, 3) == "\xEF\xBB\xBF" ? start.substr(3) : start;
+  if (rest.find_first_not_of(" \t\r\n") == std::string_view::npos) return false;  // nothing told yet
+  return !starts_with_object(start) || rt::json::object_refused_by_start(start);
+}
+
 // The decoded root of one generation.
 core::Result<rt::Handle> read_generation(rt::Runtime& runtime, const std::string& path) {
   using core::fail;
   rt::Files& files = runtime.files();
   if (files.directory_exists(path)) return fail("is a folder, not a file");
   if (!files.file_exists(path)) return fail(kMissing);
+  // A store whose beginning shows it unusable is not read whole: a damaged
+  // file may be as large as the disk allows.
+  if (const auto start = files.read_start(path, rt::kFileStartBytes); start && starts_unusable(*start))
+    return fail(kNotJson);
   std::string error;
   const auto text = files.read_file(path, &error);
   if (!text) return fail("cannot be read (" + error + ")");
   if (text->empty()) return fail(kEmpty);
-  const rt::Handle root = starts_with_object(*text) ? rt::json::decode(runtime, *text) : rt::kNoHandle;
-  if (root == rt::kNoHandle) return fail("not JSON");
+  const rt::Handle root = starts_with_object(*text) ? rt::json::decode_object(runtime, *text) : rt::kNoHandle;
+  if (root == rt::kNoHandle) return fail(kNotJson);
   if (!runtime.maps().is_list(root, "default")) {
     runtime.maps().destroy(root);
     return fail("holds no deck list");

@@ -38,9 +38,12 @@ bool save_twitch(ProgramHarness& h) {
 
 TEST(DamagedFilesProgram, AFileStartUpCouldNotUseSurvivesTheNextSaveAsItsDamagedCopy) {
   const std::string deck = R"({"default": [{"deck_name": "old", "unique_id": "u1", "button_list": []}], "crc_list": {}})";
+  // Larger than the beginning start-up looks at first: a file told damaged
+  // from its beginning is still kept whole.
+  const auto and_zeros = [](std::string text) { return text + std::string(3 * 65536 + 7, '\0'); };
   const struct {
     const char* file;
-    const char* damaged;
+    std::string damaged;
     const char* beside;  // another file the case needs, with its content
     std::string beside_text;
     bool secrets;
@@ -51,9 +54,12 @@ TEST(DamagedFilesProgram, AFileStartUpCouldNotUseSurvivesTheNextSaveAsItsDamaged
       {"json/twitch.json", R"({"1001": {"login": "ann", "token": "x"})", nullptr, "", true, save_twitch},
       {"json/decks_data.json", "{ \"default\": [ { \"deck_name\": \"cut", "json/decks_data_old.json", deck, false,
        save_decks},
+      {"json/obsinfo.json", and_zeros("\"just a text\""), nullptr, "", true, save_obs},
+      {"json/twitch.json", and_zeros("[ first"), nullptr, "", true, save_twitch},
+      {"json/decks_data.json", and_zeros("{ \"default\": [ {"), "json/decks_data_old.json", deck, false, save_decks},
   };
   for (const auto& c : cases) {
-    const std::string what = std::string(c.file) + " holding " + c.damaged;
+    const std::string what = std::string(c.file) + " holding " + c.damaged.substr(0, c.damaged.find('\0'));
     ProgramHarness harness;
     harness.write_file(c.file, c.damaged);
     if (c.beside) harness.write_file(c.beside, c.beside_text);

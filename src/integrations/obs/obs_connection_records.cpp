@@ -4,7 +4,9 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "core/core_state.h"
 #include "core/hashing/scramble.h"
@@ -39,17 +41,23 @@ rt::Handle read_stored_list(const ObsServices& s) {
   if (!runtime.files().file_exists(kObsConnectionsFile)) return rt::kNoHandle;
   std::string error;
   rt::Handle root = rt::kNoHandle;
-  bool read = false;
-  {
+  // Where the text opens, and whether it opens as an object or a list:
+  // anything else would decode as a plain text under "default".
+  const auto opening = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n", text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+    return std::pair{first, first != std::string_view::npos && (text[first] == '{' || text[first] == '[')};
+  };
+  // A file that plainly holds neither is told from its beginning, not read
+  // whole: a damaged file may be as large as the disk allows.
+  const std::optional<std::string> start = runtime.files().read_start(kObsConnectionsFile, rt::kFileStartBytes);
+  bool read = start && opening(*start).first != std::string::npos && !opening(*start).second;
+  if (!read) {
     const std::optional<std::string> text = runtime.files().read_file(kObsConnectionsFile, &error);
     read = text.has_value();
     if (text) {
-      std::size_t first = text->compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-      first = text->find_first_not_of(" \t\r\n", first);
+      const auto [first, opens] = opening(*text);
       const std::size_t last = text->find_last_not_of(" \t\r\n");
-      // Anything else would decode as a plain text under "default".
-      if (first != std::string::npos && ((*text)[first] == '{' || (*text)[first] == '['))
-        root = rt::json::decode(runtime, std::string_view(*text).substr(first, last + 1 - first));
+      if (opens) root = rt::json::decode(runtime, std::string_view(*text).substr(first, last + 1 - first));
     }
   }  // a damaged file may be large: it is let go before it is copied
   if (root == rt::kNoHandle) {

@@ -1,5 +1,8 @@
 #include "integrations/twitch/twitch_accounts.h"
 
+#include <optional>
+#include <string>
+
 #include "core/core_state.h"
 #include "core/hashing/scramble.h"
 #include "core/texts/texts.h"
@@ -48,8 +51,12 @@ void load_twitch_accounts(const TwitchAccountServices& s, const std::function<vo
   rt::Handle accounts = rt::kNoHandle;
   if (runtime.files().file_exists(kTwitchAccountsFile)) {
     std::string error;
-    bool read = false;
-    {
+    // A file that plainly holds no object is told from its beginning, not
+    // read whole: a damaged file may be as large as the disk allows.
+    const std::optional<std::string> start = runtime.files().read_start(kTwitchAccountsFile, rt::kFileStartBytes);
+    const std::size_t opening = start ? start->find_first_not_of(" \t\r\n") : std::string::npos;
+    bool read = opening != std::string::npos && (*start)[opening] != '{';
+    if (!read) {
       const auto text = runtime.files().read_file(kTwitchAccountsFile, &error);
       read = text.has_value();
       if (text) {

@@ -236,6 +236,22 @@ std::optional<std::string> Files::read_file(std::string_view path, std::string* 
   return bytes;
 }
 
+std::optional<std::string> Files::read_start(std::string_view path, std::size_t bytes, std::string* error) const {
+  save_kept_ini();
+  RegularFile file = RegularFile::open(resolve(path), kMaxReadBytes, error);
+  if (!file.is_open()) return std::nullopt;
+  std::string start(bytes, '\0');
+  std::size_t got = 0;
+  while (got < bytes) {
+    const std::ptrdiff_t count = file.read(start.data() + got, bytes - got, error);
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  start.resize(got);
+  return start;
+}
+
 bool Files::write_file(std::string_view path, std::string_view bytes, std::string* error) {
   save_kept_ini();
   return atomic_write(resolve(path), bytes, error);

@@ -5,6 +5,7 @@
 // Every path goes straight to the system calls; nothing here runs a shell.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@ namespace rt {
 class Runtime;
 class TextFiles;
 class BinaryFiles;
+
+// Enough of a stored file's beginning to tell most damage from.
+inline constexpr std::size_t kFileStartBytes = 65536;
 
 // Attribute bits of a folder search, as the program passes them. On Linux
 // only two mean anything: folders, and hidden names (those starting with
@@ -68,6 +72,9 @@ class Files {
   // given) telling which.
   std::optional<std::string> read_file(std::string_view path, std::string* error = nullptr,
                                        std::int64_t max_bytes = kMaxReadBytes, FileRefusal* refusal = nullptr) const;
+  // At most the first `bytes` of the file, refused as read_file refuses it:
+  // for a reader that can often tell from them that the rest is no use.
+  std::optional<std::string> read_start(std::string_view path, std::size_t bytes, std::string* error = nullptr) const;
   // Creates or replaces the file, atomically.
   bool write_file(std::string_view path, std::string_view bytes, std::string* error = nullptr);
   // The same for a file that holds secrets: mode 0600, whatever it had.

@@ -50,6 +50,13 @@ constexpr std::size_t kAnyNumberOfValues = SIZE_MAX;
 // that fails too. Nesting deeper than kMaxDepth, or more than `max_values`
 // values, is refused outright.
 Handle decode(Runtime& runtime, std::string_view text, std::size_t max_values = kAnyNumberOfValues);
+// The same for a reader that takes only an object: any other text is
+// kNoHandle, never wrapped (which would cost a copy of a large text).
+Handle decode_object(Runtime& runtime, std::string_view text, std::size_t max_values = kAnyNumberOfValues);
+// Whether the beginning of a text already shows that decode_object refuses
+// the whole of it, whatever follows: a reader can tell a large damaged file
+// from its first bytes. false when the beginning tells nothing yet.
+bool object_refused_by_start(std::string_view start);
 
 // The text of a map tree or list tree. A value marked as a nested map or list
 // is written as an object or array (null when that container no longer

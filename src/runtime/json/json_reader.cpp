@@ -27,7 +27,8 @@ namespace rt::json {
 
 namespace {
 
-enum class Outcome { Read, Refused, TooDeep, TooMany };
+// Cut: refused where the text ended inside its top-level object.
+enum class Outcome { Read, Refused, Cut, TooDeep, TooMany };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -265,7 +266,7 @@ class FastReader {
   Outcome finish(bool ok) {
     if (ok && trailing_text_accepted()) return Outcome::Read;
     builder_.discard();
-    return too_deep_ ? Outcome::TooDeep : too_many_ ? Outcome::TooMany : Outcome::Refused;
+    return too_deep_ ? Outcome::TooDeep : too_many_ ? Outcome::TooMany : ran_out_ ? Outcome::Cut : Outcome::Refused;
   }
 
   // One more value made; false once the text holds more than it may.
@@ -303,6 +304,18 @@ class FastReader {
     }
   }
 
+  // The text ends here, where more was needed.
+  bool ran_out(const char* at) {
+    if (at != end_) return false;
+    ran_out_ = true;
+    return true;
+  }
+  // A failure at `at`, which may be the end of the text.
+  bool fail_at(const char* at) {
+    ran_out(at);
+    return false;
+  }
+
   void skip_space() {
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
@@ -322,17 +335,17 @@ class FastReader {
       return true;
     }
     while (true) {
-      if (p_ == end_ || *p_ != '"') return false;
+      if (ran_out(p_) || *p_ != '"') return false;
       std::string_view key;
       if (!string_token(key, key_buffer_)) return false;
       // json-c keeps keys as C texts, cut at a "\u0000"; so does this reader,
       // or a document would read differently by the path it takes.
       key = key.substr(0, key.find('\0'));
       skip_space();
-      if (p_ == end_ || *p_ != ':') return false;
+      if (ran_out(p_) || *p_ != ':') return false;
       ++p_;
       skip_space();
-      if (p_ == end_ || !spend()) return false;
+      if (ran_out(p_) || !spend()) return false;
       if (*p_ == '{') {
         if (!open_level(depth + 1)) return false;
         ++p_;
@@ -349,7 +362,7 @@ class FastReader {
         builder_.value_in_object(object, key, std::move(v));
       }
       skip_space();
-      if (p_ == end_) return false;
+      if (ran_out(p_)) return false;
       if (*p_ == '}') {
         ++p_;
         builder_.end_object(object);
@@ -370,7 +383,7 @@ class FastReader {
       return true;
     }
     for (std::size_t index = 0;; ++index) {
-      if (p_ == end_ || !spend()) return false;
+      if (ran_out(p_) || !spend()) return false;
       if (*p_ == '{') {
         if (!open_level(depth + 1)) return false;
         ++p_;
@@ -385,7 +398,7 @@ class FastReader {
         builder_.value_in_array(array, std::move(v));
       }
       skip_space();
-      if (p_ == end_) return false;
+      if (ran_out(p_)) return false;
       if (*p_ == ']') {
         ++p_;
         builder_.end_array(array);
@@ -398,8 +411,8 @@ class FastReader {
   }
 
   bool literal(std::string_view word) {
-    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
-      return false;
+    if (static_cast<std::size_t>(end_ - p_) < word.size()) return fail_at(end_);
+    if (std::memcmp(p_, word.data(), word.size()) != 0) return false;
     p_ += word.size();
     return true;
   }
@@ -434,7 +447,7 @@ class FastReader {
     const char* q = p_;
     auto digit = [&](const char* c) { return c != end_ && *c >= '0' && *c <= '9'; };
     if (q != end_ && *q == '-') ++q;
-    if (!digit(q)) return false;
+    if (!digit(q)) return fail_at(q);
     if (*q == '0') {
       ++q;
       // "02" is no JSON; json-c reads the digits as a decimal number, and
@@ -446,14 +459,14 @@ class FastReader {
     bool whole = true;
     if (q != end_ && *q == '.') {
       ++q;
-      if (!digit(q)) return false;
+      if (!digit(q)) return fail_at(q);
       while (digit(q)) ++q;
       whole = false;
     }
     if (q != end_ && (*q == 'e' || *q == 'E')) {
       ++q;
       if (q != end_ && (*q == '+' || *q == '-')) ++q;
-      if (!digit(q)) return false;
+      if (!digit(q)) return fail_at(q);
       while (digit(q)) ++q;
       whole = false;
     }
@@ -476,7 +489,7 @@ class FastReader {
 
   // Four hex digits after "\u".
   bool hex4(std::uint32_t& out) {
-    if (end_ - p_ < 4) return false;
+    if (end_ - p_ < 4) return fail_at(end_);
     out = 0;
     for (int i = 0; i < 4; ++i) {
       int d = hex_digit(p_[i]);
@@ -494,7 +507,7 @@ class FastReader {
     const char* q = p_;
     // json-c refuses a raw zero byte inside a text; so does this reader.
     while (q != end_ && *q != '"' && *q != '\\' && *q != '\0') ++q;
-    if (q == end_ || *q == '\0') return false;
+    if (ran_out(q) || *q == '\0') return false;
     if (*q == '"') {
       out = std::string_view(start, static_cast<std::size_t>(q - start));
       p_ = q + 1;
@@ -503,7 +516,7 @@ class FastReader {
     buffer.assign(start, q);
     p_ = q;
     while (true) {
-      if (p_ == end_) return false;
+      if (ran_out(p_)) return false;
       char c = *p_;
       if (c == '"') {
         ++p_;
@@ -517,7 +530,7 @@ class FastReader {
         buffer.append(run, p_);
         continue;
       }
-      if (++p_ == end_) return false;
+      if (ran_out(++p_)) return false;
       c = *p_++;
       switch (c) {
         case '"':
@@ -579,6 +592,7 @@ class FastReader {
   std::size_t values_left_;
   bool too_deep_ = false;
   bool too_many_ = false;
+  bool ran_out_ = false;
   std::string key_buffer_;
   std::string value_buffer_;
 };
@@ -595,7 +609,8 @@ using JsonTree = std::unique_ptr<json_object, TreeRelease>;
 // number of 19 digits or more makes json-c read it as a real too: both
 // readings round the exact number to the nearest real, so nothing else
 // changes. Texts and comments are passed over as json-c's tokener sees them.
-std::string with_long_wholes_as_reals(std::string_view text) {
+// Nothing when the text has no such number: it is read as it is, not copied.
+std::optional<std::string> with_long_wholes_as_reals(std::string_view text) {
   constexpr std::size_t kLongWhole = 19;
   auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   std::string out;
@@ -626,22 +641,51 @@ std::string with_long_wholes_as_reals(std::string_view text) {
       ++i;
     }
   }
+  if (copied == 0) return std::nullopt;
   out.append(text.substr(std::min(copied, text.size())));
   return out;
 }
+
+// json-c's tokener, fed a text in pieces: it reads them as one text.
+class JsoncTokener {
+ public:
+  JsoncTokener() : tokener_(json_tokener_new_ex(kJsoncDepth)) {}
+  ~JsoncTokener() {
+    if (tokener_) json_tokener_free(tokener_);
+  }
+  JsoncTokener(const JsoncTokener&) = delete;
+  JsoncTokener& operator=(const JsoncTokener&) = delete;
+
+  bool made() const { return tokener_ != nullptr; }
+  // More of the text; the tree once a whole value is read.
+  void feed(std::string_view piece, JsonTree& tree) {
+    tree.reset(json_tokener_parse_ex(tokener_, piece.data(), static_cast<int>(piece.size())));
+  }
+  json_tokener_error error() const { return json_tokener_get_error(tokener_); }
+
+ private:
+  json_tokener* tokener_;
+};
 
 // json-c's tree of a text, or why there is none. A JSON null gives a null
 // tree with Outcome::Read.
 Outcome jsonc_parse(std::string_view text, JsonTree& tree) {
   if (text.size() >= static_cast<std::size_t>(INT32_MAX)) return Outcome::Refused;
-  json_tokener* tokener = json_tokener_new_ex(kJsoncDepth);
-  if (!tokener) return Outcome::Refused;
-  // With the terminating zero, as json_tokener_parse gives it: a number at the
-  // very end is complete only once json-c sees what follows it.
-  std::string terminated = with_long_wholes_as_reals(text);
-  tree.reset(json_tokener_parse_ex(tokener, terminated.c_str(), static_cast<int>(terminated.size() + 1)));
-  json_tokener_error error = json_tokener_get_error(tokener);
-  json_tokener_free(tokener);
+  JsoncTokener tokener;
+  if (!tokener.made()) return Outcome::Refused;
+  const std::optional<std::string> changed = with_long_wholes_as_reals(text);
+  const std::string_view read = changed ? std::string_view(*changed) : text;
+  json_tokener_error error = json_tokener_continue;
+  if (!read.empty()) {
+    tokener.feed(read, tree);
+    error = tokener.error();
+  }
+  // Then the terminating zero, as json_tokener_parse gives it: a number at
+  // the very end is complete only once json-c sees what follows it.
+  if (error == json_tokener_continue) {
+    tokener.feed(std::string_view("", 1), tree);
+    error = tokener.error();
+  }
   if (error == json_tokener_success) return Outcome::Read;
   tree.reset();
   return error == json_tokener_error_depth ? Outcome::TooDeep : Outcome::Refused;
@@ -754,6 +798,10 @@ Outcome read_object_text(Runtime& runtime, std::string_view text, Handle& map, s
   }
   if (outcome == Outcome::TooDeep || outcome == Outcome::TooMany) return outcome;
   if (beyond_json_c_bound(text, max_values)) return Outcome::TooMany;
+  // Standard JSON to its end with the object still open: json-c, which
+  // reads standard JSON alike, runs out inside it too (and would hold a
+  // tree of a large cut text first).
+  if (outcome == Outcome::Cut) return Outcome::Refused;
   JsonTree tree;
   outcome = jsonc_parse(text, tree);
   if (outcome != Outcome::Read) return outcome;
@@ -790,6 +838,30 @@ Handle decode(Runtime& runtime, std::string_view text, std::size_t max_values) {
   wrapped.append("{\"default\": \"").append(text).append("\"}");
   read_object_text(runtime, wrapped, map, max_values);
   return map;
+}
+
+Handle decode_object(Runtime& runtime, std::string_view text, std::size_t max_values) {
+  text = strip(text);
+  Handle map = kNoHandle;
+  if (!text.empty() && (text.front() == '{' || text.front() == '/')) read_object_text(runtime, text, map, max_values);
+  return map;
+}
+
+bool object_refused_by_start(std::string_view start) {
+  // Cut inside a byte-order mark, it tells nothing yet.
+  if (start.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(start)) return false;
+  start = strip(start);
+  if (start.empty() || start.size() >= static_cast<std::size_t>(INT32_MAX)) return false;
+  if (start.front() != '{' && start.front() != '/') return true;
+  // json-c reads every text the single-pass reader reads: once it fails
+  // within the beginning, both fail on the whole text.
+  JsoncTokener tokener;
+  if (!tokener.made()) return false;
+  const std::optional<std::string> changed = with_long_wholes_as_reals(start);
+  JsonTree tree;
+  tokener.feed(changed ? std::string_view(*changed) : start, tree);
+  const json_tokener_error error = tokener.error();
+  return error != json_tokener_continue && error != json_tokener_success;
 }
 
 std::optional<Value> decode_value(std::string_view text, std::size_t max_values) {

@@ -179,6 +179,115 @@ TEST_F(JsonTest, TextThatIsNoObjectIsWrappedUnderDefault) {
   }
 }
 
+// A reader that takes only an object gets what decode gives for one, and
+// nothing for any other text: no wrapping under "default".
+TEST_F(JsonTest, AnObjectOnlyReadNeverWrapsTheText) {
+  for (const char* text : {R"({"a": [1, {"b": 2}]})", "\xEF\xBB\xBF /* c */ {\"a\": 1,}\n", R"({"n": 100000000000000000000})"}) {
+    const Handle object = json::decode_object(runtime, text);
+    ASSERT_NE(object, rt::kNoHandle) << text;
+    const Handle wrapped = decode(text);
+    EXPECT_EQ(encode(object), encode(wrapped)) << text;
+    maps.destroy(object);
+    maps.destroy(wrapped);
+  }
+  for (const char* text : {"hello", "", "[1, 2]", "{a: 1}", "{ this is not json", R"({"a": 1)", "/* c */ [1]"}) {
+    const std::size_t map_count = maps.count(), list_count = lists.count();
+    EXPECT_EQ(json::decode_object(runtime, text), rt::kNoHandle) << text;
+    EXPECT_EQ(maps.count(), map_count) << text;
+    EXPECT_EQ(lists.count(), list_count) << text;
+  }
+}
+
+// The beginning of a text tells it holds no object only where no text that
+// begins so could read as one; where it could, it tells nothing.
+TEST_F(JsonTest, TheBeginningOfATextTellsOnlyWhatTheWholeTextWould) {
+  const std::string zeros(1000, '\0');
+  const struct {
+    std::string start;
+    bool refused;
+  } cases[] = {
+      {"{ \"default\": [ {" + zeros, true},  // a store whose write was cut and filled with zeros
+      {"{ this is not json", true},
+      {"[1, 2]", true},
+      {"  \"just a text\"", true},
+      {"\xEF\xBB\xBF[", true},
+      {R"({"a": 1} /x)", true},  // a stray "/" after the object
+      {R"({"a": 1}, "b")", false},  // text after the object is ignored
+      {R"({"a": [1, {"b": "cut)", false},
+      {R"({"n": 1234567890123456789012)", false},  // a number that may go on
+      {"{", false},
+      {"/* a comment that may end", false},
+      {"", false},
+      {" \n\t", false},
+      {"\xEF\xBB", false},  // cut inside the byte-order mark
+  };
+  const std::string rests[] = {"", "}", "\"}", "]}", "}]}", "3}", " */ {}", "\xBF{}", R"("}]}, "b": 1})"};
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::object_refused_by_start(c.start), c.refused) << c.start.substr(0, 40);
+    if (!c.refused) continue;
+    for (const std::string& rest : rests) {
+      const Handle read = json::decode_object(runtime, c.start + rest);
+      EXPECT_EQ(read, rt::kNoHandle) << c.start.substr(0, 40) << rest;
+      if (read != rt::kNoHandle) maps.destroy(read);
+    }
+  }
+  // Nor for any text: where a beginning is refused, the whole is.
+  std::uint32_t state = 2024;
+  const std::string alphabet = std::string("{}[]\":,\\/ntrufalse0123456789.-+eE \n\t'*x") + '\0';
+  for (int round = 0; round < 1500; ++round) {
+    std::string text = "{";
+    const int n = static_cast<int>(state % 30);
+    for (int i = 0; i < n; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % alphabet.size()];
+    }
+    state = state * 1103515245u + 12345u;
+    const Handle whole = json::decode_object(runtime, text);
+    if (whole != rt::kNoHandle) maps.destroy(whole);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut)
+      if (json::object_refused_by_start(text.substr(0, cut))) {
+        ASSERT_EQ(whole, rt::kNoHandle) << text << " cut at " << cut;
+        break;
+      }
+  }
+  // Where the whole text reads, its beginning never says otherwise.
+  const std::string store = R"({"default": [{"deck_name": "d", "n": 12345678901234567890, "s": "x\"y"}], "crc_list": {}})";
+  for (std::size_t cut = 0; cut <= store.size(); ++cut)
+    EXPECT_FALSE(json::object_refused_by_start(store.substr(0, cut))) << cut;
+}
+
+// A text that ends inside its object is refused without json-c's reading;
+// a leading comment sends the same text to json-c, which must agree.
+TEST_F(JsonTest, ATextCutInsideItsObjectIsRefusedAsJsonCRefusesIt) {
+  const auto read_alike = [this](const std::string& text) {
+    const Handle standard = json::decode_object(runtime, text);
+    const Handle lenient = json::decode_object(runtime, "/**/" + text);
+    EXPECT_EQ(standard == rt::kNoHandle, lenient == rt::kNoHandle) << text;
+    if (standard != rt::kNoHandle && lenient != rt::kNoHandle) EXPECT_EQ(encode(standard), encode(lenient)) << text;
+    for (const Handle h : {standard, lenient})
+      if (h != rt::kNoHandle) maps.destroy(h);
+  };
+  const std::string store =
+      R"({"default": [{"deck_name": "d\u00e9\"k", "on": true, "off": false, "none": null, "n": -12.5e+3, "z": 0,)"
+      R"( "list": [[], {}, [1, "two"]], "s": "x\\y\ud83d\ude00"}, "c2NyYW1ibGVk"], "crc_list": {"u1": 1}})";
+  // And the lenient forms, which only json-c reads, whole and cut.
+  const std::string lenient = R"({'a': [1, 2,], "b": TRUE, /* c */ "n": NaN, "o": 01, "big": 100000000000000000000,})";
+  for (const std::string& text : {store, lenient})
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) read_alike(text.substr(0, cut));
+  std::uint32_t state = 99;
+  const std::string alphabet = "{}[]\":,\\ntrufalsN0123456789.-+eE \nu'/*";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = "{";
+    const int n = static_cast<int>(state % 16);
+    for (int i = 0; i < n; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % alphabet.size()];
+    }
+    state = state * 1103515245u + 12345u;
+    read_alike(text);
+  }
+}
+
 TEST_F(JsonTest, BrokenTextIsRefusedWithoutLeaks) {
   const char* refused[] = {
       R"({"a": 1)",
