@@ -144,12 +144,18 @@ class Hub {
 
   bool shutting_down() const { return shutting_down_; }
 
+  // A connection let go of this much memory (a large message's buffer):
+  // once enough has gone, the allocator hands its free pages back to the
+  // system, so that clients that came and went leave the program no larger.
+  void freed_large(std::size_t bytes) { freed_since_trim_ += bytes; }
+
   // A server's client that takes nothing of what waits for it for this
   // long is closed.
   std::chrono::milliseconds send_stall{Sockets::kDefaultSendStallMs};
 
  private:
   bool silent() const { return shutting_down_ || ending_; }
+  void give_memory_back();
 
   std::map<SocketId, std::shared_ptr<Endpoint>> table_;
   // Closed by the program and perhaps still waiting for their peers.
@@ -165,6 +171,11 @@ class Hub {
   SocketId next_id_ = 1;
   bool shutting_down_ = false;
   bool ending_ = false;
+  std::size_t freed_since_trim_ = 0;
+  // Set at the poll that found enough freed: the pages go back at the next
+  // one, after the frame between has let go of the copies it delivered.
+  bool trim_due_ = false;
+  Clock::time_point next_trim_{};
   std::string trusted_pem_;
   std::shared_ptr<asio::ssl::context> client_tls_;
 };

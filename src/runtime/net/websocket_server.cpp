@@ -177,7 +177,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   // Ends a client that never became one of the server's sockets.
   void drop() {
     finished = true;
-    stall_timer_.cancel();
+    end_stall_watch();
     beast::get_lowest_layer(ws_).close();
   }
 
@@ -316,7 +316,9 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     moved_ = false;
     stall_timer_.expires_after(hub_.send_stall);
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
-    stall_timer_.async_wait([self](boost::system::error_code ec) {
+    stall_timer_.async_wait([self, watch = ++stall_watch_](boost::system::error_code ec) {
+      // A watch ended since, whose wait had already run out.
+      if (watch != self->stall_watch_) return;
       self->stall_watched_ = false;
       if (ec || !self->wire_.writing || self->ended()) return;
       if (self->moved_) return self->watch_for_stall();
@@ -329,7 +331,16 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     });
   }
 
+  // The write is over: its wait holds the session no longer.
+  void end_stall_watch() {
+    if (!stall_watched_) return;
+    stall_watched_ = false;
+    ++stall_watch_;
+    stall_timer_.cancel();
+  }
+
   void on_written(boost::system::error_code ec) {
+    end_stall_watch();
     wire_.writing = false;
     written_bytes_ += wire_.finish_batch();
     account();
@@ -389,6 +400,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   std::size_t rest_at_ = 0;
   asio::steady_timer stall_timer_{hub_.io};
   bool stall_watched_ = false;
+  std::uint64_t stall_watch_ = 0;
   // Some of what waited went since the stall watch began.
   bool moved_ = false;
   // The stream's own writes not yet written, by where they end among all
