@@ -30,10 +30,16 @@ void NetworkRouter::on_network_event(rt::Handle event) {
     case rt::NetworkEvent::Accept:
       accept(event);
       break;
-    case rt::NetworkEvent::Disconnect:
-      core_.dev_log.log("Something disconnected.");
-      connections_.scr_close_socket(maps.find(event, rt::net_key::kSocket).real(), false);
+    case rt::NetworkEvent::Disconnect: {
+      const double socket = maps.find(event, rt::net_key::kSocket).real();
+      // The socket service ended it itself: the log says which and why.
+      if (const rt::Value reason = maps.find(event, rt::net_key::kReason); reason.is_string())
+        core_.dev_log.log(app_server_.client_label(socket) + " closed: " + std::string(reason.string()) + ".");
+      else
+        core_.dev_log.log("Something disconnected.");
+      connections_.scr_close_socket(socket, false);
       break;
+    }
     case rt::NetworkEvent::Data: {
       const double socket = maps.find(event, rt::net_key::kId).real();
       if (connections_.record(socket) == rt::kNoHandle) return;

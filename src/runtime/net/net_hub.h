@@ -119,8 +119,9 @@ class Hub {
   void report_accept(SocketId server, SocketId client, int port, const std::string& ip,
                      const std::optional<std::string>& origin);
   void report_data(SocketId id, std::span<const std::uint8_t> bytes);
-  // Reports the socket gone and forgets it.
-  void report_disconnect(SocketId id);
+  // Reports the socket gone and forgets it; `reason` when the service
+  // ended it itself.
+  void report_disconnect(SocketId id, std::string_view reason = {});
   void report_connect(SocketId id, bool succeeded);
 
   // Runs the I/O context until done() holds or the deadline has passed.

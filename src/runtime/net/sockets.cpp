@@ -629,7 +629,7 @@ void Hub::report_data(SocketId id, std::span<const std::uint8_t> bytes) {
   });
 }
 
-void Hub::report_disconnect(SocketId id) {
+void Hub::report_disconnect(SocketId id, std::string_view reason) {
   forget(id);
   if (silent()) return;
   auto& maps = runtime.maps();
@@ -637,6 +637,7 @@ void Hub::report_disconnect(SocketId id) {
   maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Disconnect));
   maps.set(event, net_key::kId, id);
   maps.set(event, net_key::kSocket, id);
+  if (!reason.empty()) maps.set(event, net_key::kReason, std::string(reason));
   runtime.instances().queue_async(AsyncEvent::Network, event);
 }
 

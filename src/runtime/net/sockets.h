@@ -13,7 +13,9 @@
 //           server's port, "ip" the client's address; a WebSocket server's
 //           client comes after its handshake, with "origin" the handshake's
 //           Origin header when it sent one
-//   type 2  disconnect: "id" and "socket" the socket that went away
+//   type 2  disconnect: "id" and "socket" the socket that went away;
+//           "reason" why, when the service itself ended it (a WebSocket
+//           server's client with too much waiting, or one that took nothing)
 //   type 3  data: "id" the socket, "buffer" a byte buffer holding the data
 //           from offset 0, "size" its length. The buffer belongs to the
 //           runtime and is destroyed once the event has been delivered.
@@ -58,6 +60,7 @@ constexpr std::string_view kOrigin = "origin";
 constexpr std::string_view kBuffer = "buffer";
 constexpr std::string_view kSize = "size";
 constexpr std::string_view kSucceeded = "succeeded";
+constexpr std::string_view kReason = "reason";
 }  // namespace net_key
 
 // The IPv6 /64 network of an address as the accept event writes it (its

@@ -158,7 +158,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     close_code_ = websocket::close_code::try_again_later;
     close();
     hub_.closing(keep);
-    hub_.report_disconnect(id);
+    hub_.report_disconnect(id, "more waited to be sent to it than it may have waiting");
   }
 
   void flush() override {
@@ -327,7 +327,10 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
       beast::get_lowest_layer(self->ws_).close();
       if (!report) return;
       self->hub_.closing(self);
-      self->hub_.report_disconnect(self->id);
+      const auto ms = self->hub_.send_stall.count();
+      self->hub_.report_disconnect(self->id, "it took nothing of what was sent to it for " +
+                                                 (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
+                                                                 : std::to_string(ms) + " ms"));
     });
   }
 
