@@ -16,71 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "net/websocket/ws_client_frames.h"
+#include "app/ws_pumped_client.h"
 #include "support/held_port.h"
-#include "support/plain_socket.h"
 #include "support/program_harness.h"
 
 namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kClients = 30;
-
-// A client that writes as the socket takes it, so that the program, which
-// runs on this thread, reads between the writes; its message goes once the
-// handshake is answered, as a real app's does.
-class BulkClient {
- public:
-  BulkClient(int port, const std::string& from, std::span<const std::string> messages) : socket_(port, from.c_str()) {
-    const net::WsHandshake handshake =
-        net::ws_handshake("127.0.0.1", port, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    out_ = handshake.request;
-    for (const std::string& message : messages) {
-      const auto frame = net::ws_client_frame(
-          std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()), {9, 8, 7, 6});
-      message_.append(frame.begin(), frame.end());
-    }
-  }
-  // Reads what came and writes what the socket takes; true once all is
-  // written.
-  bool pump() {
-    char buffer[65536];
-    ssize_t n = 0;
-    while ((n = ::recv(socket_.fd(), buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-      reply_.append(buffer, static_cast<std::size_t>(n));
-      if (!message_.empty() && reply_.find("\r\n\r\n") != std::string::npos) {
-        out_ += message_;
-        std::string().swap(message_);
-      }
-    }
-    if (n == 0) closed_ = true;
-    while (sent_ < out_.size()) {
-      n = ::send(socket_.fd(), out_.data() + sent_, out_.size() - sent_, MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      sent_ += static_cast<std::size_t>(n);
-    }
-    // What was written is the test's memory, not the program's.
-    std::string().swap(out_);
-    sent_ = 0;
-    return message_.empty();
-  }
-  // A close frame, as an app that ends properly sends.
-  void say_goodbye() {
-    const auto frame = net::ws_client_frame({}, {1, 2, 3, 4}, net::kWsCloseFrame);
-    out_.append(frame.begin(), frame.end());
-  }
-  bool accepted() const { return reply_.starts_with("HTTP/1.1 101"); }
-  bool heard(std::string_view text) const { return reply_.find(text) != std::string::npos; }
-  bool closed() const { return closed_; }
-
- private:
-  test_support::PlainSocket socket_;
-  std::string out_;
-  std::string message_;
-  std::size_t sent_ = 0;
-  std::string reply_;
-  bool closed_ = false;
-};
 
 // What the program's allocator has handed out and not had back.
 std::size_t allocated() {
@@ -118,11 +61,16 @@ struct MemoryProgram {
     }
     return true;
   }
-  // Clients from addresses of their own, each sending `message` once.
-  std::vector<std::unique_ptr<BulkClient>> send_from_many(std::span<const std::string> messages) {
-    std::vector<std::unique_ptr<BulkClient>> clients;
-    for (int i = 0; i < kClients; ++i)
-      clients.push_back(std::make_unique<BulkClient>(port, "127.0.1." + std::to_string(i + 1), messages));
+  // Clients from addresses of their own, each sending its messages once
+  // (`log_in`: as an app of its own name first).
+  std::vector<std::unique_ptr<app_test::PumpedWsClient>> send_from_many(const std::string& message, bool log_in) {
+    std::vector<std::unique_ptr<app_test::PumpedWsClient>> clients;
+    for (int i = 0; i < kClients; ++i) {
+      std::vector<std::string> messages;
+      if (log_in) messages.push_back(R"({"rq":"Authentication","Name":"App )" + std::to_string(i) + R"(","id":1})");
+      messages.push_back(message);
+      clients.push_back(std::make_unique<app_test::PumpedWsClient>(port, "127.0.1." + std::to_string(i + 1), messages));
+    }
     EXPECT_TRUE(frames_until([&] {
       bool all = true;
       for (auto& client : clients) all = client->pump() && all;
@@ -150,11 +98,11 @@ TEST(ClosedClientsMemoryProgram, ClientsThatSentLargeMessagesAndClosedLeaveNoMem
   MemoryProgram program;
   ASSERT_TRUE(program.started);
   program.harness.step_frames(5);
-  const std::string messages[] = {large_request()};
+  const std::string message = large_request();
   const std::size_t allocated_before = allocated();
   const std::size_t resident_before = resident();
   for (int batch = 0; batch < 4; ++batch) {
-    auto clients = program.send_from_many(messages);
+    auto clients = program.send_from_many(message, false);
     // Half end with a close frame, half just go.
     for (std::size_t i = 0; i < clients.size(); i += 2) clients[i]->say_goodbye();
     EXPECT_TRUE(program.frames_until([&] {
@@ -177,15 +125,15 @@ TEST(ClosedClientsMemoryProgram, ClientsThatStayKeepNoRoomOfTheirLargeMessages) 
   MemoryProgram program;
   ASSERT_TRUE(program.started);
   program.harness.step_frames(5);
-  const std::string messages[] = {R"({"rq":"Authentication","Name":"App","id":1})", large_request()};
+  const std::string message = large_request();
   const std::size_t allocated_before = allocated();
   const std::size_t resident_before = resident();
-  auto clients = program.send_from_many(messages);
+  auto clients = program.send_from_many(message, true);
   // Both answered: the large request was read and handled.
   const auto answered = [&] {
     for (auto& client : clients) {
       client->pump();
-      if (!client->heard(R"("id":2)")) return false;
+      if (!client->heard(R"("id": 2)")) return false;
     }
     return true;
   };
