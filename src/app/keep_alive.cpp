@@ -134,7 +134,10 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
     return;
   }
   if (kind != static_cast<int>(net::ConnectionKind::AppClientUnauthenticated)) return;
-  log_closing(scheduler, socket, false, "it did not log in within " + seconds(kAuthenticationTimeout));
+  // a4: the short while of one that newer clients are over.
+  log_closing(scheduler, socket, false,
+              arguments.a4.truthy() ? "it had not logged in when newer clients needed its place"
+                                    : "it did not log in within " + seconds(kAuthenticationTimeout));
   connections->scr_close_socket(socket, false);
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ws_pumped_client.h"
 #include "app/ws_test_client.h"
 #include "net/app_server/app_server.h"
 #include "net/oauth/oauth_pages.h"
@@ -45,6 +46,7 @@ struct LimitsProgram {
     harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
                                            std::to_string(port) + ".000000\"\r\n" + extra_settings);
     started = harness.start();
+    if (started && getenv("DBG")) harness.core().dev_log.set_enabled(true);
   }
   std::unique_ptr<app_test::WsTestClient> client() {
     return std::make_unique<app_test::WsTestClient>(port, [this] { harness.step_frames(1); });
@@ -164,6 +166,50 @@ TEST(ConnectionLimitsProgram, IdleClientsFromManyAddressesMakeWayForARealApp) {
   for (int i = 0; i < 4; ++i) {
     auto deck = program.client();
     EXPECT_TRUE(program.logs_in(*deck, "DRUVO Deck " + std::to_string(i))) << i;
+  }
+}
+
+// Companion apps reconnecting at the same moment, as they do after the
+// program or the network restarted: all are let in and log in, however many
+// open at once from one address or from many.
+TEST(ConnectionLimitsProgram, AppsThatOpenAtTheSameMomentAllGetIn) {
+  const struct Case {
+    const char* name;
+    int addresses;
+    int each;
+  } cases[] = {{"20 from one address", 1, 20}, {"128 from 64 addresses", 64, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitsProgram program;
+    ASSERT_TRUE(program.started);
+    std::vector<std::unique_ptr<app_test::PumpedWsClient>> apps;
+    for (int address = 0; address < c.addresses; ++address)
+      for (int i = 0; i < c.each; ++i) {
+        const std::string log_in[] = {R"({"rq":"Authentication","Name":"App )" + std::to_string(apps.size()) +
+                                      R"(","id":1})"};
+        apps.push_back(
+            std::make_unique<app_test::PumpedWsClient>(program.port, "127.0.0." + std::to_string(address + 2), log_in));
+      }
+    // Every request is out before the program runs a frame: it meets them
+    // all waiting at once.
+    for (auto& app : apps) app->pump();
+    const auto logged_in = [&] {
+      std::size_t count = 0;
+      for (auto& app : apps) {
+        app->pump();
+        count += app->heard("Connection established!");
+      }
+      return count;
+    };
+    for (int i = 0; i < 1000 && logged_in() < apps.size(); ++i) {
+      program.harness.step_frames(1);
+      ::usleep(1000);
+    }
+    EXPECT_EQ(logged_in(), apps.size());
+    std::size_t closed = 0;
+    for (auto& app : apps) closed += app->closed();
+    EXPECT_EQ(closed, 0u);
+    EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), static_cast<int>(apps.size()));
   }
 }
 

@@ -208,11 +208,16 @@ void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket);
 struct HandshakeGoing {
   std::string address;
   bool loopback = false;
+  // Silent so far, or past the time a request takes: one that may be ended
+  // to make room.
+  bool may_end = true;
 };
 // Which of the handshakes going (oldest first) a newcomer from the address
-// ends: the oldest of its address when that has its fill, else the oldest
-// from outside this machine when those have theirs or the pool is full;
-// nothing while there is room.
+// (whose request is not whole yet) ends: the oldest that may be ended of its
+// address when that has its fill, else of those from outside this machine
+// when those have theirs or the pool is full, else of all; the newcomer
+// itself (going.size()) when none of those may be; nothing while there is
+// room.
 std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, const std::string& address,
                                             bool loopback);
 

@@ -139,7 +139,10 @@ class Sockets {
   // request hold no place: they have 2 s for its first byte and 10 s for
   // all of it, one address may have 8 going and all together 32, the last
   // 8 of them, and the last 8 places (an eighth at most), for this
-  // machine's clients alone; a newcomer beyond ends the oldest it is over.
+  // machine's clients alone. A request already whole when the server comes
+  // to it is answered at once and waits among none of them; a newcomer
+  // beyond ends the oldest it is over that has sent nothing or is past its
+  // first 2 s, or is ended itself when all those are sending in time.
   // Port 0 takes a free port (local_port tells which). kNoSocket when the
   // port cannot be opened (last_error() says why).
   SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress,
