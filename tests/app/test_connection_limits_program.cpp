@@ -46,7 +46,6 @@ struct LimitsProgram {
     harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
                                            std::to_string(port) + ".000000\"\r\n" + extra_settings);
     started = harness.start();
-    if (started && getenv("DBG")) harness.core().dev_log.set_enabled(true);
   }
   std::unique_ptr<app_test::WsTestClient> client() {
     return std::make_unique<app_test::WsTestClient>(port, [this] { harness.step_frames(1); });
