@@ -22,6 +22,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kClients = 30;
 
@@ -95,6 +107,8 @@ struct MemoryProgram {
 std::string large_request() { return R"({"rq":"GetVersion","id":2,"pad":")" + std::string(4 * kMiB, 'a') + "\"}"; }
 
 TEST(ClosedClientsMemoryProgram, ClientsThatSentLargeMessagesAndClosedLeaveNoMemoryBehind) {
+  // Its allocator keeps what is freed a while, to catch late uses.
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator holds freed memory back";
   MemoryProgram program;
   ASSERT_TRUE(program.started);
   program.harness.step_frames(5);
@@ -122,6 +136,8 @@ TEST(ClosedClientsMemoryProgram, ClientsThatSentLargeMessagesAndClosedLeaveNoMem
 // An app that sent one large message and stays keeps no room for another
 // as large: 128 such clients would otherwise hold 16 MiB each.
 TEST(ClosedClientsMemoryProgram, ClientsThatStayKeepNoRoomOfTheirLargeMessages) {
+  // Its allocator keeps what is freed a while, to catch late uses.
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator holds freed memory back";
   MemoryProgram program;
   ASSERT_TRUE(program.started);
   program.harness.step_frames(5);
