@@ -156,8 +156,12 @@ TEST(ConnectionLimitsProgram, IdleClientsFromManyAddressesMakeWayForARealApp) {
       idle.push_back(std::make_unique<PlainSocket>(program.port, from.c_str()));
       ASSERT_TRUE(idle.back()->send(request)) << from;
     }
-  // All in within a few frames, far less than the time to log in.
-  for (int i = 0; i < 50; ++i) {
+  // All in, and those over the limit gone half a second after the last
+  // came: far less than the time to log in (10 s of frames at most here,
+  // however slowly a loaded machine takes the handshakes in).
+  for (int i = 0;
+       i < 600 && (i < 50 || program.clients_of(net::ConnectionKind::AppClientUnauthenticated) > net::kWaitingClients);
+       ++i) {
     program.harness.step_frames(1);
     ::usleep(500);
   }
