@@ -36,6 +36,7 @@ seeds_of() {
     fuzz_csv) echo "$seeds/csv" ;;
     fuzz_update_manifest) echo "$seeds/update_manifest" ;;
     fuzz_ws_frames) echo "$seeds/ws_frames" ;;
+    fuzz_ws_server_request) echo "$seeds/ws_server_request" ;;
     fuzz_app_requests) echo "$seeds/app_requests" ;;
     fuzz_colour_picker) echo "$seeds/colour_picker" ;;
     fuzz_app_authentication) echo "$seeds/app_authentication" ;;

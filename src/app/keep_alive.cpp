@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "core/core_state.h"
 #include "integrations/obs/obs_keep_alive.h"
 #include "net/app_server/app_keep_alive.h"
+#include "net/app_server/app_server.h"
 #include "net/router/network_router.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
@@ -34,6 +36,17 @@ rt::Handle send_buffer(rt::Runtime& runtime, const net::Connections& connections
   const rt::Handle buffer = connections.field(socket, net::slot::kSendBuffer).handle();
   return runtime.buffers().exists(buffer) ? buffer : rt::kNoHandle;
 }
+
+// The program closes a client of its servers: the log says which and why.
+void log_closing(const Scheduler& scheduler, double socket, bool raw, std::string_view reason) {
+  const net::AppServer* server = scheduler.services().app_server;
+  const std::string who = raw || !server ? std::string(raw ? "TCP client " : "App client ") +
+                                               std::to_string(static_cast<std::int64_t>(socket))
+                                         : server->client_label(socket);
+  scheduler.services().core.dev_log.log(who + " closed: " + std::string(reason) + ".");
+}
+
+std::string seconds(double ms) { return std::to_string(static_cast<std::int64_t>(ms / 1000)) + " s"; }
 
 }  // namespace
 
@@ -87,6 +100,7 @@ void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments
   const double socket = arguments.a2.real();
   if (!same_connection(*connections, socket, arguments.a3)) return;
   if (!connections->alive(socket)) {
+    log_closing(scheduler, socket, false, "it answered no ping within " + seconds(kAppClientInterval));
     connections->scr_close_socket(socket, false);
     return;
   }
@@ -114,11 +128,16 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
                                                 later(scheduler, static_cast<double>(net::kRawClientIdleMs)), socket,
                                                 arguments.a3);
     } else {
+      log_closing(scheduler, socket, true, "it sent nothing for " + seconds(static_cast<double>(net::kRawClientIdleMs)));
       connections->scr_close_socket(socket, false);
     }
     return;
   }
   if (kind != static_cast<int>(net::ConnectionKind::AppClientUnauthenticated)) return;
+  // a4: the short while of one that newer clients are over.
+  log_closing(scheduler, socket, false,
+              arguments.a4.truthy() ? "it had not logged in when newer clients needed its place"
+                                    : "it did not log in within " + seconds(kAuthenticationTimeout));
   connections->scr_close_socket(socket, false);
 }
 

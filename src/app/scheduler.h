@@ -20,6 +20,7 @@ namespace engine {
 class Triggers;
 }
 namespace net {
+class AppServer;
 class Connections;
 }
 namespace integrations::twitch {
@@ -52,6 +53,9 @@ struct SchedulerServices {
   // The global variable map (`global_variable`).
   rt::Handle global_variable = rt::kNoHandle;
   integrations::twitch::PubSubConnection& pubsub;
+  // Names the app clients the keep-alive closes in the log; none in worlds
+  // without an app server.
+  const net::AppServer* app_server = nullptr;
 };
 
 class Scheduler final : public core::TimerActions {

@@ -212,7 +212,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
-                                 g.runs.global_variable, *g.integrations.pubsub});
+                                 g.runs.global_variable, *g.integrations.pubsub, g.network.app_server.get()});
 }
 
 // The folders, below the program folder, in which the program saves files

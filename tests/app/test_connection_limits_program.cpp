@@ -17,11 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ws_pumped_client.h"
 #include "app/ws_test_client.h"
+#include "net/app_server/app_server.h"
 #include "net/oauth/oauth_pages.h"
 #include "net/router/network_router.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client_frames.h"
+#include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
 #include "support/held_port.h"
@@ -153,8 +156,12 @@ TEST(ConnectionLimitsProgram, IdleClientsFromManyAddressesMakeWayForARealApp) {
       idle.push_back(std::make_unique<PlainSocket>(program.port, from.c_str()));
       ASSERT_TRUE(idle.back()->send(request)) << from;
     }
-  // All in within a few frames, far less than the time to log in.
-  for (int i = 0; i < 50; ++i) {
+  // All in, and those over the limit gone half a second after the last
+  // came: far less than the time to log in (10 s of frames at most here,
+  // however slowly a loaded machine takes the handshakes in).
+  for (int i = 0;
+       i < 600 && (i < 50 || program.clients_of(net::ConnectionKind::AppClientUnauthenticated) > net::kWaitingClients);
+       ++i) {
     program.harness.step_frames(1);
     ::usleep(500);
   }
@@ -162,6 +169,50 @@ TEST(ConnectionLimitsProgram, IdleClientsFromManyAddressesMakeWayForARealApp) {
   for (int i = 0; i < 4; ++i) {
     auto deck = program.client();
     EXPECT_TRUE(program.logs_in(*deck, "DRUVO Deck " + std::to_string(i))) << i;
+  }
+}
+
+// Companion apps reconnecting at the same moment, as they do after the
+// program or the network restarted: all are let in and log in, however many
+// open at once from one address or from many.
+TEST(ConnectionLimitsProgram, AppsThatOpenAtTheSameMomentAllGetIn) {
+  const struct Case {
+    const char* name;
+    int addresses;
+    int each;
+  } cases[] = {{"20 from one address", 1, 20}, {"128 from 64 addresses", 64, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitsProgram program;
+    ASSERT_TRUE(program.started);
+    std::vector<std::unique_ptr<app_test::PumpedWsClient>> apps;
+    for (int address = 0; address < c.addresses; ++address)
+      for (int i = 0; i < c.each; ++i) {
+        const std::string log_in[] = {R"({"rq":"Authentication","Name":"App )" + std::to_string(apps.size()) +
+                                      R"(","id":1})"};
+        apps.push_back(
+            std::make_unique<app_test::PumpedWsClient>(program.port, "127.0.0." + std::to_string(address + 2), log_in));
+      }
+    // Every request is out before the program runs a frame: it meets them
+    // all waiting at once.
+    for (auto& app : apps) app->pump();
+    const auto logged_in = [&] {
+      std::size_t count = 0;
+      for (auto& app : apps) {
+        app->pump();
+        count += app->heard("Connection established!");
+      }
+      return count;
+    };
+    for (int i = 0; i < 1000 && logged_in() < apps.size(); ++i) {
+      program.harness.step_frames(1);
+      ::usleep(1000);
+    }
+    EXPECT_EQ(logged_in(), apps.size());
+    std::size_t closed = 0;
+    for (auto& app : apps) closed += app->closed();
+    EXPECT_EQ(closed, 0u);
+    EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), static_cast<int>(apps.size()));
   }
 }
 
@@ -230,6 +281,57 @@ TEST(ConnectionLimitsProgram, PageClientsAreClosedAfterTheIdleTimeOut) {
   program.harness.advance_ms(net::kOauthPageIdleTimeoutMs);
   program.harness.step_frames(2);
   EXPECT_EQ(g.network.connections->record(kPageClient), rt::kNoHandle);
+}
+
+// Each client the program ends itself (one that never logs in, one that
+// answers no ping, one that takes nothing of what is sent to it) is named in
+// the developer log with the reason.
+TEST(ConnectionLimitsProgram, TheLogNamesEachClientTheProgramClosesAndWhy) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  test_support::ProgramHarness& harness = program.harness;
+  rt::MapStore& maps = harness.runtime().maps();
+  const auto socket_of = [&](const std::string& name) {
+    const rt::Value entry = maps.find(harness.subsystems().network.app_server->clients(), name);
+    return entry.is_undefined() ? -1.0 : maps.find(entry.handle(), "socket").real();
+  };
+  harness.core().dev_log.set_enabled(true);
+  ::testing::internal::CaptureStderr();
+
+  auto silent = program.client();
+  ASSERT_TRUE(silent->open());
+  auto deaf = program.client();
+  ASSERT_TRUE(program.logs_in(*deaf, "Deaf App"));
+  const double deaf_socket = socket_of("Deaf App");
+  // Past the log-in time; then the first ping goes out, and none is answered.
+  harness.advance_ms(30000);
+  EXPECT_TRUE(silent->closed_by_server());
+  harness.advance_ms(30000);
+  EXPECT_TRUE(deaf->closed_by_server());
+
+  // 32 MiB to an app that reads nothing: its socket's buffers fill, and then
+  // nothing moves.
+  harness.runtime().sockets().set_send_stall_ms(500);
+  auto stuck = program.client();
+  ASSERT_TRUE(program.logs_in(*stuck, "Stuck App"));
+  const double stuck_socket = socket_of("Stuck App");
+  rt::BufferStore& buffers = harness.runtime().buffers();
+  const std::size_t kLarge = std::size_t{32} << 20;
+  const rt::Handle buffer = buffers.create(static_cast<std::int64_t>(kLarge), rt::BufferKind::Grow);
+  harness.subsystems().network.connections->send_raw(stuck_socket, buffer, kLarge);
+  buffers.destroy(buffer);
+  net::Connections& connections = *harness.subsystems().network.connections;
+  for (int i = 0; i < 20000 && connections.record(stuck_socket) != rt::kNoHandle; ++i) {
+    harness.step_frames(1);
+    ::usleep(1000);
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(connections.record(stuck_socket), rt::kNoHandle);
+  EXPECT_THAT(log, HasSubstr(") closed: it did not log in within 30 s."));
+  EXPECT_THAT(log, HasSubstr("App client " + std::to_string(static_cast<int>(deaf_socket)) +
+                             " (Deaf App, 127.0.0.1) closed: it answered no ping within 30 s."));
+  EXPECT_THAT(log, HasSubstr("App client " + std::to_string(static_cast<int>(stuck_socket)) +
+                             " (Stuck App, 127.0.0.1) closed: it took nothing of what was sent to it for 500 ms."));
 }
 
 // The program with its raw TCP server open beside the app server.

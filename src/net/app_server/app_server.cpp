@@ -450,6 +450,19 @@ void AppServer::client_closed(double socket) {
   trusted_clients_.erase(static_cast<std::int64_t>(socket));
 }
 
+std::string AppServer::client_label(double socket) const {
+  const rt::MapStore& maps = s_.runtime.maps();
+  std::string label = "App client " + std::to_string(static_cast<std::int64_t>(socket));
+  std::string known;
+  if (maps.has(clients_, socket)) {
+    const rt::Handle entry = maps.find(clients_, socket).handle();
+    if (maps.exists(entry)) known = core::log_safe(maps.find(entry, "name").to_text());
+  }
+  if (const auto peer = peers_.find(static_cast<std::int64_t>(socket)); peer != peers_.end())
+    known += (known.empty() ? "" : ", ") + core::log_safe(peer->second.address);
+  return known.empty() ? label : label + " (" + known + ")";
+}
+
 void AppServer::announce(const std::string& name, bool connected) {
   const ClientRole& role = role_of(name);
   rt::MapStore& maps = s_.runtime.maps();

@@ -123,6 +123,10 @@ class AppServer {
   // challenge alike, so that none keeps rights the new one would not give.
   void close_clients();
 
+  // How the log names a client the program closes: its socket, the name
+  // it registered under and where it connects from, as far as known.
+  std::string client_label(double socket) const;
+
   // Addresses (and IPv6 /64 networks) the rate limit of wrong answers
   // remembers.
   std::size_t failure_addresses() const { return failures_.size(); }

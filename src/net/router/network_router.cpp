@@ -30,10 +30,16 @@ void NetworkRouter::on_network_event(rt::Handle event) {
     case rt::NetworkEvent::Accept:
       accept(event);
       break;
-    case rt::NetworkEvent::Disconnect:
-      core_.dev_log.log("Something disconnected.");
-      connections_.scr_close_socket(maps.find(event, rt::net_key::kSocket).real(), false);
+    case rt::NetworkEvent::Disconnect: {
+      const double socket = maps.find(event, rt::net_key::kSocket).real();
+      // The socket service ended it itself: the log says which and why.
+      if (const rt::Value reason = maps.find(event, rt::net_key::kReason); reason.is_string())
+        core_.dev_log.log(app_server_.client_label(socket) + " closed: " + std::string(reason.string()) + ".");
+      else
+        core_.dev_log.log("Something disconnected.");
+      connections_.scr_close_socket(socket, false);
       break;
+    }
     case rt::NetworkEvent::Data: {
       const double socket = maps.find(event, rt::net_key::kId).real();
       if (connections_.record(socket) == rt::kNoHandle) return;
@@ -98,37 +104,60 @@ void NetworkRouter::accept(rt::Handle event) {
     connections_.scr_close_socket(socket, true);
 }
 
-bool NetworkRouter::admit_client(double socket, const std::string& address, bool raw) {
+NetworkRouter::AddressClients NetworkRouter::clients_of(const std::string& address, bool raw, double newcomer) {
   std::erase_if(server_clients_,
                 [&](const auto& entry) { return connections_.serial(entry.first) != entry.second.serial; });
-  int waiting = 0;
-  int all = 0;
-  double oldest_waiting = -1;
-  std::uint64_t oldest_order = 0;
+  AddressClients found;
+  std::uint64_t oldest_order = 0, oldest_unhurried_order = 0;
   for (const auto& [other, client] : server_clients_) {
-    if (other == socket || client.raw != raw || client.address != address) continue;
-    ++all;
+    if (other == newcomer || client.raw != raw || client.address != address) continue;
+    ++found.all;
     if (!raw &&
         connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
       continue;
-    ++waiting;
-    if (oldest_waiting < 0 || client.order < oldest_order) {
-      oldest_waiting = other;
+    ++found.waiting;
+    if (found.oldest_waiting < 0 || client.order < oldest_order) {
+      found.oldest_waiting = other;
       oldest_order = client.order;
     }
+    if (client.hurried) continue;
+    ++found.unhurried;
+    if (found.oldest_unhurried < 0 || client.order < oldest_unhurried_order) {
+      found.oldest_unhurried = other;
+      oldest_unhurried_order = client.order;
+    }
   }
+  return found;
+}
+
+bool NetworkRouter::admit_client(double socket, const std::string& address, bool raw) {
+  const AddressClients found = clients_of(address, raw, socket);
   const std::string client = raw ? "TCP client" : "App client";
-  if (waiting >= kWaitingClientsPerAddress || (all >= kClientsPerAddress && waiting > 0)) {
+  if ((raw && found.waiting >= kWaitingClientsPerAddress) || (found.all >= kClientsPerAddress && found.waiting > 0)) {
     core_.dev_log.log(client + " closed: a newer one from " + address + " took its place.");
-    connections_.scr_close_socket(oldest_waiting, false);
-  } else if (all >= kClientsPerAddress) {
+    connections_.scr_close_socket(found.oldest_waiting, false);
+  } else if (found.all >= kClientsPerAddress) {
     core_.dev_log.log(client + " refused: " + address + " has as many clients as it may.");
     return false;
-  } else if (!raw) {
+  }
+  if (!raw) {
+    // Apps that connect together log in at once: the oldest is ended only
+    // if it has not by a short while after.
+    const AddressClients left = clients_of(address, raw, socket);
+    if (left.unhurried >= kWaitingClientsPerAddress) hurry(left.oldest_unhurried);
     make_room_to_log_in(socket, address);
   }
   server_clients_[socket] = {raw, address, connections_.serial(socket), next_order_++};
   return true;
+}
+
+void NetworkRouter::hurry(double socket) {
+  ServerClient& client = server_clients_.at(socket);
+  client.hurried = true;
+  core::TimerQueue& timers = app_server_.services().timers;
+  timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
+                                static_cast<double>(timers.current_time() + kMakingRoomMs), socket, client.serial,
+                                true);
 }
 
 namespace {
@@ -143,7 +172,7 @@ void NetworkRouter::make_room_to_log_in(double socket, const std::string& addres
   double oldest = -1, oldest_outside = -1;
   std::uint64_t oldest_order = 0, oldest_outside_order = 0;
   for (const auto& [other, client] : server_clients_) {
-    if (other == socket || client.raw ||
+    if (other == socket || client.raw || client.hurried ||
         connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
       continue;
     ++waiting;
@@ -163,9 +192,7 @@ void NetworkRouter::make_room_to_log_in(double socket, const std::string& addres
     end = oldest_outside;
   else if (waiting >= kWaitingClients)
     end = oldest_outside >= 0 ? oldest_outside : oldest;
-  if (end < 0) return;
-  core_.dev_log.log("App client closed: too many still to log in; one from " + address + " took its place.");
-  connections_.scr_close_socket(end, false);
+  if (end >= 0) hurry(end);
 }
 
 void NetworkRouter::scr_data_behavior(double socket, std::string_view message) {

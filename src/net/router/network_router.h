@@ -39,16 +39,22 @@ struct ServerPorts {
 // idle sockets cannot keep a real app out. 8 waiting leaves room for the
 // apps that connect together at start-up; 32 in all is far more than the
 // apps of one machine, so one address holds at most 32 of the server's 128
-// places (the runtime's handshakes still under way hold none).
+// places (the runtime's handshakes still under way hold none). A newcomer
+// over the 8 gives the oldest a short while to log in, not its end at once.
 inline constexpr int kWaitingClientsPerAddress = 8;
 inline constexpr int kClientsPerAddress = 32;
 // App-server clients still to log in from all addresses together, of which
 // the last few only this machine's may be: sockets from many addresses that
 // finish the handshake and say nothing cannot fill the server's places for
-// the time they have to log in. A newcomer beyond pushes out the oldest it
-// is over.
+// the time they have to log in. A newcomer beyond gives the oldest it is
+// over a short while to log in.
 inline constexpr int kWaitingClients = 32;
 inline constexpr int kLocalWaitingClients = 8;
+// How long an app client still to log in has once a newcomer is over it
+// (of its address, or of all): apps that connect at the same moment each
+// log in as soon as their handshake is answered, and all stay; idle sockets
+// are gone before they could hold the server's places.
+inline constexpr std::int64_t kMakingRoomMs = 500;
 
 // The raw TCP server's clients never log in (what they send is ignored), so
 // each counts as one still to log in: one address holds the newest
@@ -88,9 +94,23 @@ class NetworkRouter final : public ReceiveDispatch {
   // oldest that has not logged in when the address has too many; false when
   // the address has its fill of logged-in clients.
   bool admit_client(double socket, const std::string& address, bool raw);
-  // Closes the app client still to log in that a newcomer from the address
-  // is over, when the clients of all addresses have their fill.
+  // Gives the app client still to log in that a newcomer from the address
+  // is over, when the clients of all addresses have their fill, a short
+  // while to log in.
   void make_room_to_log_in(double socket, const std::string& address);
+  // The client is closed unless it has logged in kMakingRoomMs from now.
+  void hurry(double socket);
+  // The clients of the address on the app server (or the raw TCP server),
+  // but the newcomer: all, those still to log in, and those of them not
+  // hurried yet, with the oldest of each.
+  struct AddressClients {
+    int all = 0;
+    int waiting = 0;
+    int unhurried = 0;
+    double oldest_waiting = -1;
+    double oldest_unhurried = -1;
+  };
+  AddressClients clients_of(const std::string& address, bool raw, double newcomer);
 
   rt::Runtime& runtime_;
   core::CoreState& core_;
@@ -108,6 +128,8 @@ class NetworkRouter final : public ReceiveDispatch {
     std::string address;
     double serial = -1;
     std::uint64_t order = 0;
+    // Given its short while to log in.
+    bool hurried = false;
   };
   std::unordered_map<double, ServerClient> server_clients_;
   std::uint64_t next_order_ = 0;

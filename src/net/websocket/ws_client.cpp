@@ -62,6 +62,8 @@ std::string_view fault_reason(WsFault fault) {
       return "the server sent a close frame no close may be";
     case WsFault::TooLarge:
       return "the server sent a message above the size limit";
+    case WsFault::MalformedLength:
+      return "the server sent a frame whose length has its top bit set";
     case WsFault::None:
       break;
   }

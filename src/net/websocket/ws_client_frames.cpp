@@ -271,6 +271,8 @@ std::optional<WsFrame> WsReceiver::next() {
     } else if (length == 127) {
       header = 10;
       if (in.size() < header) return std::nullopt;
+      // Not a length beyond the limit but none at all.
+      if (in[2] & 0x80) return fail(WsFault::MalformedLength);
       length = 0;
       for (std::size_t i = 2; i < 10; ++i) length = length << 8 | in[i];
     }

@@ -67,6 +67,7 @@ enum class WsFault {
   InvalidUtf8,          // a text message or a close reason that is not UTF-8
   InvalidClose,         // a close payload of one byte, or a code no close frame may carry
   TooLarge,             // above kWsMaxFramePayload, fragments joined
+  MalformedLength,      // a 64-bit length with its most significant bit set
 };
 
 // The close code that fails the connection for the fault: 1007 for text

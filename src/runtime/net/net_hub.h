@@ -119,8 +119,9 @@ class Hub {
   void report_accept(SocketId server, SocketId client, int port, const std::string& ip,
                      const std::optional<std::string>& origin);
   void report_data(SocketId id, std::span<const std::uint8_t> bytes);
-  // Reports the socket gone and forgets it.
-  void report_disconnect(SocketId id);
+  // Reports the socket gone and forgets it; `reason` when the service
+  // ended it itself.
+  void report_disconnect(SocketId id, std::string_view reason = {});
   void report_connect(SocketId id, bool succeeded);
 
   // Runs the I/O context until done() holds or the deadline has passed.
@@ -144,12 +145,18 @@ class Hub {
 
   bool shutting_down() const { return shutting_down_; }
 
+  // A connection let go of this much memory (a large message's buffer):
+  // once enough has gone, the allocator hands its free pages back to the
+  // system, so that clients that came and went leave the program no larger.
+  void freed_large(std::size_t bytes) { freed_since_trim_ += bytes; }
+
   // A server's client that takes nothing of what waits for it for this
   // long is closed.
   std::chrono::milliseconds send_stall{Sockets::kDefaultSendStallMs};
 
  private:
   bool silent() const { return shutting_down_ || ending_; }
+  void give_memory_back();
 
   std::map<SocketId, std::shared_ptr<Endpoint>> table_;
   // Closed by the program and perhaps still waiting for their peers.
@@ -165,6 +172,11 @@ class Hub {
   SocketId next_id_ = 1;
   bool shutting_down_ = false;
   bool ending_ = false;
+  std::size_t freed_since_trim_ = 0;
+  // Set at the poll that found enough freed: the pages go back at the next
+  // one, after the frame between has let go of the copies it delivered.
+  bool trim_due_ = false;
+  Clock::time_point next_trim_{};
   std::string trusted_pem_;
   std::shared_ptr<asio::ssl::context> client_tls_;
 };
@@ -196,11 +208,16 @@ void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket);
 struct HandshakeGoing {
   std::string address;
   bool loopback = false;
+  // Silent so far, or past the time a request takes: one that may be ended
+  // to make room.
+  bool may_end = true;
 };
 // Which of the handshakes going (oldest first) a newcomer from the address
-// ends: the oldest of its address when that has its fill, else the oldest
-// from outside this machine when those have theirs or the pool is full;
-// nothing while there is room.
+// (whose request is not whole yet) ends: the oldest that may be ended of its
+// address when that has its fill, else of those from outside this machine
+// when those have theirs or the pool is full, else of all; the newcomer
+// itself (going.size()) when none of those may be; nothing while there is
+// room.
 std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, const std::string& address,
                                             bool loopback);
 

@@ -1,6 +1,9 @@
 #include "runtime/net/sockets.h"
 
 #include <poll.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +38,10 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // What may wait on a TCP socket for the frame's flush: more is written at
 // once. A frame that sends little still writes once, at its end.
 constexpr std::size_t kWriteEarly = 32 * 1024;
+// Memory let go by connections before the allocator is asked to give its
+// free pages back, and how often at most (it walks the whole heap).
+constexpr std::size_t kGiveBackAfter = 1024 * 1024;
+constexpr auto kGiveBackEvery = std::chrono::seconds(1);
 
 bool valid_port(int port) { return port >= 0 && port <= 65535; }
 
@@ -622,7 +629,7 @@ void Hub::report_data(SocketId id, std::span<const std::uint8_t> bytes) {
   });
 }
 
-void Hub::report_disconnect(SocketId id) {
+void Hub::report_disconnect(SocketId id, std::string_view reason) {
   forget(id);
   if (silent()) return;
   auto& maps = runtime.maps();
@@ -630,6 +637,7 @@ void Hub::report_disconnect(SocketId id) {
   maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Disconnect));
   maps.set(event, net_key::kId, id);
   maps.set(event, net_key::kSocket, id);
+  if (!reason.empty()) maps.set(event, net_key::kReason, std::string(reason));
   runtime.instances().queue_async(AsyncEvent::Network, event);
 }
 
@@ -654,7 +662,26 @@ void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadlin
   }
 }
 
+void Hub::give_memory_back() {
+  if (!trim_due_) {
+    trim_due_ = freed_since_trim_ >= kGiveBackAfter;
+    return;
+  }
+  const auto now = Clock::now();
+  if (now < next_trim_) return;
+#if defined(__GLIBC__)
+  // glibc keeps freed memory in its heap, and after a large block's free it
+  // serves blocks that size from the heap too: without this the memory of
+  // every client's large message stays with the program.
+  ::malloc_trim(0);
+#endif
+  trim_due_ = false;
+  freed_since_trim_ = 0;
+  next_trim_ = now + kGiveBackEvery;
+}
+
 [[gnu::hot]] void Hub::poll() {
+  if (freed_since_trim_ != 0) give_memory_back();
   // A socket that became ready since is read by the next wait, which comes
   // before the next frame: to its peer that is the same as sending later.
   const bool quiet = std::exchange(quiet_since_wait_, false);

@@ -13,7 +13,9 @@
 //           server's port, "ip" the client's address; a WebSocket server's
 //           client comes after its handshake, with "origin" the handshake's
 //           Origin header when it sent one
-//   type 2  disconnect: "id" and "socket" the socket that went away
+//   type 2  disconnect: "id" and "socket" the socket that went away;
+//           "reason" why, when the service itself ended it (a WebSocket
+//           server's client with too much waiting, or one that took nothing)
 //   type 3  data: "id" the socket, "buffer" a byte buffer holding the data
 //           from offset 0, "size" its length. The buffer belongs to the
 //           runtime and is destroyed once the event has been delivered.
@@ -58,6 +60,7 @@ constexpr std::string_view kOrigin = "origin";
 constexpr std::string_view kBuffer = "buffer";
 constexpr std::string_view kSize = "size";
 constexpr std::string_view kSucceeded = "succeeded";
+constexpr std::string_view kReason = "reason";
 }  // namespace net_key
 
 // The IPv6 /64 network of an address as the accept event writes it (its
@@ -139,7 +142,10 @@ class Sockets {
   // request hold no place: they have 2 s for its first byte and 10 s for
   // all of it, one address may have 8 going and all together 32, the last
   // 8 of them, and the last 8 places (an eighth at most), for this
-  // machine's clients alone; a newcomer beyond ends the oldest it is over.
+  // machine's clients alone. A request already whole when the server comes
+  // to it is answered at once and waits among none of them; a newcomer
+  // beyond ends the oldest it is over that has sent nothing or is past its
+  // first 2 s, or is ended itself when all those are sending in time.
   // Port 0 takes a free port (local_port tells which). kNoSocket when the
   // port cannot be opened (last_error() says why).
   SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress,

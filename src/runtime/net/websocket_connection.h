@@ -72,14 +72,24 @@ class WebSocketConnection : public Endpoint {
         self->finished = true;
         self->open_ = false;
         beast::get_lowest_layer(self->ws_).close();
+        self->let_buffer_go();
         self->hub_.report_disconnect(self->id);
         return;
       }
       const auto data = self->buffer_.cdata();
       self->hub_.report_data(self->id, std::span(static_cast<const std::uint8_t*>(data.data()), data.size()));
       self->buffer_.consume(self->buffer_.size());
+      if (self->buffer_.capacity() > kKeptReceiveBuffer) self->let_buffer_go();
       self->read_next();
     });
+  }
+
+  // A large message's room goes back at once, not when the connection
+  // ends, and the allocator is asked to hand it back to the system.
+  void let_buffer_go() {
+    const std::size_t held = buffer_.capacity();
+    buffer_ = beast::flat_buffer();
+    if (held > kKeptReceiveBuffer) hub_.freed_large(held);
   }
 
   void write_next() {
@@ -114,6 +124,10 @@ class WebSocketConnection : public Endpoint {
       if (!ec) beast::get_lowest_layer(self->ws_).close();
     });
   }
+
+  // What the receive buffer keeps between messages; more is let go once the
+  // message is delivered.
+  static constexpr std::size_t kKeptReceiveBuffer = 64 * 1024;
 
   beast::flat_buffer buffer_;
   Outbox outbox_;

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "runtime/net/handshake_request.h"
 #include "runtime/net/websocket_connection.h"
 
 namespace rt::net_detail {
@@ -18,16 +19,17 @@ namespace rt::net_detail {
 namespace {
 
 namespace http = beast::http;
+using Clock = std::chrono::steady_clock;
 
 // A client has this long to send the first byte of its handshake request,
 // and this long for the whole of it.
 constexpr auto kFirstByteTimeout = std::chrono::seconds(2);
 constexpr auto kRequestTimeout = std::chrono::seconds(10);
-constexpr std::uint32_t kRequestHeaderLimit = 16 * 1024;
 // Handshakes one address may have going at once, and all addresses
 // together, of which the last few only this machine may use. A newer one
-// ends the oldest it would be over, so sockets that never finish theirs
-// hold no place from a real client for long.
+// ends the oldest it would be over that is silent or slow, so sockets that
+// never finish theirs hold no place from a real client for long; one whose
+// request is coming in time is never ended for it.
 constexpr std::size_t kHandshakesPerAddress = 8;
 constexpr std::size_t kMaxHandshakes = 32;
 constexpr std::size_t kLoopbackHandshakes = 8;
@@ -123,7 +125,16 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
 
   const std::string& address() const { return ip_; }
   bool loopback() const { return loopback_; }
-  bool in_handshake() const { return !finished && !accepted_; }
+  // Still sending its request: answered ones are out of the handshakes' pool.
+  bool in_handshake() const { return !finished && !request_done_; }
+  // Whether a newcomer may end it to make room: it has sent nothing (and
+  // nothing waits in its socket), or its whole request is overdue; a real
+  // client sends its request at once.
+  bool may_end(Clock::time_point now) const {
+    if (now - began_ >= kFirstByteTimeout) return true;
+    boost::system::error_code ec;
+    return request_buffer_.size() == 0 && !heard_ && ws_.next_layer().socket().available(ec) == 0;
+  }
   std::size_t pending() const { return wire_.pending(); }
 
   bool send(SharedBytes payload) override {
@@ -158,7 +169,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     close_code_ = websocket::close_code::try_again_later;
     close();
     hub_.closing(keep);
-    hub_.report_disconnect(id);
+    hub_.report_disconnect(id, "more waited to be sent to it than it may have waiting");
   }
 
   void flush() override {
@@ -177,7 +188,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   // Ends a client that never became one of the server's sockets.
   void drop() {
     finished = true;
-    stall_timer_.cancel();
+    end_stall_watch();
     beast::get_lowest_layer(ws_).close();
   }
 
@@ -190,21 +201,49 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     waiting_.clear();
   }
 
-  void read_request() {
+  // What the client has sent by now, taken without waiting: the server
+  // accepts every waiting connection before it reads any, and a request
+  // that is there already is judged as the whole request it is.
+  enum class Came { Nothing, Part, Request, Wrong };
+  Came take_what_came() {
     parser_.emplace();
-    parser_->header_limit(kRequestHeaderLimit);
-    parser_->body_limit(0);
-    beast::get_lowest_layer(ws_).expires_after(kFirstByteTimeout);
+    ready_request_parser(*parser_);
+    boost::system::error_code ec;
+    const std::size_t size = ws_.next_layer().socket().read_some(request_buffer_.prepare(kRequestHeaderLimit), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) return Came::Nothing;
+    if (ec) return Came::Wrong;
+    request_buffer_.commit(size);
+    heard_ = true;
+    const auto data = request_buffer_.cdata();
+    std::size_t used = 0;
+    const RequestSoFar so_far =
+        request_so_far(*parser_, std::span(static_cast<const std::uint8_t*>(data.data()), data.size()), used);
+    // What the parser took is not read again by the rest of the reading.
+    request_buffer_.consume(used);
+    return so_far == RequestSoFar::Whole ? Came::Request : so_far == RequestSoFar::Part ? Came::Part : Came::Wrong;
+  }
+
+  // The rest of the request, within its time.
+  void read_request() {
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
+    if (heard_) {
+      beast::get_lowest_layer(ws_).expires_at(began_ + kRequestTimeout);
+      http::async_read(ws_.next_layer(), request_buffer_, *parser_,
+                       [self](beast::error_code read_ec, std::size_t) { self->on_request(read_ec); });
+      return;
+    }
+    beast::get_lowest_layer(ws_).expires_at(began_ + kFirstByteTimeout);
     ws_.next_layer().async_read_some(
         request_buffer_.prepare(kRequestHeaderLimit), [self](beast::error_code ec, std::size_t size) {
           self->request_buffer_.commit(size);
           if (ec || self->finished) return self->on_request(ec ? ec : asio::error::operation_aborted);
-          beast::get_lowest_layer(self->ws_).expires_after(kRequestTimeout - kFirstByteTimeout);
-          http::async_read(self->ws_.next_layer(), self->request_buffer_, *self->parser_,
-                           [self](beast::error_code read_ec, std::size_t) { self->on_request(read_ec); });
+          self->heard_ = true;
+          self->read_request();
         });
   }
+
+  // The request came whole.
+  void answer_request() { on_request({}); }
 
  private:
   Listener* listener() const { return hub_.find_as<Listener>(server); }
@@ -316,7 +355,9 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     moved_ = false;
     stall_timer_.expires_after(hub_.send_stall);
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
-    stall_timer_.async_wait([self](boost::system::error_code ec) {
+    stall_timer_.async_wait([self, watch = ++stall_watch_](boost::system::error_code ec) {
+      // A watch ended since, whose wait had already run out.
+      if (watch != self->stall_watch_) return;
       self->stall_watched_ = false;
       if (ec || !self->wire_.writing || self->ended()) return;
       if (self->moved_) return self->watch_for_stall();
@@ -325,11 +366,23 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
       beast::get_lowest_layer(self->ws_).close();
       if (!report) return;
       self->hub_.closing(self);
-      self->hub_.report_disconnect(self->id);
+      const auto ms = self->hub_.send_stall.count();
+      self->hub_.report_disconnect(self->id, "it took nothing of what was sent to it for " +
+                                                 (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
+                                                                 : std::to_string(ms) + " ms"));
     });
   }
 
+  // The write is over: its wait holds the session no longer.
+  void end_stall_watch() {
+    if (!stall_watched_) return;
+    stall_watched_ = false;
+    ++stall_watch_;
+    stall_timer_.cancel();
+  }
+
   void on_written(boost::system::error_code ec) {
+    end_stall_watch();
     wire_.writing = false;
     written_bytes_ += wire_.finish_batch();
     account();
@@ -354,6 +407,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
 
   void on_request(beast::error_code ec) {
     if (ec || finished || !websocket::is_upgrade(parser_->get())) return drop();
+    request_done_ = true;
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(Sockets::kMaxMessageSize);
@@ -389,6 +443,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   std::size_t rest_at_ = 0;
   asio::steady_timer stall_timer_{hub_.io};
   bool stall_watched_ = false;
+  std::uint64_t stall_watch_ = 0;
   // Some of what waited went since the stall watch began.
   bool moved_ = false;
   // The stream's own writes not yet written, by where they end among all
@@ -405,45 +460,76 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   bool loopback_ = false;
   std::optional<std::string> origin_;
   bool accepted_ = false;
+  Clock::time_point began_ = Clock::now();
+  // Some of the request has come.
+  bool heard_ = false;
+  bool request_done_ = false;
 };
 
 }  // namespace
+
+void ready_request_parser(RequestParser& parser) {
+  parser.header_limit(kRequestHeaderLimit);
+  parser.body_limit(0);
+}
+
+RequestSoFar request_so_far(RequestParser& parser, std::span<const std::uint8_t> bytes, std::size_t& used) {
+  beast::error_code ec;
+  used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
+  if (ec == http::error::need_more) return RequestSoFar::Part;
+  if (ec) return RequestSoFar::Wrong;
+  // A head whose body would follow (chunked) is no request of ours, but
+  // its reading says so.
+  return parser.is_done() ? RequestSoFar::Whole : RequestSoFar::Part;
+}
 
 std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, const std::string& address,
                                             bool loopback) {
   std::size_t of_address = 0;
   std::size_t from_outside = 0;
-  std::optional<std::size_t> oldest_of_address, oldest_from_outside;
+  std::optional<std::size_t> oldest_of_address, oldest_from_outside, oldest;
   for (std::size_t i = 0; i < going.size(); ++i) {
-    if (going[i].address == address) {
-      ++of_address;
-      if (!oldest_of_address) oldest_of_address = i;
-    }
-    if (!going[i].loopback) {
-      ++from_outside;
-      if (!oldest_from_outside) oldest_from_outside = i;
-    }
+    const bool same = going[i].address == address;
+    of_address += same;
+    from_outside += !going[i].loopback;
+    if (!going[i].may_end) continue;
+    if (same && !oldest_of_address) oldest_of_address = i;
+    if (!going[i].loopback && !oldest_from_outside) oldest_from_outside = i;
+    if (!oldest) oldest = i;
   }
-  if (of_address >= kHandshakesPerAddress) return oldest_of_address;
-  if (!loopback && from_outside >= kMaxHandshakes - kLoopbackHandshakes) return oldest_from_outside;
-  if (going.size() >= kMaxHandshakes) return oldest_from_outside ? oldest_from_outside : std::optional<std::size_t>(0);
+  const std::size_t newcomer = going.size();
+  if (of_address >= kHandshakesPerAddress) return oldest_of_address.value_or(newcomer);
+  if (!loopback && from_outside >= kMaxHandshakes - kLoopbackHandshakes) return oldest_from_outside.value_or(newcomer);
+  if (going.size() >= kMaxHandshakes) return oldest_from_outside ? oldest_from_outside : oldest.value_or(newcomer);
   return std::nullopt;
 }
 
 void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket) {
   auto session = std::make_shared<WebSocketSession>(hub, server, std::move(socket));
+  switch (session->take_what_came()) {
+    case WebSocketSession::Came::Wrong:
+      return session->drop();
+    case WebSocketSession::Came::Request:
+      // Whole: it waits for nothing, and holds no handshake's place.
+      return session->answer_request();
+    case WebSocketSession::Came::Nothing:
+    case WebSocketSession::Came::Part:
+      break;
+  }
   // The handshakes that are over are forgotten; of those going, the one
-  // the newcomer would be over ends.
+  // the newcomer would be over ends, or the newcomer when none of them may.
   std::erase_if(server.handshakes, [](const std::weak_ptr<Endpoint>& entry) {
     const auto other = std::static_pointer_cast<WebSocketSession>(entry.lock());
     return !other || !other->in_handshake();
   });
+  const auto now = Clock::now();
   std::vector<HandshakeGoing> going;
   for (const std::weak_ptr<Endpoint>& entry : server.handshakes) {
     const auto other = std::static_pointer_cast<WebSocketSession>(entry.lock());
-    going.push_back({other->address(), other->loopback()});
+    going.push_back({other->address(), other->loopback(), other->may_end(now)});
   }
   if (const auto end = handshake_to_end(going, session->address(), session->loopback())) {
+    if (*end == going.size()) return session->drop();
     std::static_pointer_cast<WebSocketSession>(server.handshakes[*end].lock())->drop();
     server.handshakes.erase(server.handshakes.begin() + static_cast<std::ptrdiff_t>(*end));
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -150,19 +151,31 @@ std::size_t char_size(std::string_view text, std::size_t at) {
 }
 
 bool well_formed(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    // Thirty-two ASCII bytes at a time: most texts are mostly ASCII.
-    if (text.size() - i >= 32) {
-      std::uint64_t words[4];
-      std::memcpy(words, text.data() + i, sizeof words);
-      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
-        i += 32;
+  while (i < n) {
+    if (n - i >= 8) {
+      // A word at a time: the ASCII bytes of a word are passed together,
+      // up to the first that is not ASCII, which begins a character of
+      // more bytes or is ill-formed.
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      const std::uint64_t high = word & kHighBits;
+      if (high == 0) {
+        i += 8;
         continue;
       }
+      if constexpr (std::endian::native == std::endian::little)
+        i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+      else
+        i += static_cast<std::size_t>(std::countl_zero(high)) / 8;
+    } else if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
     }
     const std::size_t size = char_size(text, i);
-    if (size == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    if (size == 1) return false;
     i += size;
   }
   return true;

@@ -611,6 +611,8 @@ TEST_F(WsClientTest, ServerFramesOfTheConformanceCases) {
       {"7.5.1 a close whose reason is not UTF-8", frame_of(0x88, code(1000) + "\xce\xba\xed\xa0\x80"), {},
        {closing(1007)}, false},
       {"a close without FIN", frame_of(0x08, code(1000)), {}, {closing(1002)}, false},
+      {"a 64-bit length with its top bit set", std::string("\x81\x7f\x80\0\0\0\0\0\0\x05", 10) + "Hello", {},
+       {closing(1002)}, false},
   };
   for (int opcode : {3, 4, 5, 6, 7, 11, 12, 13, 14, 15})
     cases.push_back({"4.x reserved opcode " + std::to_string(opcode), frame_of(static_cast<std::uint8_t>(0x80 | opcode), "x"),

@@ -214,6 +214,7 @@ TEST(WsClientReceive, LengthFormsAndFaults) {
     Bytes frame;
     std::size_t length;  // handed over, or 0 with a fault
     net::WsFault fault;
+    int close_code = 1002;  // of a fault
   } cases[] = {
       {"7-bit", server_frame(0x81, 125), 125, net::WsFault::None},
       {"16-bit", server_frame(0x81, 126), 126, net::WsFault::None},
@@ -224,8 +225,14 @@ TEST(WsClientReceive, LengthFormsAndFaults) {
       {"reserved bit 2", Bytes{0xa1, 1, 'x'}, 0, net::WsFault::ReservedBits},
       {"reserved bit 3", Bytes{0x91, 1, 'x'}, 0, net::WsFault::ReservedBits},
       // A header announcing one byte more than the limit; no payload is needed.
-      {"above the limit", Bytes{0x81, 127, 0, 0, 0, 0, 0x04, 0, 0, 1}, 0, net::WsFault::TooLarge},
-      {"upper half of the 64-bit length", Bytes{0x81, 127, 0, 0, 0, 1, 0, 0, 0, 5, 'x'}, 0, net::WsFault::TooLarge},
+      {"above the limit", Bytes{0x81, 127, 0, 0, 0, 0, 0x04, 0, 0, 1}, 0, net::WsFault::TooLarge, 1009},
+      {"upper half of the 64-bit length", Bytes{0x81, 127, 0, 0, 0, 1, 0, 0, 0, 5, 'x'}, 0, net::WsFault::TooLarge,
+       1009},
+      // A length of 2^63 and more is no length at all: the frame is malformed.
+      {"top bit of the 64-bit length", Bytes{0x81, 127, 0x80, 0, 0, 0, 0, 0, 0, 1, 'x'}, 0,
+       net::WsFault::MalformedLength},
+      {"all bits of the 64-bit length", Bytes{0x82, 127, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 0,
+       net::WsFault::MalformedLength},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +246,7 @@ TEST(WsClientReceive, LengthFormsAndFaults) {
       EXPECT_EQ(frame->payload.size(), c.length);
     } else {
       EXPECT_FALSE(frame);
+      EXPECT_EQ(net::ws_fault_close_code(receiver.fault()), c.close_code);
       receiver.append(server_frame(0x81, 1));
       EXPECT_FALSE(receiver.next()) << "a fault ends the stream";
     }

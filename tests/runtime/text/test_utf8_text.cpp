@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "runtime/text/text.h"
 #include "runtime/value.h"
@@ -61,6 +62,141 @@ TEST(Text, WellFormedAcceptsOnlyWellFormedUtf8) {
       {"\xF4\x8F\xBF\xBF", true},                   // U+10FFFF itself
   };
   for (const auto& c : cases) EXPECT_EQ(text::well_formed(c.text), c.well_formed) << c.text;
+}
+
+// The answer of a check going a byte at a time: each character as long as
+// char_size takes it, and a byte that begins none ends the check.
+bool well_formed_bytewise(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t size = text::char_size(text, i);
+    if (size == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    i += size;
+  }
+  return true;
+}
+
+// The UTF-8 cases of the Autobahn WebSocket suite (6.x) and the boundaries
+// of Markus Kuhn's decoder test they come from.
+struct Utf8Case {
+  const char* name;
+  std::string text;
+  bool well_formed;
+};
+
+std::vector<Utf8Case> utf8_cases() {
+  return {
+      {"6.2.1 mixed", "Hello-\xC2\xB5@\xC3\x9F\xC3\xB6\xC3\xA4\xC3\xBC\xC3\xA0\xC3\xA1-UTF-8!!", true},
+      {"6.5.1 kosme", "\xCE\xBA\xE1\xBD\xB9\xCF\x83\xCE\xBC\xCE\xB5", true},
+      {"first of 1 byte", std::string(1, '\0'), true},
+      {"first of 2 bytes", "\xC2\x80", true},
+      {"first of 3 bytes", "\xE0\xA0\x80", true},
+      {"first of 4 bytes", "\xF0\x90\x80\x80", true},
+      {"last of 1 byte", "\x7F", true},
+      {"last of 2 bytes", "\xDF\xBF", true},
+      {"last of 3 bytes", "\xEF\xBF\xBF", true},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+      {"U+D7FF", "\xED\x9F\xBF", true},
+      {"U+E000", "\xEE\x80\x80", true},
+      {"U+FFFD", "\xEF\xBF\xBD", true},
+      {"U+FFFE", "\xEF\xBF\xBE", true},
+      {"U+110000", "\xF4\x90\x80\x80", false},
+      {"last of 4 bytes past U+10FFFF", "\xF7\xBF\xBF\xBF", false},
+      {"first of 5 bytes", "\xF8\x88\x80\x80\x80", false},
+      {"first of 6 bytes", "\xFC\x84\x80\x80\x80\x80", false},
+      {"first continuation", "\x80", false},
+      {"last continuation", "\xBF", false},
+      {"two continuations", "\x80\xBF", false},
+      {"lonely 2-byte start", "\xC0\x20", false},
+      {"lonely 3-byte start", "\xE0\x20", false},
+      {"lonely 4-byte start", "\xF0\x20", false},
+      {"lonely 5-byte start", "\xF8\x20", false},
+      {"lonely 6-byte start", "\xFC\x20", false},
+      {"2 bytes, last missing", "\xDF", false},
+      {"3 bytes, last missing", "\xEF\xBF", false},
+      {"4 bytes, last missing", "\xF4\x8F\xBF", false},
+      {"all of them cut short, joined", "\xC0\xE0\x80\xF0\x80\x80\xDF\xEF\xBF\xF7\xBF\xBF", false},
+      {"FE", "\xFE", false},
+      {"FF", "\xFF", false},
+      {"FE FE FF FF", "\xFE\xFE\xFF\xFF", false},
+      {"overlong / in 2 bytes", "\xC0\xAF", false},
+      {"overlong / in 3 bytes", "\xE0\x80\xAF", false},
+      {"overlong / in 4 bytes", "\xF0\x80\x80\xAF", false},
+      {"largest overlong of 2 bytes", "\xC1\xBF", false},
+      {"largest overlong of 3 bytes", "\xE0\x9F\xBF", false},
+      {"largest overlong of 4 bytes", "\xF0\x8F\xBF\xBF", false},
+      {"overlong NUL in 2 bytes", "\xC0\x80", false},
+      {"overlong NUL in 3 bytes", "\xE0\x80\x80", false},
+      {"6.3.1 a surrogate in a text", "\xCE\xBA\xE1\xBD\xB9\xCF\x83\xCE\xBC\xCE\xB5\xED\xA0\x80\x65\x64", false},
+      {"U+D800", "\xED\xA0\x80", false},
+      {"U+DB7F", "\xED\xAD\xBF", false},
+      {"U+DC00", "\xED\xB0\x80", false},
+      {"U+DFFF", "\xED\xBF\xBF", false},
+      {"a surrogate pair", "\xED\xA0\x80\xED\xB0\x80", false},
+      {"6.4.1 second fragment past U+10FFFF", "\xCE\xBA\xE1\xBD\xB9\xF4\x90\x80\x80\x65\x64\x69\x74\x65\x64", false},
+  };
+}
+
+// Each case inside ASCII of every length on either side of it, so that it
+// begins and ends at every place of an 8-byte word and stands at the end of
+// the text: ASCII around a sequence never changes whether it is well-formed.
+TEST(Text, WellFormedGivesTheByteWiseAnswerAtEveryPlaceOfAWord) {
+  for (const Utf8Case& c : utf8_cases()) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t before = 0; before <= 17; ++before)
+      for (std::size_t after : {0, 1, 2, 3, 5, 7, 8, 9, 16}) {
+        const std::string placed = std::string(before, 'a') + c.text + std::string(after, 'b');
+        ASSERT_EQ(text::well_formed(placed), c.well_formed) << before << " before, " << after << " after";
+        ASSERT_EQ(well_formed_bytewise(placed), c.well_formed) << before << " before, " << after << " after";
+      }
+  }
+}
+
+// Every character of 2 to 4 bytes cut after each of its bytes, at every
+// place of a word, among ASCII and among other characters of many bytes.
+TEST(Text, WellFormedRefusesACharacterCutShortWherever) {
+  const std::string characters[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"};
+  const std::string neighbours[] = {"a", "\xC3\xA9", "\xE2\x82\xAC"};
+  for (const std::string& character : characters)
+    for (std::size_t cut = 1; cut < character.size(); ++cut)
+      for (const std::string& neighbour : neighbours)
+        for (std::size_t before = 0; before <= 9; ++before)
+          for (std::size_t after = 0; after <= 9; ++after) {
+            std::string placed;
+            for (std::size_t i = 0; i < before; ++i) placed += neighbour;
+            placed += character.substr(0, cut);
+            for (std::size_t i = 0; i < after; ++i) placed += neighbour;
+            ASSERT_FALSE(text::well_formed(placed)) << character.size() << " bytes cut to " << cut << ", "
+                                                    << before << " before, " << after << " after";
+            placed.insert(before * neighbour.size() + cut, character.substr(cut));
+            ASSERT_TRUE(text::well_formed(placed));
+          }
+}
+
+// Texts made of pieces of UTF-8, good and bad, in any order: the same
+// answer as the byte-wise check for each.
+TEST(Text, WellFormedGivesTheByteWiseAnswerForMixedPieces) {
+  const std::string pieces[] = {"a",    "abcdefg",  "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                "\x80", "\xC3",     "\xE2\x82", "\xF0\x9F\x98", "\xED\xA0\x80",
+                                "\xFF", "\xC0\xAF", "\xF4\x90\x80\x80", std::string(1, '\0')};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  int well_formed = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text_made;
+    const std::size_t count = next() % 12;
+    for (std::size_t i = 0; i < count; ++i) {
+      // Mostly good pieces, so that many texts are well-formed.
+      const std::size_t piece = next() % 8 < 6 ? next() % 5 : next() % std::size(pieces);
+      text_made += pieces[piece];
+    }
+    const bool expected = well_formed_bytewise(text_made);
+    well_formed += expected;
+    ASSERT_EQ(text::well_formed(text_made), expected) << ::testing::PrintToString(text_made);
+  }
+  EXPECT_GT(well_formed, 2000);
 }
 
 TEST(Text, ByteAtUsesBytePositions) {
