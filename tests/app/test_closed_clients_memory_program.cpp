@@ -19,20 +19,11 @@
 #include "app/ws_pumped_client.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
+#include "support/sanitizer.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+using test_support::kUnderAddressSanitizer;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kClients = 30;

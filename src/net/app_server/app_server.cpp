@@ -456,10 +456,10 @@ std::string AppServer::client_label(double socket) const {
   std::string known;
   if (maps.has(clients_, socket)) {
     const rt::Handle entry = maps.find(clients_, socket).handle();
-    if (maps.exists(entry)) known = core::log_safe(maps.find(entry, "name").to_text());
+    if (maps.exists(entry)) known = maps.find(entry, "name").to_text();
   }
   if (const auto peer = peers_.find(static_cast<std::int64_t>(socket)); peer != peers_.end())
-    known += (known.empty() ? "" : ", ") + core::log_safe(peer->second.address);
+    known += (known.empty() ? "" : ", ") + peer->second.address;
   return known.empty() ? label : label + " (" + known + ")";
 }
 

@@ -124,7 +124,8 @@ class AppServer {
   void close_clients();
 
   // How the log names a client the program closes: its socket, the name
-  // it registered under and where it connects from, as far as known.
+  // it registered under and where it connects from, as far as known (the
+  // developer log makes the name safe as it writes it).
   std::string client_label(double socket) const;
 
   // Addresses (and IPv6 /64 networks) the rate limit of wrong answers

@@ -20,6 +20,7 @@
 #include "runtime/frame/instances.h"
 #include "runtime/http/http.h"
 #include "runtime/runtime.h"
+#include "support/sanitizer.h"
 
 namespace fs = std::filesystem;
 using test_peers::PeerReply;
@@ -662,17 +663,7 @@ class StreamingServer {
   std::thread thread_;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+using test_support::kUnderAddressSanitizer;
 
 // In a process of its own: a text reply too large for the memory left
 // fails alone, and a later request still goes out. 0 when both hold.
