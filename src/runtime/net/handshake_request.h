@@ -19,7 +19,7 @@ constexpr std::uint32_t kRequestHeaderLimit = 16 * 1024;
 // bytes at most, and no body.
 void ready_request_parser(RequestParser& parser);
 
-enum class RequestSoFar { Part, Whole, Wrong };
+enum class RequestSoFar { Partial, Whole, Wrong };
 // What the bytes come to, given to a parser that has taken none yet: the
 // start of a request, a whole one (`used`: its bytes, which the parser has
 // taken), or none (a head too long, a body, not HTTP).

@@ -204,7 +204,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   // What the client has sent by now, taken without waiting: the server
   // accepts every waiting connection before it reads any, and a request
   // that is there already is judged as the whole request it is.
-  enum class Came { Nothing, Part, Request, Wrong };
+  enum class Came { Nothing, Partial, Request, Wrong };
   Came take_what_came() {
     parser_.emplace();
     ready_request_parser(*parser_);
@@ -220,7 +220,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
         request_so_far(*parser_, std::span(static_cast<const std::uint8_t*>(data.data()), data.size()), used);
     // What the parser took is not read again by the rest of the reading.
     request_buffer_.consume(used);
-    return so_far == RequestSoFar::Whole ? Came::Request : so_far == RequestSoFar::Part ? Came::Part : Came::Wrong;
+    return so_far == RequestSoFar::Whole ? Came::Request : so_far == RequestSoFar::Partial ? Came::Partial : Came::Wrong;
   }
 
   // The rest of the request, within its time.
@@ -476,11 +476,11 @@ void ready_request_parser(RequestParser& parser) {
 RequestSoFar request_so_far(RequestParser& parser, std::span<const std::uint8_t> bytes, std::size_t& used) {
   beast::error_code ec;
   used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
-  if (ec == http::error::need_more) return RequestSoFar::Part;
+  if (ec == http::error::need_more) return RequestSoFar::Partial;
   if (ec) return RequestSoFar::Wrong;
   // A head whose body would follow (chunked) is no request of ours, but
   // its reading says so.
-  return parser.is_done() ? RequestSoFar::Whole : RequestSoFar::Part;
+  return parser.is_done() ? RequestSoFar::Whole : RequestSoFar::Partial;
 }
 
 std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, const std::string& address,
@@ -513,7 +513,7 @@ void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket) {
       // Whole: it waits for nothing, and holds no handshake's place.
       return session->answer_request();
     case WebSocketSession::Came::Nothing:
-    case WebSocketSession::Came::Part:
+    case WebSocketSession::Came::Partial:
       break;
   }
   // The handshakes that are over are forgotten; of those going, the one

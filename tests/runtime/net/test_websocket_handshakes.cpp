@@ -77,10 +77,10 @@ TEST(WebSocketHandshakePool, WhatTheFirstBytesComeTo) {
     RequestSoFar so_far;
     std::size_t used;  // of a whole request
   } cases[] = {
-      {"nothing yet", "", RequestSoFar::Part, 0},
+      {"nothing yet", "", RequestSoFar::Partial, 0},
       {"a whole request", head, RequestSoFar::Whole, head.size()},
       {"a whole request and a frame after it", head + "\x81\x85", RequestSoFar::Whole, head.size()},
-      {"cut before its last byte", head.substr(0, head.size() - 1), RequestSoFar::Part, 0},
+      {"cut before its last byte", head.substr(0, head.size() - 1), RequestSoFar::Partial, 0},
       {"a body", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello", RequestSoFar::Wrong, 0},
       {"no HTTP", "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", RequestSoFar::Wrong, 0},
       {"a head too long", "GET / HTTP/1.1\r\nX: " + std::string(rt::net_detail::kRequestHeaderLimit, 'a') + "\r\n\r\n",
