@@ -84,10 +84,15 @@ struct MemoryProgram {
   }
   // Whether the program's memory comes back to within `slack` of what it
   // was (the allocator's count, and what is resident).
-  bool back_to(std::size_t allocated_before, std::size_t resident_before, std::size_t slack) {
-    return frames_until([&] {
-      return allocated() <= allocated_before + slack && resident() <= resident_before + 2 * slack;
-    });
+  // Fails with how far the memory stayed above where it was.
+  ::testing::AssertionResult back_to(std::size_t allocated_before, std::size_t resident_before, std::size_t slack) {
+    if (frames_until([&] { return allocated() <= allocated_before + slack && resident() <= resident_before + 2 * slack; }))
+      return ::testing::AssertionSuccess();
+    const auto more_mib = [](std::size_t now, std::size_t before) {
+      return (static_cast<long>(now) - static_cast<long>(before)) / static_cast<long>(kMiB);
+    };
+    return ::testing::AssertionFailure() << more_mib(allocated(), allocated_before) << " MiB more allocated, "
+                                         << more_mib(resident(), resident_before) << " MiB more resident";
   }
   test_support::ProgramHarness harness;
   int port = 0;
@@ -117,10 +122,7 @@ TEST(ClosedClientsMemoryProgram, ClientsThatSentLargeMessagesAndClosedLeaveNoMem
     }));
     program.harness.step_frames(10);
     clients.clear();
-    EXPECT_TRUE(program.back_to(allocated_before, resident_before, 4 * kMiB))
-        << "batch " << batch << ": " << (allocated() - allocated_before) / kMiB << " MiB more allocated, "
-        << (static_cast<long>(resident()) - static_cast<long>(resident_before)) / static_cast<long>(kMiB)
-        << " MiB more resident";
+    EXPECT_TRUE(program.back_to(allocated_before, resident_before, 4 * kMiB)) << "batch " << batch;
   }
 }
 
@@ -145,10 +147,7 @@ TEST(ClosedClientsMemoryProgram, ClientsThatStayKeepNoRoomOfTheirLargeMessages) 
     return true;
   };
   ASSERT_TRUE(program.frames_until(answered));
-  EXPECT_TRUE(program.back_to(allocated_before, resident_before, 4 * kMiB))
-      << (allocated() - allocated_before) / kMiB << " MiB more allocated, "
-      << (static_cast<long>(resident()) - static_cast<long>(resident_before)) / static_cast<long>(kMiB)
-      << " MiB more resident";
+  EXPECT_TRUE(program.back_to(allocated_before, resident_before, 4 * kMiB));
   // Still there: the memory did not come back by their going.
   for (auto& client : clients) {
     client->pump();
