@@ -465,9 +465,10 @@ void ClipboardOwner::serve() {
     } else {
       reply.property = None;
     }
+    // Counted before the answer goes: a paste it ends may be checked at once.
+    ++answered_;
     XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     XFlush(d);
-    ++answered_;
   }
 }
 

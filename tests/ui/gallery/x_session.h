@@ -124,6 +124,8 @@ class ClipboardOwner {
   ClipboardOwner(const ClipboardOwner&) = delete;
   ClipboardOwner& operator=(const ClipboardOwner&) = delete;
 
+  // Each request is counted before its answer leaves, so whatever the
+  // answer ended already shows it.
   int requests_answered() const { return answered_.load(); }
 
  private:
