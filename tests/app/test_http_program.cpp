@@ -9,7 +9,9 @@
 
 #include "app/subsystems.h"
 #include "core/texts/texts.h"
+#include "integrations/twitch/twitch_linking.h"
 #include "peers/loopback_peers.h"
+#include "peers/twitch_helix_peer.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -39,6 +41,21 @@ bool http_frames_until(ProgramHarness& harness, const std::function<bool()>& don
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
   return done();
+}
+
+// How many of the persistent buttons <prefix>0 .. <prefix><count - 1> hold
+// `result` as their reply.
+int replies_stored(ProgramHarness& harness, const std::string& prefix, int count, const std::string& result) {
+  rt::MapStore& maps = harness.runtime().maps();
+  int stored = 0;
+  for (int i = 0; i < count; ++i) {
+    const rt::Handle variables =
+        maps.find(harness.subsystems().decks.persistent_local, prefix + std::to_string(i)).handle();
+    if (maps.exists(variables) && maps.is_map(variables, "reply") &&
+        maps.find(maps.find(variables, "reply").handle(), "result").to_text() == result)
+      ++stored;
+  }
+  return stored;
 }
 
 TEST(HttpProgramTest, AButtonsRequestIsAnsweredIntoItsVariables) {
@@ -113,6 +130,59 @@ TEST(HttpProgramTest, AChatValueInTheUrlsPathStaysInItsSegment) {
   EXPECT_EQ(peer.requests().size(), 3u);  // the climbing one never went out
 }
 
+// A burst of buttons' requests to a host that holds every one it gets: no
+// more than the buttons' share of places is taken, the rest wait their
+// turn, and meanwhile the program's own calls (linking a Twitch account: a
+// validation, then a Helix lookup) still go out and are answered. Once the
+// host answers, every waiting request goes out too.
+TEST(HttpProgramTest, ABurstOfButtonsRequestsLeavesTheProgramsOwnCallsTheirPlace) {
+  test_peers::HttpPeer host([](const test_peers::PeerRequest&) {
+    test_peers::PeerReply reply{200, {}, "late", 0};
+    reply.held = true;
+    return reply;
+  });
+  test_peers::TwitchHelixPeer twitch;
+  test_peers::TwitchUser user;
+  user.profile_image_url = twitch.base() + "/helix/profile.png";
+  twitch.add_token("burst-token", user);
+  ProgramHarness harness;
+  harness.write_file("settings.ini", "[settings]\r\ntwitch_helix_host=\"" + twitch.base() +
+                                         "\"\r\ntwitch_oauth_host=\"" + twitch.base() + "\"\r\n");
+  ASSERT_TRUE(harness.start());
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  harness.first_deck_on();
+
+  constexpr std::size_t kButtonsShare = 32;
+  constexpr int kRequests = 100;
+  for (int i = 0; i < kRequests; ++i) {
+    const std::string id = "hook" + std::to_string(i);
+    maps.set_map(g.decks.button_id_list, id, http_request_button(harness.runtime(), id, host.url("/" + id), true));
+    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false), 0);
+  }
+  // The host answers nothing yet: what it got is what it holds.
+  ASSERT_TRUE(http_frames_until(harness, [&] { return host.requests().size() >= kButtonsShare; }, 60));
+
+  g.integrations.twitch_linking->receive_token("burst-token");
+  const auto linked = [&] {
+    const rt::Handle accounts = g.integrations.twitch_connection;
+    return maps.is_map(accounts, "141981764") &&
+           maps.find(maps.find(accounts, "141981764").handle(), "display_name").to_text() == "TwitchDev";
+  };
+  const bool own_calls_answered = http_frames_until(harness, linked, 60);
+  harness.step_frames(5);
+  EXPECT_EQ(host.requests().size(), kButtonsShare);
+  ASSERT_TRUE(own_calls_answered) << "the program's own calls found no place";
+  EXPECT_EQ(twitch.requests_to("/oauth2/validate").size(), 1u);
+  EXPECT_EQ(twitch.requests_to("/helix/users").size(), 1u);
+
+  host.release_held();
+  EXPECT_TRUE(http_frames_until(
+      harness, [&] { return replies_stored(harness, "hook", kRequests, "late") == kRequests; }, 120));
+  EXPECT_EQ(host.requests().size(), static_cast<std::size_t>(kRequests));
+  EXPECT_EQ(maps.size(g.network.http_demands), 0u);
+}
+
 }  // namespace
 
 
@@ -163,16 +233,7 @@ TEST_F(HttpProgram, AHundredRequestsToASlowHostAreAllSent) {
     const std::string id = "slow" + std::to_string(i);
     press(id, http_request_button(runtime(), id, peer.url("/" + id), true));
   }
-  const auto answered = [&] {
-    int stored = 0;
-    for (int i = 0; i < kRequests; ++i) {
-      const rt::Handle variables = maps().find(g().decks.persistent_local, "slow" + std::to_string(i)).handle();
-      if (maps().exists(variables) && maps().is_map(variables, "reply") &&
-          maps().find(maps().find(variables, "reply").handle(), "result").to_text() == "late")
-        ++stored;
-    }
-    return stored;
-  };
+  const auto answered = [&] { return replies_stored(harness, "slow", kRequests, "late"); };
   EXPECT_TRUE(http_frames_until(harness, [&] { return answered() == kRequests; }, 120));
   EXPECT_EQ(answered(), kRequests);
   EXPECT_EQ(peer.requests().size(), static_cast<std::size_t>(kRequests));

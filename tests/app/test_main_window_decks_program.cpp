@@ -6,31 +6,45 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/obj_main.h"
 #include "app/ws_test_client.h"
+#include "core/hashing/scramble.h"
 #include "core/hashing/sha256_text.h"
+#include "extensions/extension_texts.h"
+#include "integrations/twitch/twitch_linking.h"
+#include "integrations/updates/updater.h"
 #include "model/decks/deck_share.h"
 #include "model/decks/deck_store.h"
 #include "net/sockets/stay_informed.h"
+#include "peers/twitch_helix_peer.h"
+#include "peers/update_host_peer.h"
+#include "platform/desktop.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
+#include "runtime/graphics/input.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
 #include "ui/context.h"
+#include "ui/windows/channel_points/channel_points_window.h"
+#include "ui/windows/check_version/check_version.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/share_dialogs.h"
+#include "ui/windows/settings/settings.h"
+#include "ui/windows/twitch/twitch_window.h"
 
 namespace {
 
@@ -196,15 +210,67 @@ TEST_F(MainWindowDecks, DeletingAsksWithTheTextOfWhereItCameFromAndTakesTheThumb
 // edit for good, the default is No; Escape and No keep everything.
 TEST_F(MainWindowDecks, QuestionsWhoseYesLosesDecksOrAnEditDefaultToNo) {
   rt::ScriptedDialogBackend& dialogs = harness.dialogs();
+  app::Subsystems& g = harness.subsystems();
+  rt::InstanceSystem& instances = harness.runtime().instances();
   auto pick = [&](int code) {
     harness.subsystems().context.show_menu_option = double(code);
     harness.main().user_event(app::ObjMainEvent::MenuAction);
   };
+  // Frames until `done`, for at most a minute of the wall clock: for what
+  // a loopback peer answers.
+  auto frames_until = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      harness.step_frames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return done();
+  };
+
+  // An installed extension, and the folder it came from.
+  extension_test::Sections extension;
+  extension.name = "A";
+  harness.write_file("incoming/a.dvx", extension_test::extension_text(extension));
+  const std::string extension_file = harness.path("incoming/a.dvx");
+  const std::size_t asked_before_install = dialogs.asked().size();
+  dialogs.push_answer({true, extension_file});
+  dialogs.push_answer({true, "1"});  // install it
+  pick(ui::main_window::menu_code::kInstallExtension);
+  ASSERT_EQ(dialogs.asked().size(), asked_before_install + 2);
+  const std::string page = harness.read_file("bridge/bridge.html");
+  ASSERT_NE(page.find("<!--A external-->"), std::string::npos);
+
+  // A linked Twitch account with a reward of the program's own, on a
+  // Twitch of loopback (where the hosts' settings would point).
+  test_peers::TwitchHelixPeer twitch;
+  test_peers::add_reward_manager(twitch, "tok-questions");
+  g.integrations.helix_settings.helix_base = twitch.base();
+  g.integrations.helix_settings.oauth_base = twitch.base();
+  g.network.ports.oauth_pages = 0;  // the Twitch window's page on any free port: no clash with tests beside
+  g.integrations.twitch_linking->receive_token("tok-questions");
+  ASSERT_TRUE(frames_until([&] {
+    return maps().is_map(g.integrations.twitch_connection, "141981764") &&
+           maps().size(g.network.http_demands) == 0;
+  }));
+
+  // A beta release of the program on the update host (where update_address
+  // would point).
+  rt::Runtime scrambler;
+  test_peers::UpdateHostPeer releases(
+      [&scrambler](const std::string& text) { return core::scr_hide_update(scrambler.buffers(), text, true); });
+  releases.set_manifest("latest", R"({"core": "99.0", "druvodeck": "1.0", "bridge": "1.0", "beta": true,)"
+                                  R"( "stable": "s", "x64": "{}", "x86": "{}"})");
+  releases.set_manifest("previous", R"({"core": "98.0", "druvodeck": "1.0", "bridge": "1.0", "beta": false,)"
+                                    R"( "stable": "s", "x64": "{}", "x86": "{}"})");
+  g.settings.update_address = releases.url();
+
   struct Case {
     const char* what;
     std::function<void()> ask;
     const char* question_start;
     rt::QuestionDefault expected;
+    // What the dialogs before the question are answered (a file chosen).
+    std::vector<rt::DialogAnswer> answered_first = {};
   };
   const Case cases[] = {
       {"delete from the menu",
@@ -241,19 +307,72 @@ TEST_F(MainWindowDecks, QuestionsWhoseYesLosesDecksOrAnEditDefaultToNo) {
          editor->cancel();
        },
        "Quit without saving any changes?", rt::QuestionDefault::No},
+      {"install an installed extension again", [&] { pick(ui::main_window::menu_code::kInstallExtension); },
+       "Extension A is already installed.", rt::QuestionDefault::No, {{true, extension_file}}},
+      {"force the install of a folder of extensions",
+       [&] { pick(ui::main_window::menu_code::kInstallExtensionFolder); },
+       "Do you wish to force install all extensions from the folder?", rt::QuestionDefault::No,
+       {{true, ""}, {true, extension_file}}},
+      {"switch file protection off",
+       [&] {
+         pick(ui::main_window::menu_code::kSettings);
+         harness.runtime().input().inject_focus(true);
+         harness.step_frames(3);
+         auto* settings = instances.first<ui::settings::ObjSettings>();
+         ASSERT_NE(settings, nullptr);
+         harness.click(settings->x + 30, settings->y + 268);  // Enable enhanced protection mode
+         EXPECT_EQ(settings->enhancedProtection, 1);
+         settings->close();
+       },
+       "By checking this setting, you will allow DRUVO to modify and delete any file", rt::QuestionDefault::No},
+      {"delete a reward",
+       [&] {
+         pick(ui::main_window::menu_code::kTwitchWindow);
+         harness.step_frames(3);
+         auto* accounts = instances.first<ui::twitch::ObjTwitch>();
+         ASSERT_NE(accounts, nullptr);
+         harness.click(accounts->x + 598 + 30, accounts->y + 10 + 65 + 10);  // the account's Edit
+         auto* rewards = instances.first<ui::channel_points::ObjChannelPoints>();
+         ASSERT_NE(rewards, nullptr);
+         ASSERT_TRUE(frames_until([&] { return rewards->list.checked; }));
+         harness.step_frames(2);
+         harness.click(rewards->x + 744 + 25, rewards->y + 30 + 12);  // the reward's Edit
+         ASSERT_EQ(rewards->editing_id, "r-1");
+         harness.click(rewards->x + 339 + 38, rewards->y + 284 + 13);  // Delete
+         rewards->close();
+         accounts->close();
+       },
+       "Delete this Reward?\nHydrate", rt::QuestionDefault::No},
+      {"update to a beta release",
+       [&] {
+         harness.runtime().desktop().tray_choice(platform::TrayChoice::CheckUpdates);
+         ASSERT_TRUE(frames_until([&] { return !g.integrations.updater->windows().empty(); }));
+         auto* updates = instances.first<ui::check_version::ObjCheckVersion>();
+         ASSERT_NE(updates, nullptr);
+         harness.step_frames(2);
+         harness.click(updates->x + 535 + 55, updates->y + 32 + 20);  // DRUVO Core's Update
+         updates->close_window();
+       },
+       "This is a Beta version", rt::QuestionDefault::No, {{true, ""}}},  // after the word of a new version
   };
   for (const Case& c : cases) {
     const std::size_t asked = dialogs.asked().size();
+    for (const rt::DialogAnswer& answer : c.answered_first) dialogs.push_answer(answer);
     dialogs.push_answer({false, ""});
     c.ask();
-    ASSERT_GT(dialogs.asked().size(), asked) << c.what;
-    const rt::DialogRequest& question = dialogs.asked()[asked];
+    const std::size_t at = asked + c.answered_first.size();
+    ASSERT_GT(dialogs.asked().size(), at) << c.what;
+    const rt::DialogRequest& question = dialogs.asked()[at];
     EXPECT_EQ(question.kind, rt::DialogKind::Question) << c.what;
     EXPECT_EQ(question.text.rfind(c.question_start, 0), 0u) << c.what << ": " << question.text;
     EXPECT_EQ(question.question_default, c.expected) << c.what;
   }
   // No took nothing.
   EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
+  EXPECT_EQ(harness.read_file("bridge/bridge.html"), page);
+  EXPECT_EQ(g.settings.enhancedProtection, 1);
+  for (const auto& request : twitch.requests()) EXPECT_NE(request.method, "DELETE") << request.target;
+  for (const std::string& path : releases.asked()) EXPECT_NE(path.find("update.txt"), std::string::npos) << path;
 }
 
 TEST_F(MainWindowDecks, DuplicatingGivesACopyWithItsOwnIdsLastAndSelected) {

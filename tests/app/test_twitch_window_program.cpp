@@ -44,13 +44,8 @@ using test_peers::TwitchUser;
 class TwitchWindowProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    TwitchUser user;
-    user.scopes = {"channel:read:redemptions", "channel:manage:redemptions"};
-    // A picture the fake refuses: asked for, and shown as none.
-    user.profile_image_url = twitch.base() + "/helix/profile.png";
-    twitch.add_token("tok-window", user);
-    twitch.set_body("GET /channel_points/custom_rewards",
-                    R"({"data":[)" + test_peers::custom_reward_json("r-1", "Hydrate", 500) + "]}");
+    // The account's picture is one the fake refuses: asked for, and shown as none.
+    test_peers::add_reward_manager(twitch, "tok-window");
     twitch.set_body("POST /channel_points/custom_rewards",
                     R"({"data":[)" + test_peers::custom_reward_json("r-new", "Stretch", 1) + "]}");
     harness.write_file("settings.ini", "[settings]\r\ntwitch_helix_host=\"" + twitch.base() +

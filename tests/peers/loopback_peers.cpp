@@ -84,6 +84,9 @@ struct HttpPeer::State {
   Handler handler;
   mutable std::mutex mutex;
   std::vector<PeerRequest> requests;
+  // On the loop's thread: what lets each held answer go.
+  std::vector<std::function<void()>> held;
+  bool released = false;
   PeerLoop loop;
 };
 
@@ -136,6 +139,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     response_.prepare_payload();
     timer_.expires_after(std::chrono::milliseconds(reply.delay_ms));
     auto self = this->shared_from_this();
+    if (reply.held && !state_.released) {
+      // A cancelled wait answers as an expired one does.
+      timer_.expires_at(asio::steady_timer::time_point::max());
+      state_.held.push_back([weak = std::weak_ptr<HttpSession>(self)] {
+        if (const auto session = weak.lock()) session->timer_.cancel();
+      });
+    }
     if (reply.cut_off || reply.no_length || reply.pace_ms > 0) {
       std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Raw\r\n";
       for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
@@ -219,6 +229,13 @@ std::string HttpPeer::url(const std::string& path) const {
 std::vector<PeerRequest> HttpPeer::requests() const {
   std::lock_guard lock(state_->mutex);
   return state_->requests;
+}
+
+void HttpPeer::release_held() {
+  asio::post(state_->loop.io, [state = state_.get()] {
+    state->released = true;
+    for (const auto& release : std::exchange(state->held, {})) release();
+  });
 }
 
 // ---- Secure WebSocket ----

@@ -52,6 +52,9 @@ struct PeerReply {
   // The body goes in pieces of pace_bytes, pace_ms apart (0: all at once).
   int pace_ms = 0;
   std::size_t pace_bytes = 1024;
+  // Answers only once release_held() is called, and then at once: a host
+  // that holds what it was sent for as long as a test needs.
+  bool held = false;
 };
 
 // Answers each request with what the handler returns (the handler runs on
@@ -68,6 +71,8 @@ class HttpPeer {
   // "http://127.0.0.1:<port><path>", or "https://localhost:<port><path>".
   std::string url(const std::string& path) const;
   std::vector<PeerRequest> requests() const;
+  // Lets every held answer go, and answers held from now on at once.
+  void release_held();
 
   struct State;
 

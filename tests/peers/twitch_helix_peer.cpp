@@ -306,4 +306,13 @@ std::vector<std::string> TwitchHelixPeer::revoked() const {
   return state_->revoked;
 }
 
+void add_reward_manager(TwitchHelixPeer& twitch, const std::string& token) {
+  TwitchUser user;
+  user.scopes = {"channel:read:redemptions", "channel:manage:redemptions"};
+  user.profile_image_url = twitch.base() + "/helix/profile.png";
+  twitch.add_token(token, user);
+  twitch.set_body("GET /channel_points/custom_rewards",
+                  R"({"data":[)" + custom_reward_json("r-1", "Hydrate", 500) + "]}");
+}
+
 }  // namespace test_peers

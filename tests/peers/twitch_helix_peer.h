@@ -75,4 +75,10 @@ class TwitchHelixPeer {
   std::unique_ptr<HttpPeer> http_;
 };
 
+// Links `token` to a streamer (twitchdev) who may read and manage rewards,
+// with one reward of the program's own listed: "Hydrate" (r-1, 500). The
+// streamer's picture is the fake's, which refuses it: nothing leaves the
+// machine.
+void add_reward_manager(TwitchHelixPeer& twitch, const std::string& token);
+
 }  // namespace test_peers

@@ -153,6 +153,37 @@ TEST_F(WalkBudget, ThePassLimitCountsAcrossTheFramesOfOneWalk) {
   EXPECT_GT(frames, 10);
 }
 
+// Two long runs take turns over the frames: each resumed walk is still its
+// own, so each loop is cut at the limit, once, whatever the other ran.
+TEST_F(WalkBudget, TwoLongRunsTakingTurnsAreEachCutAtThePassLimit) {
+  for (const std::string id : {"a", "b"}) {
+    add_button(id, {repeat_of("1e300", 1), slow(id, 1), logged(id)});
+    press(id);
+  }
+  frame_after(1);
+  ASSERT_EQ(run_count(), 2u);
+  ASSERT_GT(counted("a"), 0);
+  ASSERT_GT(counted("b"), 0);
+  int frames = 1;
+  while (run_count() > 0 && frames < 5000) {
+    const double a = counted("a"), b = counted("b");
+    frame_after(16);
+    ++frames;
+    // Both went on in this frame unless their loop was over.
+    if (a < engine::kMostRepeatPasses) {
+      EXPECT_GT(counted("a"), a) << "frame " << frames;
+    }
+    if (b < engine::kMostRepeatPasses) {
+      EXPECT_GT(counted("b"), b) << "frame " << frames;
+    }
+  }
+  EXPECT_EQ(counted("a"), engine::kMostRepeatPasses);
+  EXPECT_EQ(counted("b"), engine::kMostRepeatPasses);
+  EXPECT_EQ(log(), "a,b,");
+  EXPECT_EQ(alerts.texts.size(), 2u);
+  EXPECT_GT(frames, 10);
+}
+
 TEST_F(WalkBudget, StoppingAPausedRunEndsItBetweenFrames) {
   add_button("b", {repeat_of("100000", 1), slow("n"), logged("after")});
   const rt::InstanceId id = press("b");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -471,6 +472,60 @@ TEST_F(Maps, KeyTextsThatDifferInOneByteStayApart) {
     EXPECT_EQ(maps.size(map), texts.size() + 1);
     for (std::size_t i = 0; i < texts.size(); ++i)
       EXPECT_EQ(maps.find(map, std::string(texts[i])), Value(static_cast<int>(i) + m)) << texts[i];
+  }
+}
+
+// A text that grew in place after it served as a key (its hash kept with
+// it) is a key of its new text: set by it, it is found by that text, in a
+// map that scans, one that hashes, and one that begins to hash after it.
+TEST_F(Maps, ATextGrownInPlaceIsAKeyOfItsNewText) {
+  struct Grown {
+    const char* how;
+    // "chat" grown to "chatter", after a lookup by it.
+    std::function<Value(Handle looked_in)> grow;
+  };
+  const Grown ways[] = {
+      {"a value's own append",
+       [&](Handle looked_in) {
+         Value key("chat");
+         EXPECT_FALSE(maps.has(looked_in, key));
+         key.append_text("ter");
+         return key;
+       }},
+      {"an append to a map's entry",
+       [&](Handle looked_in) {
+         const Handle variables = maps.create();
+         maps.set(variables, "name", "chat");
+         EXPECT_FALSE(maps.has(looked_in, maps.find(variables, "name")));
+         EXPECT_TRUE(maps.append_text(variables, "name", "ter"));
+         const Value key = maps.find(variables, "name");
+         maps.destroy(variables);
+         return key;
+       }},
+  };
+  struct Shape {
+    const char* what;
+    int before, after;  // other keys set before and after the grown one
+  };
+  const Shape shapes[] = {{"a small map", 2, 0}, {"an indexed map", 100, 0}, {"a map indexed later", 2, 100}};
+  for (const Grown& way : ways) {
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(way.how) + " in " + shape.what);
+      const Handle map = maps.create();
+      for (int i = 0; i < shape.before; ++i) maps.set(map, "before" + std::to_string(i), i);
+      const Value key = way.grow(map);
+      ASSERT_EQ(key, Value("chatter"));
+      maps.set(map, key, "grown");
+      for (int i = 0; i < shape.after; ++i) maps.set(map, "after" + std::to_string(i), i);
+      EXPECT_EQ(maps.find(map, "chatter"), Value("grown"));
+      EXPECT_EQ(maps.find(map, key), Value("grown"));
+      EXPECT_FALSE(maps.has(map, "chat"));
+      // Set again by its text, it is the same entry.
+      maps.set(map, "chatter", "again");
+      EXPECT_EQ(maps.size(map), static_cast<std::size_t>(shape.before + shape.after + 1));
+      EXPECT_EQ(maps.find(map, key), Value("again"));
+      maps.destroy(map);
+    }
   }
 }
 

@@ -143,13 +143,7 @@ class XvfbTwitchWindow : public ui_test::x11::ProgramOnX {
   void SetUp() override {
     start_x();
     if (IsSkipped()) return;
-    test_peers::TwitchUser user;
-    user.scopes = {"channel:read:redemptions", "channel:manage:redemptions"};
-    // Served by the fake (refused), so nothing leaves the machine.
-    user.profile_image_url = twitch.base() + "/helix/profile.png";
-    twitch.add_token("tok-xvfb", user);
-    twitch.set_body("GET /channel_points/custom_rewards",
-                    R"({"data":[)" + test_peers::custom_reward_json("r-1", "Hydrate", 500) + "]}");
+    test_peers::add_reward_manager(twitch, "tok-xvfb");
     twitch.set_body("POST /channel_points/custom_rewards",
                     R"({"data":[)" + test_peers::custom_reward_json("r-new", "stretch", 1) + "]}");
     fs::create_directories(home.path() + "json");
