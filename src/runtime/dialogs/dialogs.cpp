@@ -1,5 +1,6 @@
 #include "runtime/dialogs/dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,10 +51,24 @@ std::unique_ptr<DialogBackend> default_backend(Runtime& runtime) {
 
 }  // namespace
 
+std::size_t ScriptedDialogBackend::held(DialogKind kind) const {
+  return static_cast<std::size_t>(
+      std::count_if(held_.begin(), held_.end(), [kind](const Held& each) { return each.kind == kind; }));
+}
+
 bool ScriptedDialogBackend::answer_held(DialogAnswer answer) {
   if (held_.empty()) return false;
-  auto deliver = std::move(held_.front());
+  auto deliver = std::move(held_.front().answer);
   held_.pop_front();
+  deliver(std::move(answer));
+  return true;
+}
+
+bool ScriptedDialogBackend::answer_held(DialogKind kind, DialogAnswer answer) {
+  const auto found = std::find_if(held_.begin(), held_.end(), [kind](const Held& each) { return each.kind == kind; });
+  if (found == held_.end()) return false;
+  auto deliver = std::move(found->answer);
+  held_.erase(found);
   deliver(std::move(answer));
   return true;
 }
@@ -74,7 +89,7 @@ DialogAnswer ScriptedDialogBackend::ask(const DialogRequest& request) {
 void ScriptedDialogBackend::ask_async(const DialogRequest& request, AnswerFn answer) {
   if (holding_) {
     asked_.push_back(request);
-    held_.push_back(std::move(answer));
+    held_.push_back({request.kind, std::move(answer)});
     return;
   }
   answer(ask(request));
@@ -163,16 +178,23 @@ std::string DialogService::get_save_filename(const std::string& filter, const st
   return answer.ok ? answer.text : std::string();
 }
 
-std::int64_t DialogService::show_message_async(const std::string& text) {
-  return open_async(request(DialogKind::Message, text));
+std::int64_t DialogService::show_message_async(const std::string& text, DialogSource source) {
+  DialogRequest message = request(DialogKind::Message, text);
+  message.source = source;
+  return open_async(std::move(message));
 }
 
-std::int64_t DialogService::show_question_async(const std::string& text) {
-  return open_async(request(DialogKind::Question, text));
+std::int64_t DialogService::show_question_async(const std::string& text, DialogSource source) {
+  DialogRequest question = request(DialogKind::Question, text);
+  question.source = source;
+  return open_async(std::move(question));
 }
 
-std::int64_t DialogService::get_string_async(const std::string& prompt, const std::string& default_text) {
-  return open_async(request(DialogKind::TextInput, prompt, default_text));
+std::int64_t DialogService::get_string_async(const std::string& prompt, const std::string& default_text,
+                                             DialogSource source) {
+  DialogRequest input = request(DialogKind::TextInput, prompt, default_text);
+  input.source = source;
+  return open_async(std::move(input));
 }
 
 std::int64_t DialogService::open_async(DialogRequest dialog) {

@@ -42,6 +42,13 @@ class Runtime;
 
 enum class DialogKind : unsigned char { Message, Question, TextInput, OpenFile, SaveFile };
 
+// Who asks for a dialog. Outside events can start a deck's in any number
+// (a chat line a run); the program's own it asks for itself.
+enum class DialogSource : unsigned char {
+  Program,  // the program's own: a question it must have answered, a warning
+  Deck,     // a button's command or a companion app's request
+};
+
 // The answer Return gives a question. No where Yes loses what cannot be had
 // back (a deck deleted or replaced, the decks loaded over, work closed
 // unsaved): only a deliberate Yes may lose it. Escape is No either way.
@@ -57,6 +64,7 @@ struct DialogRequest {
   // password); the backends never show or log it.
   bool masked = false;
   QuestionDefault question_default = QuestionDefault::Yes;  // questions only
+  DialogSource source = DialogSource::Program;
 };
 
 struct DialogAnswer {
@@ -92,7 +100,7 @@ class DialogBackend {
 
 // For tests: answers from a queue in order (Cancel once it is empty), and
 // keeps every request it was asked. With holding on, asynchronous dialogs
-// stay open until answer_held() answers the oldest.
+// stay open until answer_held() answers them.
 class ScriptedDialogBackend : public DialogBackend {
  public:
   void push_answer(DialogAnswer answer) { answers_.push_back(std::move(answer)); }
@@ -106,8 +114,12 @@ class ScriptedDialogBackend : public DialogBackend {
     while_open_ = std::move(while_open);
   }
   std::size_t held() const { return held_.size(); }
-  // False when no dialog is held.
+  // Those of this kind.
+  std::size_t held(DialogKind kind) const;
+  // Answers the oldest held dialog, or the oldest of a kind; false when
+  // none is held.
   bool answer_held(DialogAnswer answer);
+  bool answer_held(DialogKind kind, DialogAnswer answer);
 
   DialogAnswer ask(const DialogRequest& request) override;
   void ask_async(const DialogRequest& request, AnswerFn answer) override;
@@ -115,8 +127,12 @@ class ScriptedDialogBackend : public DialogBackend {
  private:
   std::deque<DialogAnswer> answers_;
   std::vector<DialogRequest> asked_;
+  struct Held {
+    DialogKind kind;
+    AnswerFn answer;
+  };
   bool holding_ = false;
-  std::deque<AnswerFn> held_;
+  std::deque<Held> held_;
   int open_rounds_ = 0;
   std::function<void(int)> while_open_;
 };
@@ -168,9 +184,10 @@ class DialogService {
   std::string get_save_filename(const std::string& filter, const std::string& default_name);
 
   // Asynchronous: the dialog's id (from 1, never reused in one run).
-  std::int64_t show_message_async(const std::string& text);
-  std::int64_t show_question_async(const std::string& text);
-  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text);
+  std::int64_t show_message_async(const std::string& text, DialogSource source = DialogSource::Program);
+  std::int64_t show_question_async(const std::string& text, DialogSource source = DialogSource::Program);
+  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text,
+                                DialogSource source = DialogSource::Program);
 
   // Queues the answers that have come in as Dialog events. Frame thread.
   void poll();
