@@ -28,6 +28,23 @@ const char* kind_name(DialogKind kind) {
   return "dialog";
 }
 
+// What stderr calls a line's dialogs, what those past its bound get, and
+// how they are counted once it has emptied.
+struct LineWords {
+  const char* dialogs;
+  const char* past_bound;
+  const char* counted;
+};
+
+LineWords line_words(AsyncLine line) {
+  switch (line) {
+    case AsyncLine::Program: return {"of the program's own dialogs", "", ""};
+    case AsyncLine::DeckQuestions: return {"questions", "answered Cancel unseen", "answered Cancel unseen"};
+    case AsyncLine::DeckMessages: return {"message boxes", "not shown, only counted", "not shown"};
+  }
+  return {"dialogs", "", ""};
+}
+
 // "result" read as a number: its leading number, 0 when it has none.
 double leading_number(const std::string& text) {
   const char* start = text.c_str();
@@ -50,6 +67,11 @@ std::unique_ptr<DialogBackend> default_backend(Runtime& runtime) {
 }
 
 }  // namespace
+
+AsyncLine async_line(DialogKind kind, DialogSource source) {
+  if (source == DialogSource::Program) return AsyncLine::Program;
+  return kind == DialogKind::Message ? AsyncLine::DeckMessages : AsyncLine::DeckQuestions;
+}
 
 std::size_t ScriptedDialogBackend::held(DialogKind kind) const {
   return static_cast<std::size_t>(
@@ -115,7 +137,7 @@ DialogService::~DialogService() {
 void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) {
   // What the old backend leaves unanswered it never answers: no longer open.
   backend_.reset();
-  open_async_ = 0;
+  for (Line& line : lines_) line.open = 0;
   backend_ = std::move(backend);
   if (!backend_) return;
   // The backend dies before the service, so it may call back into it.
@@ -204,49 +226,74 @@ std::int64_t DialogService::open_async(DialogRequest dialog) {
     hooked_ = true;
   }
   const std::int64_t id = next_id_++;
-  show_waiting();
-  if (open_async_.load() < kMostOpenAsync && waiting_.empty()) {
+  const AsyncLine which = async_line(dialog.kind, dialog.source);
+  Line& line = lines_[index(which)];
+  show_waiting(which);
+  if (line.open.load() < kMostOpenAsync && line.waiting.empty()) {
     show_async(id, std::move(dialog));
     return id;
   }
-  if (!told_waiting_) {
-    std::fprintf(stderr, "druvo: %zu dialogs are open: the next ones wait their turn\n", kMostOpenAsync);
-    told_waiting_ = true;
+  if (!line.told_waiting) {
+    std::fprintf(stderr, "druvo: %zu %s are open: the next ones wait their turn\n", kMostOpenAsync,
+                 line_words(which).dialogs);
+    line.told_waiting = true;
   }
-  if (waiting_.size() < kMostWaitingAsync) {
-    waiting_.push_back({id, std::move(dialog)});
+  // The program's own are few and each matters; only decks' can come in floods.
+  if (which == AsyncLine::Program || line.waiting.size() < kMostWaitingAsync) {
+    line.waiting.push_back({id, std::move(dialog)});
     return id;
   }
-  if (not_shown_in_line_++ == 0)
-    std::fprintf(stderr, "druvo: %zu dialogs wait their turn: the next ones are not shown, only counted\n",
-                 kMostWaitingAsync);
-  ++not_shown_;
+  if (line.not_shown_since_waiting++ == 0)
+    std::fprintf(stderr, "druvo: %zu %s wait their turn: the next ones are %s\n", kMostWaitingAsync,
+                 line_words(which).dialogs, line_words(which).past_bound);
+  ++line.not_shown;
   std::lock_guard lock(inbox_mutex_);
   inbox_.push_back({id, dialog.kind, {}});
   return id;
 }
 
 void DialogService::show_async(std::int64_t id, DialogRequest dialog) {
-  ++open_async_;
   const DialogKind kind = dialog.kind;
-  backend().ask_async(dialog, [this, id, kind](DialogAnswer answer) {
+  std::atomic<std::size_t>& open = lines_[index(async_line(kind, dialog.source))].open;
+  ++open;
+  backend().ask_async(dialog, [this, id, kind, &open](DialogAnswer answer) {
     std::lock_guard lock(inbox_mutex_);
     inbox_.push_back({id, kind, std::move(answer)});
-    --open_async_;
+    --open;
   });
 }
 
-void DialogService::show_waiting() {
-  while (open_async_.load() < kMostOpenAsync && !waiting_.empty()) {
-    Waiting next = std::move(waiting_.front());
-    waiting_.pop_front();
+void DialogService::show_waiting(AsyncLine which) {
+  Line& line = lines_[index(which)];
+  while (line.open.load() < kMostOpenAsync && !line.waiting.empty()) {
+    Waiting next = std::move(line.waiting.front());
+    line.waiting.pop_front();
     show_async(next.id, std::move(next.request));
   }
-  if (!waiting_.empty() || !told_waiting_) return;
-  if (not_shown_in_line_ > 0)
-    std::fprintf(stderr, "druvo: %zu dialogs were not shown: too many came at once\n", not_shown_in_line_);
-  told_waiting_ = false;
-  not_shown_in_line_ = 0;
+  if (!line.waiting.empty() || !line.told_waiting) return;
+  if (line.not_shown_since_waiting > 0)
+    std::fprintf(stderr, "druvo: %zu %s were %s: too many came at once\n", line.not_shown_since_waiting,
+                 line_words(which).dialogs, line_words(which).counted);
+  line.told_waiting = false;
+  line.not_shown_since_waiting = 0;
+}
+
+std::size_t DialogService::open_async_dialogs() const {
+  std::size_t open = 0;
+  for (const Line& line : lines_) open += line.open.load();
+  return open;
+}
+
+std::size_t DialogService::waiting_async_dialogs() const {
+  std::size_t waiting = 0;
+  for (const Line& line : lines_) waiting += line.waiting.size();
+  return waiting;
+}
+
+std::size_t DialogService::async_dialogs_not_shown() const {
+  std::size_t not_shown = 0;
+  for (const Line& line : lines_) not_shown += line.not_shown;
+  return not_shown;
 }
 
 std::size_t DialogService::pending_answers() const {
@@ -275,7 +322,7 @@ void DialogService::poll() {
     }
     runtime_.instances().queue_async(AsyncEvent::Dialog, event);
   }
-  show_waiting();
+  for (std::size_t line = 0; line < kAsyncLines; ++line) show_waiting(static_cast<AsyncLine>(line));
 }
 
 }  // namespace rt
