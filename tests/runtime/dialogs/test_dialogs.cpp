@@ -389,7 +389,8 @@ TEST(ZenityBackend, AnswersFromAWorkerThreadThroughTheInbox) {
 }
 
 // Three hundred asynchronous boxes start zenity, and a thread, for no more
-// than a few at a time; the rest are shown as those close.
+// than a few at a time; the rest are shown as those close. A question and
+// the program's own message do not wait for them.
 TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
   std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
   fs::path dir = ::mkdtemp(pattern.data());
@@ -397,11 +398,15 @@ TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
   rt::Runtime runtime;
   runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(
-      dir, "echo x >> '" + starts.string() + "'\nwhile [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n")));
-  auto started = [&] {
+      dir, "echo \"$1\" >> '" + starts.string() + "'\nwhile [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n")));
+  // The first argument of each zenity started: --info, --entry, ...
+  auto started_kinds = [&] {
     std::ifstream in(starts);
-    return static_cast<std::size_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    Strings kinds;
+    for (std::string kind; std::getline(in, kind);) kinds.push_back(kind);
+    return kinds;
   };
+  auto started = [&] { return started_kinds().size(); };
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 300; ++i) runtime.dialogs().show_message_async("!alert", rt::DialogSource::Deck);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -409,9 +414,18 @@ TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
     std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(started(), rt::DialogService::kMostOpenAsync);
+  // A deck's question and the program's own message start theirs at once.
+  runtime.dialogs().get_string_async("Scene?", "", rt::DialogSource::Deck);
+  runtime.dialogs().show_message_async("Saved.");
+  while (started() < rt::DialogService::kMostOpenAsync + 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  const Strings kinds = started_kinds();
+  ASSERT_EQ(kinds.size(), rt::DialogService::kMostOpenAsync + 2);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "--entry"), 1);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "--info"), static_cast<long>(rt::DialogService::kMostOpenAsync + 1));
 
   std::ofstream(release.string()) << "";
-  const std::size_t shown = rt::DialogService::kMostOpenAsync + rt::DialogService::kMostWaitingAsync;
+  const std::size_t shown = rt::DialogService::kMostOpenAsync + rt::DialogService::kMostWaitingAsync + 2;
   while ((started() < shown || runtime.dialogs().open_async_dialogs() > 0) && std::chrono::steady_clock::now() < deadline) {
     runtime.dialogs().poll();
     std::this_thread::sleep_for(5ms);
@@ -419,7 +433,7 @@ TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
   runtime.dialogs().poll();
   EXPECT_EQ(started(), shown);
   EXPECT_EQ(runtime.dialogs().open_async_dialogs(), 0u);
-  EXPECT_EQ(runtime.dialogs().async_dialogs_not_shown(), 300 - shown);
+  EXPECT_EQ(runtime.dialogs().async_dialogs_not_shown(), 302 - shown);
   ::testing::internal::GetCapturedStderr();
   fs::remove_all(dir);
 }
