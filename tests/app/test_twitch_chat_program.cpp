@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/subsystems.h"
+#include "app/ws_test_client.h"
 #include "core/hashing/scramble.h"
+#include "engine/runs/obj_active_button.h"
 #include "model/decks/trigger_types.h"
 #include "net/sockets/connections.h"
 #include "peers/twitch_chat_peer.h"
@@ -17,6 +19,7 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
+#include "support/held_port.h"
 #include "support/obs_program.h"
 #include "support/program_harness.h"
 
@@ -33,6 +36,19 @@ constexpr const char* kCapabilities = "CAP REQ :twitch.tv/tags twitch.tv/command
 std::string scrambled(const std::string& clear) {
   rt::Runtime runtime;
   return core::scr_hide_password(runtime.buffers(), clear, true);
+}
+
+// The same chat line from a viewer, `count` times.
+std::string chat_lines(std::size_t count, const std::string& message) {
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i)
+    lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :" + message + "\r\n";
+  return lines;
+}
+
+std::size_t asked_of(const rt::ScriptedDialogBackend& dialogs, rt::DialogKind kind) {
+  return static_cast<std::size_t>(std::count_if(dialogs.asked().begin(), dialogs.asked().end(),
+                                                [kind](const rt::DialogRequest& r) { return r.kind == kind; }));
 }
 
 // The program set up to connect its chat account to the fake at start-up;
@@ -66,6 +82,11 @@ struct ChatProgram {
   void later(std::int64_t ms) {
     harness.advance_ms(ms);
     harness.step_frames(2);
+  }
+  // The scripted dialogs, holding each asynchronous one open until answered.
+  rt::ScriptedDialogBackend& holding_dialogs() {
+    harness.dialogs().set_holding(true);
+    return harness.dialogs();
   }
   // The toasts shown with this text.
   long alerts_of(const std::string& text) {
@@ -248,14 +269,11 @@ TEST(TwitchChatProgram, AlertsFromChatOpenAFewMessageBoxesAtOnce) {
   ChatProgram program;
   ASSERT_TRUE(program.started);
   ASSERT_TRUE(program.logged_in());
-  rt::ScriptedDialogBackend& boxes = program.harness.dialogs();
+  rt::ScriptedDialogBackend& boxes = program.holding_dialogs();
   rt::DialogService& dialogs = program.harness.runtime().dialogs();
-  boxes.set_holding(true);
   const std::size_t asked_before = boxes.asked().size();
   constexpr std::size_t kLines = 300;
-  std::string lines;
-  for (std::size_t i = 0; i < kLines; ++i) lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!alert\r\n";
-  program.peer.send(lines);
+  program.peer.send(chat_lines(kLines, "!alert"));
   auto accounted = [&] { return boxes.asked().size() - asked_before + dialogs.waiting_async_dialogs() + dialogs.async_dialogs_not_shown(); };
   std::size_t most_open = 0;
   ASSERT_TRUE(step_until(program.harness, [&] {
@@ -272,6 +290,112 @@ TEST(TwitchChatProgram, AlertsFromChatOpenAFewMessageBoxesAtOnce) {
   EXPECT_EQ(dialogs.waiting_async_dialogs(), 0u);
   EXPECT_EQ(boxes.asked().size() - asked_before + dialogs.async_dialogs_not_shown(), kLines);
   for (std::size_t i = asked_before; i < boxes.asked().size(); ++i) EXPECT_EQ(boxes.asked()[i].text, "Alert from chat");
+}
+
+// A minute of chat, ten lines a second, each opening a message box, while
+// the streamer presses a button of Wait For User Input five times through
+// the app server: every question is shown as it is asked, however many
+// boxes stand open or wait, and the typed answer is what the run stores.
+TEST(TwitchChatProgram, AFloodOfChatMessageBoxesLeavesEachOfTheStreamersQuestionsShownAndAnswered) {
+  test_support::HeldPort free;
+  const int app_port = free.port();
+  free.release();
+  ChatProgram program("good-token", "open_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" + std::to_string(app_port) +
+                                        ".000000\"\r\n");
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  test_support::ProgramHarness& harness = program.harness;
+  rt::ScriptedDialogBackend& boxes = program.holding_dialogs();
+  rt::DialogService& dialogs = harness.runtime().dialogs();
+  app_test::WsTestClient deck(app_port, [&] { harness.step_frames(1); });
+  ASSERT_TRUE(deck.open());
+  deck.send(R"({"rq":"Authentication","Name":"DRUVO Deck"})");
+  const auto established = deck.receive();
+  ASSERT_TRUE(established && established->find("Connection established!") != std::string::npos);
+
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  const std::size_t messages_before = asked_of(boxes, rt::DialogKind::Message);
+  auto messages_accounted = [&] {
+    return asked_of(boxes, rt::DialogKind::Message) - messages_before + dialogs.waiting_async_dialogs() +
+           dialogs.async_dialogs_not_shown();
+  };
+  constexpr int kSeconds = 60, kLinesASecond = 10;
+  const std::vector<int> pressed_at = {3, 10, 20, 35, 50};
+  std::vector<std::string> typed;
+  std::size_t most_boxes_open = 0;
+  for (int second = 0; second < kSeconds; ++second) {
+    program.peer.send(chat_lines(kLinesASecond, "!alert"));
+    const std::size_t sent = static_cast<std::size_t>((second + 1) * kLinesASecond);
+    ASSERT_TRUE(step_until(harness, [&] {
+      most_boxes_open = std::max(most_boxes_open, boxes.held(rt::DialogKind::Message));
+      return messages_accounted() == sent;
+    })) << "second " << second << ": " << messages_accounted();
+    if (std::find(pressed_at.begin(), pressed_at.end(), second) != pressed_at.end()) {
+      const std::size_t questions = asked_of(boxes, rt::DialogKind::TextInput);
+      deck.send(R"({"rq":"TriggerButton","ButtonId":"ask"})");
+      ASSERT_TRUE(step_until(harness, [&] { return boxes.held(rt::DialogKind::TextInput) == 1; }))
+          << "the question pressed at " << second << " s was not shown";
+      ASSERT_EQ(asked_of(boxes, rt::DialogKind::TextInput), questions + 1);
+      EXPECT_EQ(boxes.asked().back().text, "Which scene next?");
+      EXPECT_EQ(boxes.asked().back().default_text, "Intro");
+      // The streamer reads the question a moment while chat goes on.
+      harness.advance_ms(500);
+      harness.step_frames(2);
+      typed.push_back("Scene " + std::to_string(typed.size() + 1));
+      ASSERT_TRUE(boxes.answer_held(rt::DialogKind::TextInput, {true, typed.back()}));
+      ASSERT_TRUE(step_until(harness, [&] {
+        return harness.runtime().maps().find(globals, "next_scene") == rt::Value(typed.back());
+      })) << "the answer typed at " << second << " s was not stored";
+    }
+    // The open boxes are closed every 20 s; the rest stand a while.
+    if (second % 20 == 19)
+      for (std::size_t i = 0; i < rt::DialogService::kMostOpenAsync; ++i)
+        boxes.answer_held(rt::DialogKind::Message, {true, ""});
+    // The app server's pings are answered, as a Deck does.
+    while (const auto message = deck.receive(1))
+      if (message->find(R"("upd":"Ping")") != std::string::npos) deck.send(R"({"rq":"Pong"})");
+    harness.advance_ms(1000);
+  }
+  EXPECT_EQ(typed.size(), pressed_at.size());
+  EXPECT_EQ(asked_of(boxes, rt::DialogKind::TextInput), pressed_at.size());
+  EXPECT_FALSE(deck.closed_by_server(1));
+  // The boxes stayed bounded: a few open, the rest waiting or counted.
+  EXPECT_LE(most_boxes_open, rt::DialogService::kMostOpenAsync);
+  EXPECT_EQ(messages_accounted(), static_cast<std::size_t>(kSeconds * kLinesASecond));
+  EXPECT_GT(dialogs.async_dialogs_not_shown(), 0u);
+}
+
+// Viewers can ask questions too, through a button of Wait For User Input on a
+// chat trigger: a few stand open, the next wait their turn, and those past
+// them are answered Cancel at once, so their runs go on instead of piling up.
+TEST(TwitchChatProgram, AFloodOfViewersQuestionsIsBoundedAndTheRunsPastItGoOn) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  test_support::ProgramHarness& harness = program.harness;
+  rt::ScriptedDialogBackend& boxes = program.holding_dialogs();
+  rt::DialogService& dialogs = harness.runtime().dialogs();
+  constexpr std::size_t kLines = 200;
+  constexpr std::size_t kKept = rt::DialogService::kMostOpenAsync + rt::DialogService::kMostWaitingAsync;
+  program.peer.send(chat_lines(kLines, "!quiz"));
+  auto runs = [&] { return harness.runtime().instances().count<engine::ObjActiveButton>(); };
+  ASSERT_TRUE(step_until(harness,
+                         [&] { return dialogs.async_dialogs_not_shown() == kLines - kKept && runs() == kKept; }))
+      << dialogs.async_dialogs_not_shown() << " not shown, " << runs() << " runs";
+  EXPECT_EQ(boxes.held(rt::DialogKind::TextInput), rt::DialogService::kMostOpenAsync);
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  EXPECT_EQ(harness.runtime().maps().find(globals, "guess"), rt::Value(""));  // as after Cancel
+  // Each answered in its turn, each run ends with its own answer.
+  for (std::size_t answered = 1; answered <= kKept; ++answered) {
+    ASSERT_TRUE(step_until(harness, [&] { return boxes.held(rt::DialogKind::TextInput) > 0; })) << answered;
+    const std::string guess = "guess " + std::to_string(answered);
+    ASSERT_TRUE(boxes.answer_held(rt::DialogKind::TextInput, {true, guess}));
+    ASSERT_TRUE(
+        step_until(harness, [&] { return harness.runtime().maps().find(globals, "guess") == rt::Value(guess); }));
+  }
+  ASSERT_TRUE(step_until(harness, [&] { return runs() == 0; }));
+  EXPECT_EQ(dialogs.waiting_async_dialogs(), 0u);
+  EXPECT_EQ(dialogs.async_dialogs_not_shown(), kLines - kKept);
 }
 
 // Get Twitch Connection Info copies one field of a linked account into a

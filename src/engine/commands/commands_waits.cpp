@@ -78,7 +78,7 @@ CommandResult popup_message(CommandCall& call) {
   if (value_truth(scr_parse_box(call_scope(call), call.args.raw(command_keys::v0))))
     dialogs.show_message(message);  // the whole program waits for the user
   else
-    (void)dialogs.show_message_async(message);
+    (void)dialogs.show_message_async(message, rt::DialogSource::Deck);
   return CommandResult::go_on();
 }
 
@@ -175,13 +175,15 @@ CommandResult wait_for_dialog(CommandCall& call, std::int64_t dialog_id, std::st
 }
 
 CommandResult wait_for_user_choice(CommandCall& call) {
-  const std::int64_t id = call.services.runtime.dialogs().show_question_async(text_box(call, command_keys::b0));
+  const std::int64_t id =
+      call.services.runtime.dialogs().show_question_async(text_box(call, command_keys::b0), rt::DialogSource::Deck);
   return wait_for_dialog(call, id, command_keys::b1, false);
 }
 
 CommandResult wait_for_user_input(CommandCall& call) {
   const std::string prompt = text_box(call, command_keys::b0);
-  const std::int64_t id = call.services.runtime.dialogs().get_string_async(prompt, text_box(call, command_keys::b1));
+  const std::int64_t id = call.services.runtime.dialogs().get_string_async(prompt, text_box(call, command_keys::b1),
+                                                                          rt::DialogSource::Deck);
   return wait_for_dialog(call, id, command_keys::b2, true);
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/dialogs/dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,23 @@ const char* kind_name(DialogKind kind) {
   return "dialog";
 }
 
+// What stderr calls a line's dialogs, what those past its bound get, and
+// how they are counted once it has emptied.
+struct LineWords {
+  const char* dialogs;
+  const char* past_bound;
+  const char* counted;
+};
+
+LineWords line_words(AsyncLine line) {
+  switch (line) {
+    case AsyncLine::Program: return {"of the program's own dialogs", "", ""};
+    case AsyncLine::DeckQuestions: return {"questions", "answered Cancel unseen", "answered Cancel unseen"};
+    case AsyncLine::DeckMessages: return {"message boxes", "not shown, only counted", "not shown"};
+  }
+  return {"dialogs", "", ""};
+}
+
 // "result" read as a number: its leading number, 0 when it has none.
 double leading_number(const std::string& text) {
   const char* start = text.c_str();
@@ -50,10 +68,29 @@ std::unique_ptr<DialogBackend> default_backend(Runtime& runtime) {
 
 }  // namespace
 
+AsyncLine async_line(DialogKind kind, DialogSource source) {
+  if (source == DialogSource::Program) return AsyncLine::Program;
+  return kind == DialogKind::Message ? AsyncLine::DeckMessages : AsyncLine::DeckQuestions;
+}
+
+std::size_t ScriptedDialogBackend::held(DialogKind kind) const {
+  return static_cast<std::size_t>(
+      std::count_if(held_.begin(), held_.end(), [kind](const Held& each) { return each.kind == kind; }));
+}
+
 bool ScriptedDialogBackend::answer_held(DialogAnswer answer) {
   if (held_.empty()) return false;
-  auto deliver = std::move(held_.front());
+  auto deliver = std::move(held_.front().answer);
   held_.pop_front();
+  deliver(std::move(answer));
+  return true;
+}
+
+bool ScriptedDialogBackend::answer_held(DialogKind kind, DialogAnswer answer) {
+  const auto found = std::find_if(held_.begin(), held_.end(), [kind](const Held& each) { return each.kind == kind; });
+  if (found == held_.end()) return false;
+  auto deliver = std::move(found->answer);
+  held_.erase(found);
   deliver(std::move(answer));
   return true;
 }
@@ -74,7 +111,7 @@ DialogAnswer ScriptedDialogBackend::ask(const DialogRequest& request) {
 void ScriptedDialogBackend::ask_async(const DialogRequest& request, AnswerFn answer) {
   if (holding_) {
     asked_.push_back(request);
-    held_.push_back(std::move(answer));
+    held_.push_back({request.kind, std::move(answer)});
     return;
   }
   answer(ask(request));
@@ -100,7 +137,7 @@ DialogService::~DialogService() {
 void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) {
   // What the old backend leaves unanswered it never answers: no longer open.
   backend_.reset();
-  open_async_ = 0;
+  for (Line& line : lines_) line.open = 0;
   backend_ = std::move(backend);
   if (!backend_) return;
   // The backend dies before the service, so it may call back into it.
@@ -163,16 +200,23 @@ std::string DialogService::get_save_filename(const std::string& filter, const st
   return answer.ok ? answer.text : std::string();
 }
 
-std::int64_t DialogService::show_message_async(const std::string& text) {
-  return open_async(request(DialogKind::Message, text));
+std::int64_t DialogService::show_message_async(const std::string& text, DialogSource source) {
+  DialogRequest message = request(DialogKind::Message, text);
+  message.source = source;
+  return open_async(std::move(message));
 }
 
-std::int64_t DialogService::show_question_async(const std::string& text) {
-  return open_async(request(DialogKind::Question, text));
+std::int64_t DialogService::show_question_async(const std::string& text, DialogSource source) {
+  DialogRequest question = request(DialogKind::Question, text);
+  question.source = source;
+  return open_async(std::move(question));
 }
 
-std::int64_t DialogService::get_string_async(const std::string& prompt, const std::string& default_text) {
-  return open_async(request(DialogKind::TextInput, prompt, default_text));
+std::int64_t DialogService::get_string_async(const std::string& prompt, const std::string& default_text,
+                                             DialogSource source) {
+  DialogRequest input = request(DialogKind::TextInput, prompt, default_text);
+  input.source = source;
+  return open_async(std::move(input));
 }
 
 std::int64_t DialogService::open_async(DialogRequest dialog) {
@@ -182,49 +226,74 @@ std::int64_t DialogService::open_async(DialogRequest dialog) {
     hooked_ = true;
   }
   const std::int64_t id = next_id_++;
-  show_waiting();
-  if (open_async_.load() < kMostOpenAsync && waiting_.empty()) {
+  const AsyncLine which = async_line(dialog.kind, dialog.source);
+  Line& line = lines_[index(which)];
+  show_waiting(which);
+  if (line.open.load() < kMostOpenAsync && line.waiting.empty()) {
     show_async(id, std::move(dialog));
     return id;
   }
-  if (!told_waiting_) {
-    std::fprintf(stderr, "druvo: %zu dialogs are open: the next ones wait their turn\n", kMostOpenAsync);
-    told_waiting_ = true;
+  if (!line.told_waiting) {
+    std::fprintf(stderr, "druvo: %zu %s are open: the next ones wait their turn\n", kMostOpenAsync,
+                 line_words(which).dialogs);
+    line.told_waiting = true;
   }
-  if (waiting_.size() < kMostWaitingAsync) {
-    waiting_.push_back({id, std::move(dialog)});
+  // The program's own are few and each matters; only decks' can come in floods.
+  if (which == AsyncLine::Program || line.waiting.size() < kMostWaitingAsync) {
+    line.waiting.push_back({id, std::move(dialog)});
     return id;
   }
-  if (not_shown_in_line_++ == 0)
-    std::fprintf(stderr, "druvo: %zu dialogs wait their turn: the next ones are not shown, only counted\n",
-                 kMostWaitingAsync);
-  ++not_shown_;
+  if (line.not_shown_since_waiting++ == 0)
+    std::fprintf(stderr, "druvo: %zu %s wait their turn: the next ones are %s\n", kMostWaitingAsync,
+                 line_words(which).dialogs, line_words(which).past_bound);
+  ++line.not_shown;
   std::lock_guard lock(inbox_mutex_);
   inbox_.push_back({id, dialog.kind, {}});
   return id;
 }
 
 void DialogService::show_async(std::int64_t id, DialogRequest dialog) {
-  ++open_async_;
   const DialogKind kind = dialog.kind;
-  backend().ask_async(dialog, [this, id, kind](DialogAnswer answer) {
+  std::atomic<std::size_t>& open = lines_[index(async_line(kind, dialog.source))].open;
+  ++open;
+  backend().ask_async(dialog, [this, id, kind, &open](DialogAnswer answer) {
     std::lock_guard lock(inbox_mutex_);
     inbox_.push_back({id, kind, std::move(answer)});
-    --open_async_;
+    --open;
   });
 }
 
-void DialogService::show_waiting() {
-  while (open_async_.load() < kMostOpenAsync && !waiting_.empty()) {
-    Waiting next = std::move(waiting_.front());
-    waiting_.pop_front();
+void DialogService::show_waiting(AsyncLine which) {
+  Line& line = lines_[index(which)];
+  while (line.open.load() < kMostOpenAsync && !line.waiting.empty()) {
+    Waiting next = std::move(line.waiting.front());
+    line.waiting.pop_front();
     show_async(next.id, std::move(next.request));
   }
-  if (!waiting_.empty() || !told_waiting_) return;
-  if (not_shown_in_line_ > 0)
-    std::fprintf(stderr, "druvo: %zu dialogs were not shown: too many came at once\n", not_shown_in_line_);
-  told_waiting_ = false;
-  not_shown_in_line_ = 0;
+  if (!line.waiting.empty() || !line.told_waiting) return;
+  if (line.not_shown_since_waiting > 0)
+    std::fprintf(stderr, "druvo: %zu %s were %s: too many came at once\n", line.not_shown_since_waiting,
+                 line_words(which).dialogs, line_words(which).counted);
+  line.told_waiting = false;
+  line.not_shown_since_waiting = 0;
+}
+
+std::size_t DialogService::open_async_dialogs() const {
+  std::size_t open = 0;
+  for (const Line& line : lines_) open += line.open.load();
+  return open;
+}
+
+std::size_t DialogService::waiting_async_dialogs() const {
+  std::size_t waiting = 0;
+  for (const Line& line : lines_) waiting += line.waiting.size();
+  return waiting;
+}
+
+std::size_t DialogService::async_dialogs_not_shown() const {
+  std::size_t not_shown = 0;
+  for (const Line& line : lines_) not_shown += line.not_shown;
+  return not_shown;
 }
 
 std::size_t DialogService::pending_answers() const {
@@ -253,7 +322,7 @@ void DialogService::poll() {
     }
     runtime_.instances().queue_async(AsyncEvent::Dialog, event);
   }
-  show_waiting();
+  for (std::size_t line = 0; line < kAsyncLines; ++line) show_waiting(static_cast<AsyncLine>(line));
 }
 
 }  // namespace rt

@@ -7,11 +7,18 @@
 // (the typed text; "1" after Yes, "" after No or Cancel) and "value"
 // ("result" read as a number).
 //
-// At most kMostOpenAsync asynchronous dialogs stand open at once (chat may
-// start a message box a line); later ones wait their turn, oldest first,
-// and are shown as earlier ones are answered. Past kMostWaitingAsync waiting
-// a dialog is not shown: it is answered Cancel at once and counted, and
-// stderr says so once, with the count once the line has emptied.
+// Asynchronous dialogs wait their turn in three lines, each of which keeps at
+// most kMostOpenAsync open at once and shows its waiting ones oldest first as
+// earlier ones are answered; no line waits for another:
+// - the program's own dialogs, never dropped however many wait;
+// - questions and text inputs of decks (a button's command, an app's
+//   request), which a person must answer before their run goes on;
+// - message boxes of decks, which ask nothing of anyone (chat may start one
+//   a line).
+// A deck's dialog that finds kMostWaitingAsync of its line waiting is not
+// shown: it is answered Cancel at once and counted (a run waiting on it goes
+// on as after Cancel), and stderr says so once, with the count once its line
+// has emptied.
 //
 // Answers may come from another thread (the desktop backend waits for its
 // dialogs on worker threads); they wait in an inbox that poll() empties on
@@ -25,6 +32,7 @@
 // tests install a scripted backend.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +50,18 @@ class Runtime;
 
 enum class DialogKind : unsigned char { Message, Question, TextInput, OpenFile, SaveFile };
 
+// Who asks for a dialog. Outside events can start a deck's in any number
+// (a chat line a run); the program's own it asks for itself.
+enum class DialogSource : unsigned char {
+  Program,  // the program's own: a question it must have answered, a warning
+  Deck,     // a button's command or a companion app's request
+};
+
+// The line an asynchronous dialog waits in (see DialogService).
+enum class AsyncLine : unsigned char { Program, DeckQuestions, DeckMessages };
+inline constexpr std::size_t kAsyncLines = 3;
+AsyncLine async_line(DialogKind kind, DialogSource source);
+
 // The answer Return gives a question. No where Yes loses what cannot be had
 // back (a deck deleted or replaced, the decks loaded over, work closed
 // unsaved): only a deliberate Yes may lose it. Escape is No either way.
@@ -57,6 +77,7 @@ struct DialogRequest {
   // password); the backends never show or log it.
   bool masked = false;
   QuestionDefault question_default = QuestionDefault::Yes;  // questions only
+  DialogSource source = DialogSource::Program;
 };
 
 struct DialogAnswer {
@@ -92,7 +113,7 @@ class DialogBackend {
 
 // For tests: answers from a queue in order (Cancel once it is empty), and
 // keeps every request it was asked. With holding on, asynchronous dialogs
-// stay open until answer_held() answers the oldest.
+// stay open until answer_held() answers them.
 class ScriptedDialogBackend : public DialogBackend {
  public:
   void push_answer(DialogAnswer answer) { answers_.push_back(std::move(answer)); }
@@ -106,8 +127,12 @@ class ScriptedDialogBackend : public DialogBackend {
     while_open_ = std::move(while_open);
   }
   std::size_t held() const { return held_.size(); }
-  // False when no dialog is held.
+  // Those of this kind.
+  std::size_t held(DialogKind kind) const;
+  // Answers the oldest held dialog, or the oldest of a kind; false when
+  // none is held.
   bool answer_held(DialogAnswer answer);
+  bool answer_held(DialogKind kind, DialogAnswer answer);
 
   DialogAnswer ask(const DialogRequest& request) override;
   void ask_async(const DialogRequest& request, AnswerFn answer) override;
@@ -115,8 +140,12 @@ class ScriptedDialogBackend : public DialogBackend {
  private:
   std::deque<DialogAnswer> answers_;
   std::vector<DialogRequest> asked_;
+  struct Held {
+    DialogKind kind;
+    AnswerFn answer;
+  };
   bool holding_ = false;
-  std::deque<AnswerFn> held_;
+  std::deque<Held> held_;
   int open_rounds_ = 0;
   std::function<void(int)> while_open_;
 };
@@ -168,22 +197,23 @@ class DialogService {
   std::string get_save_filename(const std::string& filter, const std::string& default_name);
 
   // Asynchronous: the dialog's id (from 1, never reused in one run).
-  std::int64_t show_message_async(const std::string& text);
-  std::int64_t show_question_async(const std::string& text);
-  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text);
+  std::int64_t show_message_async(const std::string& text, DialogSource source = DialogSource::Program);
+  std::int64_t show_question_async(const std::string& text, DialogSource source = DialogSource::Program);
+  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text,
+                                DialogSource source = DialogSource::Program);
 
   // Queues the answers that have come in as Dialog events. Frame thread.
   void poll();
   // Answers that have come in and wait for poll().
   std::size_t pending_answers() const;
 
-  static constexpr std::size_t kMostOpenAsync = 4;
-  static constexpr std::size_t kMostWaitingAsync = 64;
+  static constexpr std::size_t kMostOpenAsync = 4;      // in each line
+  static constexpr std::size_t kMostWaitingAsync = 64;  // in each line of decks
   // Asynchronous dialogs handed to the backend and not answered yet, those
-  // waiting their turn, and those not shown in this run.
-  std::size_t open_async_dialogs() const { return open_async_.load(); }
-  std::size_t waiting_async_dialogs() const { return waiting_.size(); }
-  std::size_t async_dialogs_not_shown() const { return not_shown_; }
+  // waiting their turn, and those not shown in this run, of every line.
+  std::size_t open_async_dialogs() const;
+  std::size_t waiting_async_dialogs() const;
+  std::size_t async_dialogs_not_shown() const;
 
  private:
   struct Arrived {
@@ -195,22 +225,26 @@ class DialogService {
     std::int64_t id;
     DialogRequest request;
   };
+  struct Line {
+    // Down as each answer comes in, on whichever thread gives it.
+    std::atomic<std::size_t> open = 0;
+    // Frame thread only.
+    std::deque<Waiting> waiting;
+    bool told_waiting = false;
+    std::size_t not_shown_since_waiting = 0;
+    std::size_t not_shown = 0;
+  };
+  static std::size_t index(AsyncLine line) { return static_cast<std::size_t>(line); }
   DialogRequest request(DialogKind kind, std::string text, std::string default_text = {}, std::string filter = {});
   std::int64_t open_async(DialogRequest request);
   void show_async(std::int64_t id, DialogRequest request);
-  void show_waiting();
+  void show_waiting(AsyncLine line);
 
   rt::Runtime& runtime_;
   std::string title_;
   std::int64_t next_id_ = 1;
   bool hooked_ = false;
-  // Down as each answer comes in, on whichever thread gives it.
-  std::atomic<std::size_t> open_async_ = 0;
-  // Frame thread only.
-  std::deque<Waiting> waiting_;
-  bool told_waiting_ = false;
-  std::size_t not_shown_in_line_ = 0;  // since the line began
-  std::size_t not_shown_ = 0;
+  std::array<Line, kAsyncLines> lines_;
   // The inbox outlives the backend, whose workers may still be answering
   // while it shuts down.
   mutable std::mutex inbox_mutex_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -443,6 +444,11 @@ std::string window_dialog_path_problem(DialogKind kind, const std::string& path,
   return {};
 }
 
+int window_dialog_rank(const DialogRequest& request) {
+  if (request.kind != DialogKind::Message) return 0;
+  return request.source == DialogSource::Program ? 1 : 2;
+}
+
 // ---- Shared between the backend and its overlay ----
 
 struct WindowDialogBackend::Shared {
@@ -578,7 +584,13 @@ void WindowDialogBackend::ask_async(const DialogRequest& request, AnswerFn answe
     answer(cancelled(request));
     return;
   }
-  shared_->open.push_back({start_session(runtime_, request), std::move(answer)});
+  // The one in front may be on the screen already and stays; behind it a
+  // dialog that asks something goes before those that only tell.
+  std::deque<Shared::Open>& open = shared_->open;
+  const int rank = window_dialog_rank(request);
+  auto place = open.empty() ? open.end() : std::next(open.begin());
+  while (place != open.end() && window_dialog_rank(place->session.request) <= rank) ++place;
+  open.insert(place, {start_session(runtime_, request), std::move(answer)});
   InstanceSystem& instances = runtime_.instances();
   if (shared_->overlay == 0 || !instances.exists(shared_->overlay))
     shared_->overlay = instances.create<Overlay>(shared_).id();

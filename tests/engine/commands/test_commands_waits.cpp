@@ -126,6 +126,9 @@ TEST_F(WaitsTest, UserDialogsFileARequestAndWait) {
   EXPECT_EQ(dialogs->asked()[0].text, "Sure?\nReally?");
   EXPECT_EQ(dialogs->asked()[1].kind, rt::DialogKind::TextInput);
   EXPECT_EQ(dialogs->asked()[1].default_text, "Bo");
+  // A deck's questions, waiting only for other questions.
+  EXPECT_EQ(dialogs->asked()[0].source, rt::DialogSource::Deck);
+  EXPECT_EQ(dialogs->asked()[1].source, rt::DialogSource::Deck);
 
   const rt::Handle request = maps.find(services.dialog_requests, choice_id).handle();
   ASSERT_TRUE(maps.exists(request));
@@ -151,6 +154,7 @@ TEST_F(WaitsTest, MessagesGoToTheUser) {
   ASSERT_EQ(dialogs->asked().size(), 2u);
   EXPECT_EQ(dialogs->asked()[0].text, "modal");
   EXPECT_EQ(dialogs->held(), 1u);  // only the asynchronous one stays open
+  EXPECT_EQ(dialogs->asked()[1].source, rt::DialogSource::Deck);  // one a flood may drop
 }
 
 TEST_F(WaitsTest, CheckKeyboardButtonStatusStoresABoolean) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,15 @@ TEST(AppMessageRequests, DialogToastAndBalloon) {
   EXPECT_EQ(w.runtime.desktop().balloons().back().title, "DRUVO Bridge");
   EXPECT_EQ(w.runtime.desktop().balloons().back().text, "Extension installed");
 
+  auto scripted = std::make_unique<rt::ScriptedDialogBackend>();
+  rt::ScriptedDialogBackend& dialogs = *scripted;
+  dialogs.set_holding(true);
+  w.runtime.dialogs().set_backend(std::move(scripted));
   EXPECT_NE(w.ask(R"({"rq":"PopupMessage","Message":"Hello"})").find(R"("status": 200.0)"), std::string::npos)
       << "answered before the dialog closes";
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(dialogs.asked()[0].text, "Hello");
+  EXPECT_EQ(dialogs.asked()[0].source, rt::DialogSource::Deck);  // an app's message, which a flood may drop
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(DialogTest, AsyncDialogsOpenAFewAtOnceAndTheRestWaitTheirTurnOrAreCounted
   ::testing::internal::CaptureStderr();
   std::set<std::int64_t> ids;
   for (std::size_t i = 0; i < kAsked; ++i)
-    ids.insert(i % 3 == 2 ? dialogs().show_question_async("Sure?") : dialogs().show_message_async("Alert"));
+    ids.insert(dialogs().show_message_async("Alert", rt::DialogSource::Deck));
   EXPECT_EQ(ids.size(), kAsked);
   EXPECT_EQ(scripted_->held(), kOpen);
   EXPECT_EQ(dialogs().waiting_async_dialogs(), kWaiting);
@@ -182,9 +182,116 @@ TEST_F(DialogTest, AsyncDialogsOpenAFewAtOnceAndTheRestWaitTheirTurnOrAreCounted
   EXPECT_EQ(watcher_->events.size(), kAsked);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said,
-            "druvo: 4 dialogs are open: the next ones wait their turn\n"
-            "druvo: 64 dialogs wait their turn: the next ones are not shown, only counted\n"
-            "druvo: 232 dialogs were not shown: too many came at once\n");
+            "druvo: 4 message boxes are open: the next ones wait their turn\n"
+            "druvo: 64 message boxes wait their turn: the next ones are not shown, only counted\n"
+            "druvo: 232 message boxes were not shown: too many came at once\n");
+}
+
+namespace {
+// Dialogs of one kind and source opened one after the other, and what became
+// of them with none answered: shown, waiting their turn, or answered Cancel
+// at once without being shown.
+struct OpenedGroup {
+  DialogKind kind;
+  rt::DialogSource source;
+  std::size_t count;
+  std::size_t shown, waiting, not_shown;
+};
+constexpr auto kDeck = rt::DialogSource::Deck;
+constexpr auto kProgram = rt::DialogSource::Program;
+}  // namespace
+
+// Message boxes, questions of decks and the program's own dialogs each wait
+// only for their own kind: a flood of one never holds back, or drops, the
+// others. Past the bound, decks' questions are answered Cancel as messages
+// are dropped; the program's own all wait their turn.
+TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
+  using K = DialogKind;
+  struct Case {
+    const char* name;
+    std::vector<OpenedGroup> groups;
+  };
+  const Case cases[] = {
+      {"a text input after a flood of messages",
+       {{K::Message, kDeck, 70, 4, 64, 2}, {K::TextInput, kDeck, 1, 1, 0, 0}}},
+      {"a question after a flood of messages",
+       {{K::Message, kDeck, 70, 4, 64, 2}, {K::Question, kDeck, 1, 1, 0, 0}}},
+      {"the program's own message after a flood of messages",
+       {{K::Message, kDeck, 70, 4, 64, 2}, {K::Message, kProgram, 1, 1, 0, 0}}},
+      {"the program's own question after a flood of messages and questions",
+       {{K::Message, kDeck, 70, 4, 64, 2}, {K::TextInput, kDeck, 70, 4, 64, 2}, {K::Question, kProgram, 1, 1, 0, 0}}},
+      {"a message after a flood of questions",
+       {{K::Question, kDeck, 70, 4, 64, 2}, {K::Message, kDeck, 1, 1, 0, 0}}},
+      {"questions wait for questions, text inputs among them",
+       {{K::Question, kDeck, 3, 3, 0, 0}, {K::TextInput, kDeck, 3, 1, 2, 0}, {K::Question, kDeck, 1, 0, 1, 0}}},
+      {"questions past the bound are answered Cancel unseen",
+       {{K::Question, kDeck, 40, 4, 36, 0}, {K::TextInput, kDeck, 40, 0, 28, 12}}},
+      {"the program's own are never dropped",
+       {{K::Message, kProgram, 100, 4, 96, 0}, {K::Question, kProgram, 100, 0, 100, 0}}},
+      {"the program's own hold back no deck's dialog",
+       {{K::Message, kProgram, 10, 4, 6, 0}, {K::Message, kDeck, 1, 1, 0, 0}, {K::TextInput, kDeck, 1, 1, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rt::Runtime runtime;
+    runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+    auto backend = std::make_unique<rt::ScriptedDialogBackend>();
+    rt::ScriptedDialogBackend& scripted = *backend;
+    scripted.set_holding(true);
+    runtime.dialogs().set_backend(std::move(backend));
+    auto& watcher = runtime.instances().create<DialogWatcher>();
+    ::testing::internal::CaptureStderr();
+    std::vector<std::set<std::int64_t>> ids(c.groups.size());
+    for (std::size_t g = 0; g < c.groups.size(); ++g) {
+      const OpenedGroup& group = c.groups[g];
+      const std::string text = "group " + std::to_string(g);
+      for (std::size_t i = 0; i < group.count; ++i)
+        ids[g].insert(group.kind == K::Message    ? runtime.dialogs().show_message_async(text, group.source)
+                      : group.kind == K::Question ? runtime.dialogs().show_question_async(text, group.source)
+                                                  : runtime.dialogs().get_string_async(text, "", group.source));
+    }
+    runtime.instances().run_frame();
+    ::testing::internal::GetCapturedStderr();
+    for (std::size_t g = 0; g < c.groups.size(); ++g) {
+      const OpenedGroup& group = c.groups[g];
+      const std::string text = "group " + std::to_string(g);
+      const auto shown = static_cast<std::size_t>(std::count_if(
+          scripted.asked().begin(), scripted.asked().end(), [&](const DialogRequest& r) { return r.text == text; }));
+      std::size_t cancelled = 0;
+      for (const EventContents& event : watcher.events)
+        if (ids[g].contains(event.at("id").int64_value())) {
+          ++cancelled;
+          EXPECT_EQ(event.at("status"), rt::Value(0));
+        }
+      EXPECT_EQ(shown, group.shown) << "group " << g;
+      EXPECT_EQ(cancelled, group.not_shown) << "group " << g;
+      EXPECT_EQ(group.count - shown - cancelled, group.waiting) << "group " << g;
+    }
+  }
+}
+
+// An answer makes room in its own line only: a question answered shows the
+// next question, not one of the messages that waited longer, and each
+// question, shown in its turn, gets the answer typed into it.
+TEST_F(DialogTest, AnAnswerShowsTheNextOfItsOwnLine) {
+  scripted_->set_holding(true);
+  for (int i = 0; i < 20; ++i) dialogs().show_message_async("Alert", rt::DialogSource::Deck);
+  std::vector<std::int64_t> questions;
+  for (int i = 0; i < 6; ++i) questions.push_back(dialogs().get_string_async("Scene?", "", rt::DialogSource::Deck));
+  EXPECT_EQ(scripted_->held(DialogKind::Message), rt::DialogService::kMostOpenAsync);
+  EXPECT_EQ(scripted_->held(DialogKind::TextInput), rt::DialogService::kMostOpenAsync);
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(scripted_->answer_held(DialogKind::TextInput, {true, "Scene " + std::to_string(i)}));
+    frame();
+    EXPECT_EQ(scripted_->held(DialogKind::Message), rt::DialogService::kMostOpenAsync);
+    EXPECT_EQ(scripted_->held(DialogKind::TextInput), std::min<std::size_t>(rt::DialogService::kMostOpenAsync, 5 - i));
+  }
+  ASSERT_EQ(watcher_->events.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(watcher_->events[i].at("id"), rt::Value(questions[i]));
+    EXPECT_EQ(watcher_->events[i].at("result"), rt::Value("Scene " + std::to_string(i)));
+  }
+  EXPECT_EQ(dialogs().waiting_async_dialogs(), 20 - rt::DialogService::kMostOpenAsync);
 }
 
 // The program's own messages, one at a time and answered, never wait.
@@ -282,7 +389,8 @@ TEST(ZenityBackend, AnswersFromAWorkerThreadThroughTheInbox) {
 }
 
 // Three hundred asynchronous boxes start zenity, and a thread, for no more
-// than a few at a time; the rest are shown as those close.
+// than a few at a time; the rest are shown as those close. A question and
+// the program's own message do not wait for them.
 TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
   std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
   fs::path dir = ::mkdtemp(pattern.data());
@@ -290,21 +398,34 @@ TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
   rt::Runtime runtime;
   runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(
-      dir, "echo x >> '" + starts.string() + "'\nwhile [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n")));
-  auto started = [&] {
+      dir, "echo \"$1\" >> '" + starts.string() + "'\nwhile [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n")));
+  // The first argument of each zenity started: --info, --entry, ...
+  auto started_kinds = [&] {
     std::ifstream in(starts);
-    return static_cast<std::size_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    Strings kinds;
+    for (std::string kind; std::getline(in, kind);) kinds.push_back(kind);
+    return kinds;
   };
+  auto started = [&] { return started_kinds().size(); };
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 300; ++i) runtime.dialogs().show_message_async("!alert");
+  for (int i = 0; i < 300; ++i) runtime.dialogs().show_message_async("!alert", rt::DialogSource::Deck);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (started() < rt::DialogService::kMostOpenAsync && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(started(), rt::DialogService::kMostOpenAsync);
+  // A deck's question and the program's own message start theirs at once.
+  runtime.dialogs().get_string_async("Scene?", "", rt::DialogSource::Deck);
+  runtime.dialogs().show_message_async("Saved.");
+  while (started() < rt::DialogService::kMostOpenAsync + 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  const Strings kinds = started_kinds();
+  ASSERT_EQ(kinds.size(), rt::DialogService::kMostOpenAsync + 2);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "--entry"), 1);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "--info"), static_cast<long>(rt::DialogService::kMostOpenAsync + 1));
 
   std::ofstream(release.string()) << "";
-  const std::size_t shown = rt::DialogService::kMostOpenAsync + rt::DialogService::kMostWaitingAsync;
+  const std::size_t shown = rt::DialogService::kMostOpenAsync + rt::DialogService::kMostWaitingAsync + 2;
   while ((started() < shown || runtime.dialogs().open_async_dialogs() > 0) && std::chrono::steady_clock::now() < deadline) {
     runtime.dialogs().poll();
     std::this_thread::sleep_for(5ms);
@@ -312,7 +433,7 @@ TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
   runtime.dialogs().poll();
   EXPECT_EQ(started(), shown);
   EXPECT_EQ(runtime.dialogs().open_async_dialogs(), 0u);
-  EXPECT_EQ(runtime.dialogs().async_dialogs_not_shown(), 300 - shown);
+  EXPECT_EQ(runtime.dialogs().async_dialogs_not_shown(), 302 - shown);
   ::testing::internal::GetCapturedStderr();
   fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
@@ -372,6 +373,28 @@ TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
   ASSERT_EQ(watcher_->events.size(), 3u);
   EXPECT_EQ(watcher_->events[2]["id"], rt::Value(third));
   EXPECT_EQ(watcher_->events[2]["status"], rt::Value(0));
+}
+
+// Shown one at a time, a question asked behind a deck's messages comes next,
+// then the program's own message, then the messages that waited longer; the
+// message already on the screen stays until it is answered.
+TEST_F(WindowDialogTest, WhatAsksSomethingIsShownBeforeTheMessagesThatWaitedLonger) {
+  std::vector<std::int64_t> messages;
+  for (int i = 0; i < 3; ++i) messages.push_back(dialogs().show_message_async("Alert", rt::DialogSource::Deck));
+  frame();
+  const std::int64_t own = dialogs().show_message_async("Saved.");
+  const std::int64_t question = dialogs().get_string_async("Scene?", "", rt::DialogSource::Deck);
+  const std::vector<std::int64_t> expected = {messages[0], question, own, messages[1], messages[2]};
+  for (std::size_t answered = 1; answered <= expected.size(); ++answered) {
+    frame();
+    key(rt::vk::kEnter);
+    frame();
+    frame();
+    ASSERT_EQ(watcher_->events.size(), answered);
+  }
+  std::vector<std::int64_t> order;
+  for (EventContents& event : watcher_->events) order.push_back(event["id"].int64_value());
+  EXPECT_EQ(order, expected);
 }
 
 TEST_F(WindowDialogTest, OpenAsynchronousDialogsAreCancelledWhenTheOverlayIsDestroyed) {
