@@ -25,8 +25,9 @@ TEST(ButtonEffects, EveryTypeOfTheCatalogueHasAClassAndEachClassItsWords) {
     if (effect == Effect::ReachesNothing) ++harmless;
     // Every command that names an OBS connection reaches OBS, but the one
     // that reads the copy of OBS's data the program keeps.
-    if (entry.allow_obs_id && entry.type != CommandType::ObsPullSourceValue)
+    if (entry.allow_obs_id && entry.type != CommandType::ObsPullSourceValue) {
       EXPECT_TRUE(effect == Effect::ControlsObs || effect == Effect::SendsObsRequests) << entry.name;
+    }
   }
   // The rest reach something: a class nobody filled would show here.
   EXPECT_EQ(harmless, 123u);

@@ -173,7 +173,9 @@ TEST_F(WindowDialogTest, AQuestionThatDefaultsToNoTakesEnterAsNo) {
     c.act();
     EXPECT_EQ(dialogs().show_question("Delete it?", rt::QuestionDefault::No), c.yes);
   }
-  rt::DialogRequest question{DialogKind::Question, "Delete it?"};
+  rt::DialogRequest question;
+  question.kind = DialogKind::Question;
+  question.text = "Delete it?";
   EXPECT_EQ(backend_->layout(question).default_button, 0u);
   question.question_default = rt::QuestionDefault::No;
   const rt::WindowDialogLayout layout = backend_->layout(question);

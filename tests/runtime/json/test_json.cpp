@@ -263,7 +263,9 @@ TEST_F(JsonTest, ATextCutInsideItsObjectIsRefusedAsJsonCRefusesIt) {
     const Handle standard = json::decode_object(runtime, text);
     const Handle lenient = json::decode_object(runtime, "/**/" + text);
     EXPECT_EQ(standard == rt::kNoHandle, lenient == rt::kNoHandle) << text;
-    if (standard != rt::kNoHandle && lenient != rt::kNoHandle) EXPECT_EQ(encode(standard), encode(lenient)) << text;
+    if (standard != rt::kNoHandle && lenient != rt::kNoHandle) {
+      EXPECT_EQ(encode(standard), encode(lenient)) << text;
+    }
     for (const Handle h : {standard, lenient})
       if (h != rt::kNoHandle) maps.destroy(h);
   };
