@@ -11,6 +11,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
+#include "runtime/text/bidi.h"
 #include "runtime/text/text.h"
 #include "ui/assets.h"
 #include "ui/context.h"
@@ -96,6 +97,13 @@ void draw_line_start(rt::Display& d, const RowText& at, double y, const std::str
 // drawing of it, line by line as the text is laid out.
 void draw_name_part(rt::Display& d, const RowText& at, const std::string& text, std::size_t bytes, bool wraps,
                     double wrap_width) {
+  // The common row, one line drawn as stored, needs no layout: the name
+  // stands at its left end.
+  const std::string_view first = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+  if (!wraps && first.size() >= bytes && !rt::text::bidi::needs_reordering(first)) {
+    d.draw_text(at.x, at.y, text.substr(0, bytes));
+    return;
+  }
   const double step = wraps ? kLine : d.string_height("M");
   std::size_t begin = 0;
   double y = at.y;
