@@ -54,7 +54,7 @@ run: configure
 # Release build of a folder of its own, stripped: the everyday build keeps
 # its line tables for backtraces, which a user's copy does not need. The
 # files installed are listed in $(INSTALL_BUILD)/install_manifest.txt, which
-# `make uninstall` removes.
+# `make uninstall` removes once it has taken them all away.
 PREFIX ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD := build-release
@@ -63,13 +63,9 @@ install: deps
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target druvo
 	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" --strip
 
+# The install's prefix is read from its manifest; DESTDIR is given again.
 uninstall:
-	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "Nothing was installed from $(INSTALL_BUILD)." >&2; exit 1; }
-	@# The manifest names the files without DESTDIR, and its last line has no end.
-	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$(DESTDIR)$$file"; done < $(INSTALL_BUILD)/install_manifest.txt
-	@for dir in share/druvo/assets share/druvo/bridge share/druvo; do \
-	  rmdir --ignore-fail-on-non-empty "$(DESTDIR)$(PREFIX)/$$dir" 2>/dev/null || true; done
-	@rm -f $(INSTALL_BUILD)/install_manifest.txt
+	@./scripts/uninstall.sh "$(INSTALL_BUILD)/install_manifest.txt" "$(DESTDIR)"
 
 test: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(TEST_TARGET)

@@ -1,8 +1,9 @@
 // The program as `make install` puts it: installed into a DESTDIR staging
 // folder by `cmake --install`, started from there, it reads its sprites and
 // Bridge page from the installed share/druvo/ (the build's own copies out of
-// its sight); its desktop entry is valid; and with its sprites gone it says
-// in a message box what is missing and where it looked.
+// its sight); its desktop entry is valid; with its sprites gone it says
+// in a message box what is missing and where it looked; and `make
+// uninstall` takes it all away again, whatever its prefix.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,11 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/paths.h"
 #include "support/spawned_program.h"
 
 namespace {
@@ -180,6 +183,89 @@ TEST_F(InstalledProgram, ACopyWithoutItsFilesSaysInTheLogThatItHasNoBridgePage) 
   EXPECT_THAT(output, HasSubstr((top_ / "copy/share/druvo/bridge/").string())) << output;
   EXPECT_THAT(output, HasSubstr("make install")) << output;
   EXPECT_FALSE(fs::exists(home_ / "bridge/bridge.html"));
+}
+
+// `make install DESTDIR=D PREFIX=/usr`, then `make uninstall DESTDIR=D` as
+// the README has it, without the prefix: the prefix is the install's own.
+// What cannot be removed keeps the list of what was installed, so that the
+// next `make uninstall` takes the rest.
+TEST_F(InstalledProgram, UninstallTakesAwayWhatTheInstallPutWhateverItsPrefix) {
+  const fs::path source = fs::path(test_support::fixture_dir()).parent_path().parent_path();
+  struct Case {
+    const char* name;
+    // Done to the installed files before the uninstall; what it put in the
+    // way, to be cleared before a second uninstall.
+    std::function<fs::path(const fs::path& druvo)> before;
+    bool first_removes_all;
+    bool druvo_folder_stays;  // share/druvo holds a file the install did not put there
+  };
+  const Case cases[] = {
+      {"nothing in the way", [](const fs::path&) { return fs::path(); }, true, false},
+      {"a folder where an installed file was",
+       [](const fs::path& druvo) {
+         fs::remove(druvo / "bridge/bridge.html");
+         fs::create_directories(druvo / "bridge/bridge.html/held");
+         return druvo / "bridge/bridge.html";
+       },
+       false, false},
+      {"a file of the user's among the sprites",
+       [](const fs::path& druvo) {
+         std::ofstream(druvo / "assets/mine.png") << "mine";
+         return fs::path();
+       },
+       true, true},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path stage = top_ / ("usr-stage-" + std::to_string(++run));
+    const fs::path record = top_ / ("record-" + std::to_string(run));
+    fs::create_directories(record);
+    // A component's own manifest name: the other tests of this build write
+    // install_manifest.txt beside it meanwhile.
+    const std::string install = "DESTDIR=" + shell_word(stage.string()) + " cmake --install " +
+                                shell_word(build_.string()) + " --prefix /usr --component Unspecified > " +
+                                shell_word((record / "install.txt").string()) + " 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << installed_text(record / "install.txt");
+    fs::rename(build_ / "install_manifest_Unspecified.txt", record / "install_manifest.txt");
+    ASSERT_TRUE(fs::exists(stage / "usr/bin/druvo"));
+    const fs::path druvo = stage / "usr/share/druvo";
+    ASSERT_TRUE(fs::exists(druvo / "assets"));
+    const fs::path in_the_way = c.before(druvo);
+
+    const std::string uninstall = "make -s -C " + shell_word(source.string()) + " uninstall INSTALL_BUILD=" +
+                                  shell_word(record.string()) + " DESTDIR=" + shell_word(stage.string()) + " > " +
+                                  shell_word((record / "uninstall.txt").string()) + " 2>&1";
+    const int first = std::system(uninstall.c_str());
+    const std::string said = installed_text(record / "uninstall.txt");
+    EXPECT_EQ(first == 0, c.first_removes_all) << said;
+    EXPECT_FALSE(fs::exists(stage / "usr/bin/druvo")) << said;
+    EXPECT_FALSE(fs::exists(stage / "usr/share/applications/druvo.desktop")) << said;
+    EXPECT_FALSE(fs::exists(stage / "usr/share/icons/hicolor/128x128/apps/druvo.png")) << said;
+    EXPECT_FALSE(fs::exists(druvo / "assets/icon_sprite.png")) << said;
+    EXPECT_EQ(fs::exists(record / "install_manifest.txt"), !c.first_removes_all) << said;
+    if (c.first_removes_all) {
+      EXPECT_EQ(fs::exists(druvo), c.druvo_folder_stays) << said;
+      EXPECT_EQ(fs::exists(druvo / "bridge"), false) << said;
+      if (c.druvo_folder_stays) {
+        EXPECT_TRUE(fs::exists(druvo / "assets/mine.png")) << said;
+      }
+    } else {
+      // The next uninstall, once the way is clear, takes the rest.
+      EXPECT_TRUE(fs::exists(in_the_way)) << said;
+      fs::remove_all(in_the_way);
+      const int second = std::system(uninstall.c_str());
+      const std::string said_again = installed_text(record / "uninstall.txt");
+      EXPECT_EQ(second, 0) << said_again;
+      EXPECT_FALSE(fs::exists(druvo)) << said_again;
+      EXPECT_FALSE(fs::exists(record / "install_manifest.txt")) << said_again;
+    }
+    // Everything taken: a further uninstall has nothing to do, and says so.
+    if (!fs::exists(record / "install_manifest.txt")) {
+      EXPECT_NE(std::system(uninstall.c_str()), 0);
+      EXPECT_THAT(installed_text(record / "uninstall.txt"), HasSubstr("Nothing was installed"));
+    }
+  }
 }
 
 }  // namespace

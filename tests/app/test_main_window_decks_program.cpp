@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/obj_main.h"
+#include "app/subsystems.h"
 #include "app/ws_test_client.h"
 #include "core/hashing/scramble.h"
 #include "core/hashing/sha256_text.h"
@@ -82,7 +83,8 @@ class MainWindowDecks : public ::testing::Test {
     std::string store = harness.read_file("json/decks_data.json");
     store.replace(store.find("\"PROTECTED_DECK\""), 16, rt::json::encode_value(rt::Value(scrambled)));
     harness.write_file("json/decks_data.json", store);
-    ASSERT_TRUE(harness.start());
+    // The Twitch window's page server on any free port, beside other tests.
+    ASSERT_TRUE(harness.start_with([](app::Subsystems& s) { s.network.ports.oauth_pages = 0; }));
     harness.step_frames(2);
     services = std::make_unique<model::DeckServices>(harness.deck_services());
     ops = std::make_unique<DeckOperations>(DeckOperations{*services, harness.subsystems().decks, window(),
@@ -95,6 +97,22 @@ class MainWindowDecks : public ::testing::Test {
   void SetUp() override { start(R"("encryption_key": ")" + core::sha256(kPassword) + R"(", )"); }
 
   ui::main_window::MainWindowState& window() { return harness.subsystems().interface.main_window; }
+  // Opened from the main menu, as the user opens it, and taking input.
+  ui::twitch::ObjTwitch& open_twitch_window() {
+    harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kTwitchWindow);
+    harness.main().user_event(app::ObjMainEvent::MenuAction);
+    ui::twitch::ObjTwitch* twitch = harness.runtime().instances().first<ui::twitch::ObjTwitch>();
+    EXPECT_NE(twitch, nullptr);
+    harness.step_frames(3);
+    return *twitch;
+  }
+  // Answered No, it is still open: closed here without a question.
+  void close_twitch_window() {
+    ui::twitch::ObjTwitch* twitch = harness.runtime().instances().first<ui::twitch::ObjTwitch>();
+    ASSERT_NE(twitch, nullptr) << "No keeps the window";
+    twitch->close();
+    harness.step_frames(2);
+  }
   rt::MapStore& maps() { return harness.runtime().maps(); }
   rt::ListStore& lists() { return harness.runtime().lists(); }
   rt::Handle main_json() { return harness.subsystems().decks.main_json; }
@@ -294,6 +312,22 @@ TEST_F(MainWindowDecks, QuestionsWhoseYesLosesDecksOrAnEditDefaultToNo) {
          ui::main_window::copy_selected_deck(*ops);
        },
        "Do you want to include all images", rt::QuestionDefault::Yes},
+      // Closing the Twitch window saves its accounts; the question only
+      // reminds that a link under way needs it open.
+      {"close the Twitch window by its close control",
+       [&] {
+         ui::twitch::ObjTwitch& twitch = open_twitch_window();
+         harness.click(twitch.x + twitch.w_width - 10 + 11, twitch.y - 17 + 11);
+         close_twitch_window();
+       },
+       "This window must be open in order to link a Twitch account.", rt::QuestionDefault::Yes},
+      {"close the Twitch window by Done",
+       [&] {
+         ui::twitch::ObjTwitch& twitch = open_twitch_window();
+         harness.click(twitch.x + 582 + 40, twitch.y + 601 + 15);
+         close_twitch_window();
+       },
+       "This window must be open in order to link a Twitch account.", rt::QuestionDefault::Yes},
       {"paste a deck that replaces one", [&] { ui::main_window::paste_deck(*ops); },
        "This deck already exists under the name Alpha.", rt::QuestionDefault::No},
       {"close the deck editor on an edit",

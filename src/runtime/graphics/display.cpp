@@ -316,6 +316,13 @@ struct Display::Impl {
     d.angle = angle;
     d.text = text;
     d.font = font;
+    if (const Target& top = targets.back(); top.clipped) {
+      d.clipped = true;
+      d.clip_x = top.clip.x0;
+      d.clip_y = top.clip.y0;
+      d.clip_width = top.clip.x1 - top.clip.x0;
+      d.clip_height = top.clip.y1 - top.clip.y0;
+    }
     if (frame_open && targets.back().surface < 0) screen_calls.push_back(draw_log->size());
     draw_log->push_back(std::move(d));
   }
@@ -1487,6 +1494,12 @@ std::vector<TextCharPlace> Display::char_places(const std::string& line) {
   for (const fonts::CharPlace& place : impl_->fonts.char_places(impl_->font, line))
     places.push_back({static_cast<double>(place.left), static_cast<double>(place.right), place.right_to_left});
   return places;
+}
+
+std::vector<std::string> Display::text_lines(const std::string& text, double max_width) {
+  std::vector<std::string> lines;
+  for (const fonts::TextLine& line : impl_->fonts.layout(impl_->font, text, max_width)->lines) lines.push_back(line.text);
+  return lines;
 }
 
 double Display::string_width_ext(const std::string& text, double, double max_width) {

@@ -85,6 +85,10 @@ struct DrawCall {
   double angle = 0;
   std::string text;
   int font = -1;
+  // The target's clip when the call was made, where one was set: only what
+  // lies inside it was drawn.
+  bool clipped = false;
+  double clip_x = 0, clip_y = 0, clip_width = 0, clip_height = 0;
 
   // One line: call, position, size, colour as #RRGGBB, then what applies.
   std::string describe() const;
@@ -302,6 +306,10 @@ class Display {
   // each stands. A line that reads right to left in parts is drawn in
   // another order, which a caret and a selection follow.
   std::vector<TextCharPlace> char_places(const std::string& line);
+  // The lines a text is drawn in, in the current font: split at its line
+  // breaks and, with max_width >= 0, wrapped as draw_text_ext wraps it (the
+  // space a line breaks at belongs to neither line). None for the empty text.
+  std::vector<std::string> text_lines(const std::string& text, double max_width);
   double string_height(const std::string& text);
   double string_width_ext(const std::string& text, double separation, double max_width);
   double string_height_ext(const std::string& text, double separation, double max_width);

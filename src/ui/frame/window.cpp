@@ -56,8 +56,12 @@ std::string Window::text(std::string_view section, std::string_view key) const {
   return context_.text(section, key);
 }
 
-bool Window::close_asking(std::string_view section, std::string_view key, bool work_to_lose) {
-  if (work_to_lose && !context_.dialogs().show_question(text(section, key), rt::QuestionDefault::No)) return false;
+bool Window::close_asking(std::string_view section, std::string_view key, CloseQuestion question) {
+  if (question != CloseQuestion::None &&
+      !context_.dialogs().show_question(text(section, key), question == CloseQuestion::LosesWork
+                                                                ? rt::QuestionDefault::No
+                                                                : rt::QuestionDefault::Yes))
+    return false;
   destroy();
   return true;
 }

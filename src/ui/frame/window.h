@@ -76,9 +76,15 @@ class Window : public rt::Instance {
   // open_window() for a window that closed before it knew its opener.
   void hand_input_back();
   void close() { destroy(); }
-  // Closes the window unless it holds work to lose and the user, asked the
-  // language text `section`/`key`, says no; true when it closed.
-  bool close_asking(std::string_view section, std::string_view key, bool work_to_lose = true);
+  // Closes the window unless the user, asked the language text
+  // `section`/`key`, says no; true when it closed. What closing loses
+  // decides whether it asks and what Return answers.
+  enum class CloseQuestion : unsigned char {
+    None,       // nothing to lose or to tell: closes at once
+    LosesWork,  // Yes loses work for good: Return answers No
+    Reminder,   // Yes loses nothing, the question only reminds: Return answers Yes
+  };
+  bool close_asking(std::string_view section, std::string_view key, CloseQuestion question);
 
   // The window's language texts: by section and key, or by key alone in its
   // own section, text_section.

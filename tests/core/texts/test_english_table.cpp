@@ -78,7 +78,7 @@ TEST_F(EnglishTable, KeepsTheExactWording) {
 // Why an address is not opened is told in the user's language; in English
 // as the developer's log says it.
 TEST_F(EnglishTable, EachRefusalOfAnAddressHasItsText) {
-  const char* const refused[] = {"bad\x01" "address", "", "--help"};
+  const char* const refused[] = {"bad\001address", "", "--help"};
   std::set<std::string_view> keys;
   for (const char* url : refused) {
     const rt::UrlRefusal refusal = rt::url_refusal_of(url);

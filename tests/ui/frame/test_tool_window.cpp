@@ -186,18 +186,23 @@ TEST(WindowHandOver, OnlySaveWritesBack) {
   }
 }
 
-TEST(WindowClose, AsksOnlyWhenThereIsWorkToLoseAndStaysOnNo) {
+// Return answers No only where Yes loses work.
+TEST(WindowClose, AsksOnlyWhenThereIsWorkToLoseOrSomethingToTellAndStaysOnNo) {
+  using CloseQuestion = ui::frame::Window::CloseQuestion;
   struct Case {
     const char* name;
-    bool work_to_lose;
+    CloseQuestion question;
     bool answer;
     std::size_t asked;
     bool closes;
+    rt::QuestionDefault on_return;
   };
   const Case cases[] = {
-      {"nothing to lose", false, false, 0, true},
-      {"work to lose, yes", true, true, 1, true},
-      {"work to lose, no", true, false, 1, false},
+      {"nothing to lose", CloseQuestion::None, false, 0, true, rt::QuestionDefault::Yes},
+      {"work to lose, yes", CloseQuestion::LosesWork, true, 1, true, rt::QuestionDefault::No},
+      {"work to lose, no", CloseQuestion::LosesWork, false, 1, false, rt::QuestionDefault::No},
+      {"a reminder, yes", CloseQuestion::Reminder, true, 1, true, rt::QuestionDefault::Yes},
+      {"a reminder, no", CloseQuestion::Reminder, false, 1, false, rt::QuestionDefault::Yes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,12 +213,13 @@ TEST(WindowClose, AsksOnlyWhenThereIsWorkToLoseAndStaysOnNo) {
     dialogs.push_answer({c.answer, ""});
     TestWindow& window = open_listening(world);
     const auto tally = window.tally;
-    EXPECT_EQ(window.close_asking("DeckEditor", "quitWithoutSaving", c.work_to_lose), c.closes);
+    EXPECT_EQ(window.close_asking("DeckEditor", "quitWithoutSaving", c.question), c.closes);
     EXPECT_EQ(tally->destroyed, c.closes);
     ASSERT_EQ(dialogs.asked().size(), c.asked);
     if (c.asked == 1) {
       EXPECT_EQ(dialogs.asked()[0].kind, rt::DialogKind::Question);
       EXPECT_EQ(dialogs.asked()[0].text, world.context().text("DeckEditor", "quitWithoutSaving"));
+      EXPECT_EQ(dialogs.asked()[0].question_default, c.on_return);
     }
     EXPECT_EQ(tally->write_backs, 0);
   }

@@ -210,7 +210,9 @@ void ObjEditCommands::save_and_close() {
   close();
 }
 
-bool ObjEditCommands::cancel() { return close_asking("ButtonEdit", "quitSaving", changed()); }
+bool ObjEditCommands::cancel() {
+  return close_asking("ButtonEdit", "quitSaving", changed() ? CloseQuestion::LosesWork : CloseQuestion::None);
+}
 
 // Save and Close reaches the working copy alone: the deck editor's own save
 // stores the deck.

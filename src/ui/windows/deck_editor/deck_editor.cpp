@@ -93,7 +93,10 @@ void ObjDeckEditor::redo() {
   grid_boxes_from_deck();
 }
 
-bool ObjDeckEditor::cancel() { return close_asking("DeckEditor", "quitWithoutSaving", copy_.changed()); }
+bool ObjDeckEditor::cancel() {
+  return close_asking("DeckEditor", "quitWithoutSaving",
+                      copy_.changed() ? CloseQuestion::LosesWork : CloseQuestion::None);
+}
 
 void ObjDeckEditor::save_deck_and_close() {
   context().LMBDoubleTap = false;

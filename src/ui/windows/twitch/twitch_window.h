@@ -133,6 +133,10 @@ class ObjTwitch final : public frame::ToolWindow {
   bool draw_bar();
   void draw_scope_editor();
   void open_rewards(const std::string& user_id);
+  // The close control and Done: closing saves the accounts and the scopes,
+  // and a link under way is started again by its button, so the question
+  // only reminds of it.
+  bool close_reminded() { return close_asking("TwitchConnections", "confirmClose", CloseQuestion::Reminder); }
 
   TwitchWindowServices s_;
   // The out-of-date link has been told of while this window is open.

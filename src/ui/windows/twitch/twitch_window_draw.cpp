@@ -78,7 +78,7 @@ void ObjTwitch::on_draw() {
 bool ObjTwitch::draw_frame() {
   Context& ui = context();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
-  if (frame::draw_close_icon(ui, caller(), x, y, w_width) && close_asking("TwitchConnections", "confirmClose"))
+  if (frame::draw_close_icon(ui, caller(), x, y, w_width) && close_reminded())
     return false;
   ui.display().set_colour(palette::kText.runtime());
   return true;
@@ -268,7 +268,7 @@ bool ObjTwitch::draw_bar() {
     d.draw_text_ext(x + 10, y + 540, page_problem, -1, 649);
     d.set_font(font_of(ui, FontId::normal));
   }
-  if (draw_basic_button(ui, caller(), x + 582, y + 601, 80, 30, "Done") && close_asking("TwitchConnections", "confirmClose"))
+  if (draw_basic_button(ui, caller(), x + 582, y + 601, 80, 30, "Done") && close_reminded())
     return false;
   // Without the page no token could come back: the address is not offered.
   const Caller link_caller{caller().window, caller().allow_click && linkable};

@@ -2,6 +2,8 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -9,6 +11,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
+#include "runtime/text/bidi.h"
 #include "runtime/text/text.h"
 #include "ui/assets.h"
 #include "ui/context.h"
@@ -57,6 +60,64 @@ struct RowText {
   double band_top, band_bottom, band_right;
 };
 
+// The first `bytes` of one line of a row's text drawn again, over the very
+// pixels the line drew them on. A line that holds right-to-left text is
+// drawn in another order than it is stored: a Hebrew or Arabic name stands
+// at the right of its value, a name of both scripts in two places. There
+// the line itself is drawn again, seen only where those characters are: a
+// piece drawn alone could be shaped otherwise (a letter joined to the next).
+void draw_line_start(rt::Display& d, const RowText& at, double y, const std::string& line, std::size_t bytes) {
+  if (bytes >= line.size()) {
+    d.draw_text(at.x, y, line);
+    return;
+  }
+  const std::vector<rt::TextCharPlace> places = d.char_places(line);
+  if (places.empty()) {
+    // Drawn as stored: its start stands at its left end.
+    d.draw_text(at.x, y, line.substr(0, bytes));
+    return;
+  }
+  std::vector<std::pair<double, double>> spans;
+  for (std::size_t b = 0, c = 0; b < bytes && c < places.size(); b += rt::text::char_size(line, b), ++c)
+    spans.emplace_back(places[c].left, places[c].right);
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t k = 0; k < spans.size();) {
+    const double left = spans[k].first;
+    double right = spans[k].second;
+    for (++k; k < spans.size() && spans[k].first <= right; ++k) right = std::max(right, spans[k].second);
+    const double from = at.x + left, to = std::min(at.x + right, at.clip_right);
+    if (to <= from) continue;
+    d.set_clip(from, at.clip_top, to - from, at.clip_bottom - at.clip_top);
+    d.draw_text(at.x, y, line);
+  }
+  d.set_clip(0, at.clip_top, at.clip_right, at.clip_bottom - at.clip_top);
+}
+
+// The name part, the first `bytes` of a row's text, over the text's own
+// drawing of it, line by line as the text is laid out.
+void draw_name_part(rt::Display& d, const RowText& at, const std::string& text, std::size_t bytes, bool wraps,
+                    double wrap_width) {
+  // The common row, one line drawn as stored, needs no layout: the name
+  // stands at its left end.
+  const std::string_view first = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+  if (!wraps && first.size() >= bytes && !rt::text::bidi::needs_reordering(first)) {
+    d.draw_text(at.x, at.y, text.substr(0, bytes));
+    return;
+  }
+  const double step = wraps ? kLine : d.string_height("M");
+  std::size_t begin = 0;
+  double y = at.y;
+  for (const std::string& line : d.text_lines(text, wraps ? wrap_width : -1)) {
+    if (begin >= bytes || text.compare(begin, line.size(), line) != 0) return;
+    draw_line_start(d, at, y, line, bytes - begin);
+    // On past the line and what ends it: a line break, or the space a wrap
+    // breaks at.
+    begin += line.size();
+    if (begin < text.size()) begin += text.compare(begin, 2, "\r\n") == 0 ? 2 : 1;
+    y += step;
+  }
+}
+
 void draw_row_text(rt::Display& d, const RowText& at, const std::string& text, const std::string& name,
                    Colour colour, bool wraps, double wrap_width) {
   d.set_clip(0, at.clip_top, at.clip_right, at.clip_bottom - at.clip_top);
@@ -70,9 +131,12 @@ void draw_row_text(rt::Display& d, const RowText& at, const std::string& text, c
     d.set_colour(palette::kBrightText.runtime());
     d.draw_text(at.x, at.y, text);
   }
-  // The name part again in the type colour.
+  // The name part again in the type colour; a map's whole text is its name.
   d.set_colour(colour.runtime());
-  d.draw_text(at.x, at.y, colour == Colour::bgr(colour::kMap) ? text : name + " :");
+  if (colour == Colour::bgr(colour::kMap))
+    d.draw_text(at.x, at.y, text);
+  else
+    draw_name_part(d, at, text, std::min(text.size(), name.size() + 2), wraps, wrap_width);
   d.set_clip(0, at.band_top, at.band_right, at.band_bottom - at.band_top);
 }
 

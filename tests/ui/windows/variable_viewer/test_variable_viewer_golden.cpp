@@ -48,4 +48,22 @@ TEST(VariableViewerGolden, AnExpandedArray) {
   EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "variable_viewer_array", ui_test::Tolerance::GlyphEdges));
 }
 
+// Hebrew and Arabic names stand at the right of their values, in their
+// type colour; a Latin name before a Hebrew text at the left; a name of
+// both scripts in two places, with the number between them.
+TEST(VariableViewerGolden, NamesThatReadRightToLeft) {
+  ViewerWorld w;
+  rt::MapStore& maps = w.maps();
+  maps.set(w.global_variable, "ניקוד", 42);
+  maps.set(w.global_variable, "النقاط", 7);
+  maps.set(w.global_variable, "כותרת", "שלום עולם");
+  maps.set(w.global_variable, "title", "שלום");
+  maps.set(w.global_variable, "score ניקוד", 5);
+  maps.set(w.global_variable, "live", true);
+  w.open_global();
+  w.world.move(0, 0);
+  w.world.step();
+  EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "variable_viewer_right_to_left", ui_test::Tolerance::GlyphEdges));
+}
+
 }  // namespace
