@@ -448,6 +448,8 @@ void Listener::accept_next() {
     // Clients beyond the limit of a waiting server stay in the system's
     // queue, first come first taken.
     if (when_full_ == WhenFull::Wait && (full() || !waiting_.empty())) return;
+    // So do a WebSocket server's while its handshakes going have no room.
+    if (websocket_ && !takes_handshakes()) return;
     accept_on(index);
   }
 }
