@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/ws_app_login.h"
 #include "app/ws_pumped_client.h"
 #include "app/ws_test_client.h"
 #include "net/app_server/app_server.h"
@@ -65,12 +68,41 @@ struct LimitsProgram {
     const auto reply = app.receive();
     return reply && reply->find("Connection established!") != std::string::npos;
   }
+  // Steps frames, each app pumped after every one, until done() holds or a
+  // minute has passed (a stop for a hung test, not a limit of it).
+  bool frames_until(std::vector<std::unique_ptr<app_test::LoggingInApp>>& apps, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      harness.step_frames(1);
+      ::usleep(500);
+      for (auto& app : apps) app->pump();
+    }
+    return true;
+  }
+  // An app that connects behind whatever else waits, and logs in.
+  bool app_gets_in(const std::string& name) {
+    std::vector<std::unique_ptr<app_test::LoggingInApp>> apps;
+    apps.push_back(std::make_unique<app_test::LoggingInApp>(port, "127.0.0.1", name));
+    apps.back()->connect({});
+    return frames_until(apps, [&] { return apps.back()->established() || apps.back()->closed(); }) &&
+           apps.back()->established();
+  }
   test_support::ProgramHarness harness;
   int port = 0;
   bool started = false;
 };
 
 using test_support::PlainSocket;
+using app_test::LoggingInApp;
+
+// How many of the apps are in, and how many were closed.
+std::size_t established(const std::vector<std::unique_ptr<LoggingInApp>>& apps) {
+  return static_cast<std::size_t>(std::count_if(apps.begin(), apps.end(), [](const auto& app) { return app->established(); }));
+}
+std::size_t closed(const std::vector<std::unique_ptr<LoggingInApp>>& apps) {
+  return static_cast<std::size_t>(std::count_if(apps.begin(), apps.end(), [](const auto& app) { return app->closed(); }));
+}
 
 TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
   LimitsProgram program;
@@ -93,6 +125,9 @@ TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
   EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), net::kWaitingClientsPerAddress - 1);
 }
 
+// Sockets that never send their handshake hold their places only for their
+// first-byte time: an app that connects behind them all gets in once they
+// are over, and every one of them is ended.
 TEST(ConnectionLimitsProgram, SocketsThatNeverHandshakeMakeWayForARealApp) {
   LimitsProgram program;
   ASSERT_TRUE(program.started);
@@ -101,26 +136,19 @@ TEST(ConnectionLimitsProgram, SocketsThatNeverHandshakeMakeWayForARealApp) {
     silent.push_back(std::make_unique<PlainSocket>(program.port));
     ASSERT_TRUE(silent.back()->connected()) << i;
   }
-  // The server takes them all in; all but the newest few are ended.
-  const auto ended = [&] {
-    std::size_t count = 0;
-    for (const auto& socket : silent) count += socket->closed_by_server();
-    return count;
-  };
-  for (int i = 0; i < 400 && ended() < silent.size() - 8; ++i) {
-    program.harness.step_frames(1);
-    ::usleep(500);
-  }
-
-  auto bridge = program.client();
-  ASSERT_TRUE(program.logs_in(*bridge, "DRUVO Bridge"));
+  program.harness.step_frames(1);
+  ASSERT_TRUE(program.app_gets_in("DRUVO Bridge"));
   EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Bridge Connected."));
-  for (std::size_t i = 0; i + 8 < silent.size(); ++i) EXPECT_TRUE(silent[i]->closed_by_server()) << i;
+  std::vector<std::unique_ptr<LoggingInApp>> none;
+  EXPECT_TRUE(program.frames_until(none, [&] {
+    return std::all_of(silent.begin(), silent.end(), [](const auto& socket) { return socket->closed_by_server(); });
+  }));
 }
 
 // Eight sockets from each of 17 addresses that never send their handshake
 // are more than the server's places, but they hold none: the user's apps
-// log in while they are held, and again while they are opened anew.
+// log in while they are held (once the first of them are over), and again
+// while they are opened anew.
 TEST(ConnectionLimitsProgram, SilentSocketsFromManyAddressesHoldNoPlaces) {
   LimitsProgram program;
   ASSERT_TRUE(program.started);
@@ -136,8 +164,7 @@ TEST(ConnectionLimitsProgram, SilentSocketsFromManyAddressesHoldNoPlaces) {
   };
   open_silent();
   for (int i = 0; i < 4; ++i) {
-    auto deck = program.client();
-    EXPECT_TRUE(program.logs_in(*deck, "DRUVO Deck " + std::to_string(i))) << i;
+    EXPECT_TRUE(program.app_gets_in("DRUVO Deck " + std::to_string(i))) << i;
     if (i == 1) open_silent();
   }
 }
@@ -156,11 +183,11 @@ TEST(ConnectionLimitsProgram, IdleClientsFromManyAddressesMakeWayForARealApp) {
       idle.push_back(std::make_unique<PlainSocket>(program.port, from.c_str()));
       ASSERT_TRUE(idle.back()->send(request)) << from;
     }
-  // All in, and those over the limit gone half a second after the last
-  // came: far less than the time to log in (10 s of frames at most here,
+  // All in, and those over the limit gone five seconds after the last
+  // came: far less than the time to log in (15 s of frames at most here,
   // however slowly a loaded machine takes the handshakes in).
   for (int i = 0;
-       i < 600 && (i < 50 || program.clients_of(net::ConnectionKind::AppClientUnauthenticated) > net::kWaitingClients);
+       i < 900 && (i < 50 || program.clients_of(net::ConnectionKind::AppClientUnauthenticated) > net::kWaitingClients);
        ++i) {
     program.harness.step_frames(1);
     ::usleep(500);
@@ -213,6 +240,76 @@ TEST(ConnectionLimitsProgram, AppsThatOpenAtTheSameMomentAllGetIn) {
     for (auto& app : apps) closed += app->closed();
     EXPECT_EQ(closed, 0u);
     EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), static_cast<int>(apps.size()));
+  }
+}
+
+// Companion apps (re)connecting at the same moment as WebSocket libraries
+// do: each connects, and writes its request a moment later, once it is told
+// of the connect; the program meets many of them still silent. All are
+// let in, however many from one address or from many, with or without a
+// password (whose challenge each answers after a pause of its own).
+TEST(ConnectionLimitsProgram, AppsThatConnectAndThenWriteAllGetIn) {
+  const struct Case {
+    const char* name;
+    int addresses;
+    int each;
+    const char* password;
+  } cases[] = {
+      {"20 from one address", 1, 20, ""},
+      {"128 from 64 addresses", 64, 2, ""},
+      {"20 from one address, with a password", 1, 20, "Sesame-42"},
+      {"128 from 64 addresses, with a password", 64, 2, "Sesame-42"},
+  };
+  std::mt19937 random(106);
+  std::uniform_int_distribution<int> request_pause(0, 150);
+  std::uniform_int_distribution<int> answer_pause(0, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitsProgram program;
+    ASSERT_TRUE(program.started);
+    program.harness.subsystems().network.app_settings.password = c.password;
+    std::vector<std::unique_ptr<LoggingInApp>> apps;
+    for (int address = 0; address < c.addresses; ++address)
+      for (int i = 0; i < c.each; ++i)
+        apps.push_back(std::make_unique<LoggingInApp>(program.port, "127.0.0." + std::to_string(address + 2),
+                                                      "App " + std::to_string(apps.size()), c.password));
+    for (auto& app : apps)
+      app->connect({std::chrono::milliseconds(request_pause(random)), answer_pause(random)});
+    EXPECT_TRUE(program.frames_until(apps, [&] { return established(apps) + closed(apps) == apps.size(); }));
+    EXPECT_EQ(established(apps), apps.size());
+    EXPECT_EQ(closed(apps), 0u);
+    EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), static_cast<int>(apps.size()));
+  }
+}
+
+// Apps that all drop and log in again with the password at once, each
+// answering its challenge after a pause of its own (a phone on Wi-Fi takes
+// a while for the two round trips): however many newer clients come while
+// one answers, none is closed to make room, round after round.
+TEST(ConnectionLimitsProgram, AppsLoggingInAgainAtOnceAreNeverClosedWhileAnsweringTheirChallenge) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  constexpr const char* kPassword = "Sesame-42";
+  program.harness.subsystems().network.app_settings.password = kPassword;
+  std::vector<std::unique_ptr<LoggingInApp>> apps;
+  for (int i = 0; i < 8; ++i)
+    apps.push_back(
+        std::make_unique<LoggingInApp>(program.port, "127.0.0.1", "Local App " + std::to_string(i), kPassword));
+  for (int address = 2; address < 22; ++address)
+    for (int i = 0; i < 2; ++i)
+      apps.push_back(std::make_unique<LoggingInApp>(program.port, "127.0.0." + std::to_string(address),
+                                                    "App " + std::to_string(apps.size()), kPassword));
+  std::mt19937 random(48);
+  std::uniform_int_distribution<int> request_pause(0, 50);
+  // Up to a second and a half of the program's time.
+  std::uniform_int_distribution<int> answer_pause(0, 90);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    for (auto& app : apps) app->drop();
+    for (auto& app : apps) app->connect({std::chrono::milliseconds(request_pause(random)), answer_pause(random)});
+    EXPECT_TRUE(program.frames_until(apps, [&] { return established(apps) + closed(apps) == apps.size(); }));
+    EXPECT_EQ(established(apps), apps.size());
+    EXPECT_EQ(closed(apps), 0u);
   }
 }
 
