@@ -5,18 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/ws_app_login.h"
@@ -31,6 +38,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
 #include "support/held_port.h"
+#include "support/paths.h"
 #include "support/plain_socket.h"
 #include "support/program_harness.h"
 
@@ -310,6 +318,115 @@ TEST(ConnectionLimitsProgram, AppsLoggingInAgainAtOnceAreNeverClosedWhileAnsweri
     EXPECT_TRUE(program.frames_until(apps, [&] { return established(apps) + closed(apps) == apps.size(); }));
     EXPECT_EQ(established(apps), apps.size());
     EXPECT_EQ(closed(apps), 0u);
+  }
+}
+
+// Node's ws, the WebSocket library of real companion apps, running the apps
+// of bench/ws_peer/apps.js against the program; installed there by `npm ci`.
+class NodeApps {
+ public:
+  static std::filesystem::path folder() { return std::filesystem::path(test_support::source_dir()) / "bench/ws_peer"; }
+  // Why they cannot run here; empty when they can.
+  static std::string missing() {
+    if (std::system("node --version >/dev/null 2>&1") != 0) return "node is not installed";
+    if (!std::filesystem::exists(folder() / "node_modules/ws")) return "ws is not installed (npm ci in bench/ws_peer)";
+    return {};
+  }
+
+  explicit NodeApps(std::vector<std::string> arguments) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    arguments.insert(arguments.begin(), {"node", (folder() / "apps.js").string()});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    output_fd_ = out[0];
+  }
+  ~NodeApps() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_fd_ >= 0) ::close(output_fd_);
+  }
+  NodeApps(const NodeApps&) = delete;
+  NodeApps& operator=(const NodeApps&) = delete;
+
+  // Takes what it printed; true once it has ended.
+  bool ended() {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(output_fd_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (!exited_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return exited_ && n == 0;
+  }
+  int exit_code() const { return exit_code_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int output_fd_ = -1;
+  bool exited_ = false;
+  int exit_code_ = -1;
+  std::string output_;
+};
+
+// The same bursts with the real peer: Node's ws clients, each of which
+// writes its request on its connect event and logs in on its open event.
+// Frames run at the program's own pace, so its time passes as the apps'.
+TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
+  if (const std::string missing = NodeApps::missing(); !missing.empty()) {
+    // CI installs it: there a missing peer is a failure, not a skip.
+    if (std::getenv("CI")) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+  const struct Case {
+    const char* name;
+    int count, addresses;
+    const char* password;
+    int rounds, answer_ms;
+  } cases[] = {
+      {"20 from one address", 20, 1, "", 3, 0},
+      {"128 from 64 addresses", 128, 64, "", 2, 0},
+      {"20 from one address, with a password", 20, 1, "Sesame-42", 3, 300},
+      {"128 from 64 addresses, with a password", 128, 64, "Sesame-42", 2, 300},
+      // Apps dropping and logging in again, each answering its challenge
+      // as slowly as a phone on a poor Wi-Fi may.
+      {"48 logging in again, round after round", 48, 24, "Sesame-42", 4, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitsProgram program;
+    ASSERT_TRUE(program.started);
+    program.harness.subsystems().network.app_settings.password = c.password;
+    NodeApps apps({std::to_string(program.port), std::to_string(c.count), std::to_string(c.addresses), c.password,
+                   std::to_string(c.rounds), std::to_string(c.answer_ms)});
+    const auto frame_time = std::chrono::microseconds(16667);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    auto next_frame = std::chrono::steady_clock::now();
+    while (!apps.ended() && std::chrono::steady_clock::now() < deadline) {
+      program.harness.step_frames(1);
+      next_frame += frame_time;
+      std::this_thread::sleep_until(next_frame);
+    }
+    EXPECT_EQ(apps.exit_code(), 0) << apps.output();
+    EXPECT_THAT(apps.output(), HasSubstr("done"));
+    EXPECT_THAT(apps.output(), ::testing::Not(HasSubstr("closed after it was in")));
   }
 }
 
