@@ -105,10 +105,10 @@ using test_support::PlainSocket;
 using app_test::LoggingInApp;
 
 // How many of the apps are in, and how many were closed.
-std::size_t established(const std::vector<std::unique_ptr<LoggingInApp>>& apps) {
+std::size_t apps_in(const std::vector<std::unique_ptr<LoggingInApp>>& apps) {
   return static_cast<std::size_t>(std::count_if(apps.begin(), apps.end(), [](const auto& app) { return app->established(); }));
 }
-std::size_t closed(const std::vector<std::unique_ptr<LoggingInApp>>& apps) {
+std::size_t apps_closed(const std::vector<std::unique_ptr<LoggingInApp>>& apps) {
   return static_cast<std::size_t>(std::count_if(apps.begin(), apps.end(), [](const auto& app) { return app->closed(); }));
 }
 
@@ -283,9 +283,9 @@ TEST(ConnectionLimitsProgram, AppsThatConnectAndThenWriteAllGetIn) {
                                                       "App " + std::to_string(apps.size()), c.password));
     for (auto& app : apps)
       app->connect({std::chrono::milliseconds(request_pause(random)), answer_pause(random)});
-    EXPECT_TRUE(program.frames_until(apps, [&] { return established(apps) + closed(apps) == apps.size(); }));
-    EXPECT_EQ(established(apps), apps.size());
-    EXPECT_EQ(closed(apps), 0u);
+    EXPECT_TRUE(program.frames_until(apps, [&] { return apps_in(apps) + apps_closed(apps) == apps.size(); }));
+    EXPECT_EQ(apps_in(apps), apps.size());
+    EXPECT_EQ(apps_closed(apps), 0u);
     EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), static_cast<int>(apps.size()));
   }
 }
@@ -315,9 +315,9 @@ TEST(ConnectionLimitsProgram, AppsLoggingInAgainAtOnceAreNeverClosedWhileAnsweri
     SCOPED_TRACE(testing::Message() << "round " << round);
     for (auto& app : apps) app->drop();
     for (auto& app : apps) app->connect({std::chrono::milliseconds(request_pause(random)), answer_pause(random)});
-    EXPECT_TRUE(program.frames_until(apps, [&] { return established(apps) + closed(apps) == apps.size(); }));
-    EXPECT_EQ(established(apps), apps.size());
-    EXPECT_EQ(closed(apps), 0u);
+    EXPECT_TRUE(program.frames_until(apps, [&] { return apps_in(apps) + apps_closed(apps) == apps.size(); }));
+    EXPECT_EQ(apps_in(apps), apps.size());
+    EXPECT_EQ(apps_closed(apps), 0u);
   }
 }
 

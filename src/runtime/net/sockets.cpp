@@ -387,6 +387,8 @@ bool Listener::bind(Address& address, const tcp::endpoint& where, bool dual_stac
     if (ec && !dual_stack) return false;
   }
   acceptor.bind(where, ec);
+  // The system's own most (4096 as a rule): a burst far beyond a server's
+  // clients waits there while the server takes none.
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   return !ec;
 }

@@ -201,17 +201,27 @@ TEST_F(NetworkTest, HandshakesWhoseRequestIsComingAreNeverEndedToMakeRoom) {
 
 namespace {
 
+// `each` connections from each of `addresses` loopback addresses, from
+// 127.0.0.2 on, each of which has sent `bytes`.
+std::vector<std::unique_ptr<test_support::PlainSocket>> connections_from(int port, int addresses, int each,
+                                                                         std::string_view bytes = {}) {
+  std::vector<std::unique_ptr<test_support::PlainSocket>> sockets;
+  for (int address = 0; address < addresses; ++address)
+    for (int i = 0; i < each; ++i) {
+      const std::string from = "127.0.0." + std::to_string(address + 2);
+      sockets.push_back(std::make_unique<test_support::PlainSocket>(port, from.c_str()));
+      if (!bytes.empty()) sockets.back()->send(bytes);
+    }
+  return sockets;
+}
+
 // Clients that connect, and write their request only a moment later, as a
 // client library does once its connect is told: the server may meet each
 // of them still silent.
 struct LateWriters {
-  LateWriters(int port, int addresses, int each, unsigned seed) : random(seed) {
-    written.assign(static_cast<std::size_t>(addresses * each), false);
-    for (int address = 0; address < addresses; ++address)
-      for (int i = 0; i < each; ++i) {
-        const std::string from = "127.0.0." + std::to_string(address + 2);
-        sockets.push_back(std::make_unique<test_support::PlainSocket>(port, from.c_str()));
-      }
+  LateWriters(int port, int addresses, int each, unsigned seed)
+      : random(seed), sockets(connections_from(port, addresses, each)) {
+    written.assign(sockets.size(), false);
     // Each writes within 150 ms of the first frame after the connects.
     std::uniform_int_distribution<int> pause(0, 150);
     for (std::size_t i = 0; i < sockets.size(); ++i) pauses.push_back(std::chrono::milliseconds(pause(random)));
@@ -271,12 +281,7 @@ TEST_F(NetworkTest, SilentConnectionsThatWaitedTheirTimeInTheQueueAreEndedWhenTa
   const rt::SocketId server = sockets().listen_websocket(0, 128, rt::ListenOn::Loopback);
   ASSERT_NE(server, rt::kNoSocket);
   const int port = sockets().local_port(server);
-  std::vector<std::unique_ptr<test_support::PlainSocket>> silent;
-  for (int address = 2; address < 7; ++address)
-    for (int i = 0; i < 8; ++i) {
-      const std::string from = "127.0.0." + std::to_string(address);
-      silent.push_back(std::make_unique<test_support::PlainSocket>(port, from.c_str()));
-    }
+  const auto silent = connections_from(port, 5, 8);
   test_support::PlainSocket real(port);
   ASSERT_TRUE(real.send(kRequest));
   // Nothing is taken while no frame runs: they all wait in the queue.
@@ -303,13 +308,7 @@ TEST_F(NetworkTest, ASlowHandshakeMakesWayForAConnectionWaitingInTheQueue) {
   const rt::SocketId server = sockets().listen_websocket(0, 128, rt::ListenOn::Loopback);
   ASSERT_NE(server, rt::kNoSocket);
   const int port = sockets().local_port(server);
-  std::vector<std::unique_ptr<test_support::PlainSocket>> slow;
-  for (int address = 2; address < 6; ++address)
-    for (int i = 0; i < 8; ++i) {
-      const std::string from = "127.0.0." + std::to_string(address);
-      slow.push_back(std::make_unique<test_support::PlainSocket>(port, from.c_str()));
-      ASSERT_TRUE(slow.back()->send("GET / HT"));
-    }
+  const auto slow = connections_from(port, 4, 8, "GET / HT");
   // All places taken: the ones after wait.
   const auto taken = [&] {
     for (int i = 0; i < 20; ++i) frame();
