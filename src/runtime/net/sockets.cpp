@@ -514,7 +514,12 @@ void Listener::close() {
   const std::set<SocketId> dropped = std::move(clients);
   clients.clear();
   for (SocketId client : dropped) {
-    if (Endpoint* endpoint = hub_.find(client)) endpoint->close();
+    if (Endpoint* endpoint = hub_.find(client)) {
+      endpoint->close();
+      // Out of the table, its closing may still wait for the peer: the
+      // service's end cuts it then, as any the program closed.
+      hub_.closing(endpoint->shared_from_this());
+    }
     hub_.report_disconnect(client);
   }
 }
