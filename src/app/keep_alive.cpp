@@ -134,9 +134,11 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
     return;
   }
   if (kind != static_cast<int>(net::ConnectionKind::AppClientUnauthenticated)) return;
-  // a4: the short while of one that newer clients are over.
+  // a4: the while to start of one that newer clients are over; one that has
+  // sent anything since is logging in, and keeps its whole time for it.
+  if (arguments.a4.truthy() && connections->alive(socket)) return;
   log_closing(scheduler, socket, false,
-              arguments.a4.truthy() ? "it had not logged in when newer clients needed its place"
+              arguments.a4.truthy() ? "it had sent nothing when newer clients needed its place"
                                     : "it did not log in within " + seconds(kAuthenticationTimeout));
   connections->scr_close_socket(socket, false);
 }

@@ -5,18 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "app/ws_app_login.h"
 #include "app/ws_pumped_client.h"
 #include "app/ws_test_client.h"
 #include "net/app_server/app_server.h"
@@ -28,6 +38,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
 #include "support/held_port.h"
+#include "support/paths.h"
 #include "support/plain_socket.h"
 #include "support/program_harness.h"
 
@@ -65,12 +76,41 @@ struct LimitsProgram {
     const auto reply = app.receive();
     return reply && reply->find("Connection established!") != std::string::npos;
   }
+  // Steps frames, each app pumped after every one, until done() holds or a
+  // minute has passed (a stop for a hung test, not a limit of it).
+  bool frames_until(std::vector<std::unique_ptr<app_test::LoggingInApp>>& apps, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      harness.step_frames(1);
+      ::usleep(500);
+      for (auto& app : apps) app->pump();
+    }
+    return true;
+  }
+  // An app that connects behind whatever else waits, and logs in.
+  bool app_gets_in(const std::string& name) {
+    std::vector<std::unique_ptr<app_test::LoggingInApp>> apps;
+    apps.push_back(std::make_unique<app_test::LoggingInApp>(port, "127.0.0.1", name));
+    apps.back()->connect({});
+    return frames_until(apps, [&] { return apps.back()->established() || apps.back()->closed(); }) &&
+           apps.back()->established();
+  }
   test_support::ProgramHarness harness;
   int port = 0;
   bool started = false;
 };
 
 using test_support::PlainSocket;
+using app_test::LoggingInApp;
+
+// How many of the apps are in, and how many were closed.
+std::size_t apps_in(const std::vector<std::unique_ptr<LoggingInApp>>& apps) {
+  return static_cast<std::size_t>(std::count_if(apps.begin(), apps.end(), [](const auto& app) { return app->established(); }));
+}
+std::size_t apps_closed(const std::vector<std::unique_ptr<LoggingInApp>>& apps) {
+  return static_cast<std::size_t>(std::count_if(apps.begin(), apps.end(), [](const auto& app) { return app->closed(); }));
+}
 
 TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
   LimitsProgram program;
@@ -93,6 +133,9 @@ TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
   EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), net::kWaitingClientsPerAddress - 1);
 }
 
+// Sockets that never send their handshake hold their places only for their
+// first-byte time: an app that connects behind them all gets in once they
+// are over, and every one of them is ended.
 TEST(ConnectionLimitsProgram, SocketsThatNeverHandshakeMakeWayForARealApp) {
   LimitsProgram program;
   ASSERT_TRUE(program.started);
@@ -101,26 +144,19 @@ TEST(ConnectionLimitsProgram, SocketsThatNeverHandshakeMakeWayForARealApp) {
     silent.push_back(std::make_unique<PlainSocket>(program.port));
     ASSERT_TRUE(silent.back()->connected()) << i;
   }
-  // The server takes them all in; all but the newest few are ended.
-  const auto ended = [&] {
-    std::size_t count = 0;
-    for (const auto& socket : silent) count += socket->closed_by_server();
-    return count;
-  };
-  for (int i = 0; i < 400 && ended() < silent.size() - 8; ++i) {
-    program.harness.step_frames(1);
-    ::usleep(500);
-  }
-
-  auto bridge = program.client();
-  ASSERT_TRUE(program.logs_in(*bridge, "DRUVO Bridge"));
+  program.harness.step_frames(1);
+  ASSERT_TRUE(program.app_gets_in("DRUVO Bridge"));
   EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Bridge Connected."));
-  for (std::size_t i = 0; i + 8 < silent.size(); ++i) EXPECT_TRUE(silent[i]->closed_by_server()) << i;
+  std::vector<std::unique_ptr<LoggingInApp>> none;
+  EXPECT_TRUE(program.frames_until(none, [&] {
+    return std::all_of(silent.begin(), silent.end(), [](const auto& socket) { return socket->closed_by_server(); });
+  }));
 }
 
 // Eight sockets from each of 17 addresses that never send their handshake
 // are more than the server's places, but they hold none: the user's apps
-// log in while they are held, and again while they are opened anew.
+// log in while they are held (once the first of them are over), and again
+// while they are opened anew.
 TEST(ConnectionLimitsProgram, SilentSocketsFromManyAddressesHoldNoPlaces) {
   LimitsProgram program;
   ASSERT_TRUE(program.started);
@@ -136,8 +172,7 @@ TEST(ConnectionLimitsProgram, SilentSocketsFromManyAddressesHoldNoPlaces) {
   };
   open_silent();
   for (int i = 0; i < 4; ++i) {
-    auto deck = program.client();
-    EXPECT_TRUE(program.logs_in(*deck, "DRUVO Deck " + std::to_string(i))) << i;
+    EXPECT_TRUE(program.app_gets_in("DRUVO Deck " + std::to_string(i))) << i;
     if (i == 1) open_silent();
   }
 }
@@ -156,11 +191,11 @@ TEST(ConnectionLimitsProgram, IdleClientsFromManyAddressesMakeWayForARealApp) {
       idle.push_back(std::make_unique<PlainSocket>(program.port, from.c_str()));
       ASSERT_TRUE(idle.back()->send(request)) << from;
     }
-  // All in, and those over the limit gone half a second after the last
-  // came: far less than the time to log in (10 s of frames at most here,
+  // All in, and those over the limit gone five seconds after the last
+  // came: far less than the time to log in (15 s of frames at most here,
   // however slowly a loaded machine takes the handshakes in).
   for (int i = 0;
-       i < 600 && (i < 50 || program.clients_of(net::ConnectionKind::AppClientUnauthenticated) > net::kWaitingClients);
+       i < 900 && (i < 50 || program.clients_of(net::ConnectionKind::AppClientUnauthenticated) > net::kWaitingClients);
        ++i) {
     program.harness.step_frames(1);
     ::usleep(500);
@@ -213,6 +248,185 @@ TEST(ConnectionLimitsProgram, AppsThatOpenAtTheSameMomentAllGetIn) {
     for (auto& app : apps) closed += app->closed();
     EXPECT_EQ(closed, 0u);
     EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), static_cast<int>(apps.size()));
+  }
+}
+
+// Companion apps (re)connecting at the same moment as WebSocket libraries
+// do: each connects, and writes its request a moment later, once it is told
+// of the connect; the program meets many of them still silent. All are
+// let in, however many from one address or from many, with or without a
+// password (whose challenge each answers after a pause of its own).
+TEST(ConnectionLimitsProgram, AppsThatConnectAndThenWriteAllGetIn) {
+  const struct Case {
+    const char* name;
+    int addresses;
+    int each;
+    const char* password;
+  } cases[] = {
+      {"20 from one address", 1, 20, ""},
+      {"128 from 64 addresses", 64, 2, ""},
+      {"20 from one address, with a password", 1, 20, "Sesame-42"},
+      {"128 from 64 addresses, with a password", 64, 2, "Sesame-42"},
+  };
+  std::mt19937 random(106);
+  std::uniform_int_distribution<int> request_pause(0, 150);
+  std::uniform_int_distribution<int> answer_pause(0, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitsProgram program;
+    ASSERT_TRUE(program.started);
+    program.harness.subsystems().network.app_settings.password = c.password;
+    std::vector<std::unique_ptr<LoggingInApp>> apps;
+    for (int address = 0; address < c.addresses; ++address)
+      for (int i = 0; i < c.each; ++i)
+        apps.push_back(std::make_unique<LoggingInApp>(program.port, "127.0.0." + std::to_string(address + 2),
+                                                      "App " + std::to_string(apps.size()), c.password));
+    for (auto& app : apps)
+      app->connect({std::chrono::milliseconds(request_pause(random)), answer_pause(random)});
+    EXPECT_TRUE(program.frames_until(apps, [&] { return apps_in(apps) + apps_closed(apps) == apps.size(); }));
+    EXPECT_EQ(apps_in(apps), apps.size());
+    EXPECT_EQ(apps_closed(apps), 0u);
+    EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), static_cast<int>(apps.size()));
+  }
+}
+
+// Apps that all drop and log in again with the password at once, each
+// answering its challenge after a pause of its own (a phone on Wi-Fi takes
+// a while for the two round trips): however many newer clients come while
+// one answers, none is closed to make room, round after round.
+TEST(ConnectionLimitsProgram, AppsLoggingInAgainAtOnceAreNeverClosedWhileAnsweringTheirChallenge) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  constexpr const char* kPassword = "Sesame-42";
+  program.harness.subsystems().network.app_settings.password = kPassword;
+  std::vector<std::unique_ptr<LoggingInApp>> apps;
+  for (int i = 0; i < 8; ++i)
+    apps.push_back(
+        std::make_unique<LoggingInApp>(program.port, "127.0.0.1", "Local App " + std::to_string(i), kPassword));
+  for (int address = 2; address < 22; ++address)
+    for (int i = 0; i < 2; ++i)
+      apps.push_back(std::make_unique<LoggingInApp>(program.port, "127.0.0." + std::to_string(address),
+                                                    "App " + std::to_string(apps.size()), kPassword));
+  std::mt19937 random(48);
+  std::uniform_int_distribution<int> request_pause(0, 50);
+  // Up to a second and a half of the program's time.
+  std::uniform_int_distribution<int> answer_pause(0, 90);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    for (auto& app : apps) app->drop();
+    for (auto& app : apps) app->connect({std::chrono::milliseconds(request_pause(random)), answer_pause(random)});
+    EXPECT_TRUE(program.frames_until(apps, [&] { return apps_in(apps) + apps_closed(apps) == apps.size(); }));
+    EXPECT_EQ(apps_in(apps), apps.size());
+    EXPECT_EQ(apps_closed(apps), 0u);
+  }
+}
+
+// Node's ws, the WebSocket library of real companion apps, running the apps
+// of bench/ws_peer/apps.js against the program; installed there by `npm ci`.
+class NodeApps {
+ public:
+  static std::filesystem::path folder() { return std::filesystem::path(test_support::source_dir()) / "bench/ws_peer"; }
+  // Why they cannot run here; empty when they can.
+  static std::string missing() {
+    if (std::system("node --version >/dev/null 2>&1") != 0) return "node is not installed";
+    if (!std::filesystem::exists(folder() / "node_modules/ws")) return "ws is not installed (npm ci in bench/ws_peer)";
+    return {};
+  }
+
+  explicit NodeApps(std::vector<std::string> arguments) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    arguments.insert(arguments.begin(), {"node", (folder() / "apps.js").string()});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    output_fd_ = out[0];
+  }
+  ~NodeApps() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_fd_ >= 0) ::close(output_fd_);
+  }
+  NodeApps(const NodeApps&) = delete;
+  NodeApps& operator=(const NodeApps&) = delete;
+
+  // Takes what it printed; true once it has ended.
+  bool ended() {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(output_fd_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (!exited_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return exited_ && n == 0;
+  }
+  int exit_code() const { return exit_code_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int output_fd_ = -1;
+  bool exited_ = false;
+  int exit_code_ = -1;
+  std::string output_;
+};
+
+// The same bursts with the real peer: Node's ws clients, each of which
+// writes its request on its connect event and logs in on its open event.
+// Frames run at the program's own pace, so its time passes as the apps'.
+TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
+  if (const std::string missing = NodeApps::missing(); !missing.empty()) {
+    // CI installs it: there a missing peer is a failure, not a skip.
+    if (std::getenv("CI")) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+  const struct Case {
+    const char* name;
+    int count, addresses;
+    const char* password;
+    int rounds, answer_ms;
+  } cases[] = {
+      {"20 from one address", 20, 1, "", 3, 0},
+      {"128 from 64 addresses", 128, 64, "", 2, 0},
+      {"20 from one address, with a password", 20, 1, "Sesame-42", 3, 300},
+      {"128 from 64 addresses, with a password", 128, 64, "Sesame-42", 2, 300},
+      // Apps dropping and logging in again, each answering its challenge
+      // as slowly as a phone on a poor Wi-Fi may.
+      {"48 logging in again, round after round", 48, 24, "Sesame-42", 4, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitsProgram program;
+    ASSERT_TRUE(program.started);
+    program.harness.subsystems().network.app_settings.password = c.password;
+    NodeApps apps({std::to_string(program.port), std::to_string(c.count), std::to_string(c.addresses), c.password,
+                   std::to_string(c.rounds), std::to_string(c.answer_ms)});
+    const auto frame_time = std::chrono::microseconds(16667);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    auto next_frame = std::chrono::steady_clock::now();
+    while (!apps.ended() && std::chrono::steady_clock::now() < deadline) {
+      program.harness.step_frames(1);
+      next_frame += frame_time;
+      std::this_thread::sleep_until(next_frame);
+    }
+    EXPECT_EQ(apps.exit_code(), 0) << apps.output();
+    EXPECT_THAT(apps.output(), HasSubstr("done"));
+    EXPECT_THAT(apps.output(), ::testing::Not(HasSubstr("closed after it was in")));
   }
 }
 

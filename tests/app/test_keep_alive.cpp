@@ -172,6 +172,35 @@ TEST(AppClientAuthTimeout, OnlyUnauthenticatedAppClientsOfThisConnectionAreDropp
   }
 }
 
+// A client that newer ones need the place of has a while to start: at its
+// end it is closed only if it has sent nothing since its accept (the
+// router clears its alive flag then, and any message sets it); one that is
+// logging in keeps its whole time to log in.
+TEST(AppClientAuthTimeout, AClientGivenAWhileToStartIsClosedOnlyIfItHasSentNothing) {
+  const struct Case {
+    const char* name;
+    bool sent_something;
+    ConnectionKind kind_at_end;
+    bool closed;
+  } cases[] = {
+      {"silent", false, ConnectionKind::AppClientUnauthenticated, true},
+      {"answering its challenge", true, ConnectionKind::AppClientUnauthenticated, false},
+      {"logged in", true, ConnectionKind::AppClient, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    world.connections.add_record(11, ConnectionKind::AppClientUnauthenticated);
+    world.connections.set_alive(11, false);
+    world.timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout, 5000, 11,
+                                        world.connections.serial(11), true);
+    world.connections.set_alive(11, c.sent_something);
+    world.connections.set_field(11, net::slot::kKind, static_cast<int>(c.kind_at_end));
+    world.drain_at(5000);
+    EXPECT_EQ(world.connections.closed().size(), c.closed ? 1u : 0u);
+  }
+}
+
 // ---- Twitch chat (kinds 7, 8, 9) ----
 
 struct ChatWorld : World {

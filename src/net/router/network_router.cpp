@@ -100,15 +100,30 @@ void NetworkRouter::accept(rt::Handle event) {
   }
   const rt::Value origin = maps.find(event, rt::net_key::kOrigin);
   if (!app_server_.accept(socket, address, origin.is_string() ? origin.string() : std::string_view()) ||
-      !admit_client(socket, address, false))
+      !admit_client(socket, address, false)) {
     connections_.scr_close_socket(socket, true);
+    return;
+  }
+  // Alive once it sends anything: a client logging in is not idle.
+  connections_.set_alive(socket, false);
+}
+
+bool NetworkRouter::silent(double socket) const { return !connections_.alive(socket); }
+
+bool NetworkRouter::leaving(double socket, const ServerClient& client) const {
+  return client.hurried && silent(socket);
 }
 
 NetworkRouter::AddressClients NetworkRouter::clients_of(const std::string& address, bool raw, double newcomer) {
   std::erase_if(server_clients_,
                 [&](const auto& entry) { return connections_.serial(entry.first) != entry.second.serial; });
   AddressClients found;
-  std::uint64_t oldest_order = 0, oldest_unhurried_order = 0;
+  std::uint64_t oldest_order = 0, oldest_silent_order = 0, oldest_unhurried_order = 0;
+  const auto older = [](double& oldest, std::uint64_t& oldest_order_of, double other, std::uint64_t order) {
+    if (oldest >= 0 && order >= oldest_order_of) return;
+    oldest = other;
+    oldest_order_of = order;
+  };
   for (const auto& [other, client] : server_clients_) {
     if (other == newcomer || client.raw != raw || client.address != address) continue;
     ++found.all;
@@ -116,16 +131,12 @@ NetworkRouter::AddressClients NetworkRouter::clients_of(const std::string& addre
         connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
       continue;
     ++found.waiting;
-    if (found.oldest_waiting < 0 || client.order < oldest_order) {
-      found.oldest_waiting = other;
-      oldest_order = client.order;
-    }
-    if (client.hurried) continue;
-    ++found.unhurried;
-    if (found.oldest_unhurried < 0 || client.order < oldest_unhurried_order) {
-      found.oldest_unhurried = other;
-      oldest_unhurried_order = client.order;
-    }
+    older(found.oldest_waiting, oldest_order, other, client.order);
+    if (raw) continue;
+    if (silent(other)) older(found.oldest_silent, oldest_silent_order, other, client.order);
+    if (leaving(other, client)) continue;
+    ++found.staying;
+    if (silent(other)) older(found.oldest_unhurried, oldest_unhurried_order, other, client.order);
   }
   return found;
 }
@@ -135,16 +146,17 @@ bool NetworkRouter::admit_client(double socket, const std::string& address, bool
   const std::string client = raw ? "TCP client" : "App client";
   if ((raw && found.waiting >= kWaitingClientsPerAddress) || (found.all >= kClientsPerAddress && found.waiting > 0)) {
     core_.dev_log.log(client + " closed: a newer one from " + address + " took its place.");
-    connections_.scr_close_socket(found.oldest_waiting, false);
+    connections_.scr_close_socket(found.oldest_silent >= 0 ? found.oldest_silent : found.oldest_waiting, false);
   } else if (found.all >= kClientsPerAddress) {
     core_.dev_log.log(client + " refused: " + address + " has as many clients as it may.");
     return false;
   }
   if (!raw) {
-    // Apps that connect together log in at once: the oldest is ended only
-    // if it has not by a short while after.
+    // Apps that connect together each send their log-in at once: the
+    // oldest that has sent nothing is ended only if it still has not a
+    // while after.
     const AddressClients left = clients_of(address, raw, socket);
-    if (left.unhurried >= kWaitingClientsPerAddress) hurry(left.oldest_unhurried);
+    if (left.staying >= kWaitingClientsPerAddress && left.oldest_unhurried >= 0) hurry(left.oldest_unhurried);
     make_room_to_log_in(socket, address);
   }
   server_clients_[socket] = {raw, address, connections_.serial(socket), next_order_++};
@@ -172,17 +184,19 @@ void NetworkRouter::make_room_to_log_in(double socket, const std::string& addres
   double oldest = -1, oldest_outside = -1;
   std::uint64_t oldest_order = 0, oldest_outside_order = 0;
   for (const auto& [other, client] : server_clients_) {
-    if (other == socket || client.raw || client.hurried ||
+    if (other == socket || client.raw || leaving(other, client) ||
         connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
       continue;
+    const bool outside = !loopback_address(client.address);
     ++waiting;
+    from_outside += outside;
+    // Only one that has sent nothing may be hurried.
+    if (client.hurried || !silent(other)) continue;
     if (oldest < 0 || client.order < oldest_order) {
       oldest = other;
       oldest_order = client.order;
     }
-    if (loopback_address(client.address)) continue;
-    ++from_outside;
-    if (oldest_outside < 0 || client.order < oldest_outside_order) {
+    if (outside && (oldest_outside < 0 || client.order < oldest_outside_order)) {
       oldest_outside = other;
       oldest_outside_order = client.order;
     }
@@ -200,6 +214,9 @@ void NetworkRouter::scr_data_behavior(double socket, std::string_view message) {
   const int kind = static_cast<int>(connections_.field(socket, slot::kKind).real());
   switch (static_cast<ConnectionKind>(kind)) {
     case ConnectionKind::AppClientUnauthenticated:
+      connections_.set_alive(socket, true);
+      app_server_.receive(socket, message);
+      return;
     case ConnectionKind::AppClient:
       app_server_.receive(socket, message);
       return;

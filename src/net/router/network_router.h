@@ -35,26 +35,30 @@ struct ServerPorts {
 // App-server clients one address may hold: those still to log in, and all.
 // Loopback is one address for the Bridge page, a local DRUVO Deck, the
 // third-party apps and any local program, so a newcomer pushes out the
-// address's oldest client still to log in rather than being turned away:
-// idle sockets cannot keep a real app out. 8 waiting leaves room for the
-// apps that connect together at start-up; 32 in all is far more than the
-// apps of one machine, so one address holds at most 32 of the server's 128
-// places (the runtime's handshakes still under way hold none). A newcomer
-// over the 8 gives the oldest a short while to log in, not its end at once.
+// address's oldest idle client rather than being turned away: idle sockets
+// cannot keep a real app out. 8 waiting leaves room for the apps that
+// connect together at start-up; 32 in all is far more than the apps of one
+// machine, so one address holds at most 32 of the server's 128 places (the
+// runtime's handshakes still under way hold none). A newcomer over the 8
+// gives the oldest that has sent nothing a while to start, not its end at
+// once; one over the 32 ends the oldest still to log in at once, the
+// oldest that has sent nothing first.
 inline constexpr int kWaitingClientsPerAddress = 8;
 inline constexpr int kClientsPerAddress = 32;
 // App-server clients still to log in from all addresses together, of which
 // the last few only this machine's may be: sockets from many addresses that
 // finish the handshake and say nothing cannot fill the server's places for
 // the time they have to log in. A newcomer beyond gives the oldest it is
-// over a short while to log in.
+// over that has sent nothing a while to start.
 inline constexpr int kWaitingClients = 32;
 inline constexpr int kLocalWaitingClients = 8;
-// How long an app client still to log in has once a newcomer is over it
-// (of its address, or of all): apps that connect at the same moment each
-// log in as soon as their handshake is answered, and all stay; idle sockets
-// are gone before they could hold the server's places.
-inline constexpr std::int64_t kMakingRoomMs = 500;
+// How long a client that has sent nothing has to start once a newcomer is
+// over it (of its address, or of all): a real app sends its log-in as soon
+// as its handshake is answered, in the round trip of a phone on a slow
+// Wi-Fi, and one that is logging in (it has sent anything, as a password's
+// challenge takes two round trips) is not ended to make room at all: it has
+// its whole time to log in. Idle sockets are gone long before that.
+inline constexpr std::int64_t kMakingRoomMs = 5000;
 
 // The raw TCP server's clients never log in (what they send is ignored), so
 // each counts as one still to log in: one address holds the newest
@@ -95,19 +99,22 @@ class NetworkRouter final : public ReceiveDispatch {
   // the address has its fill of logged-in clients.
   bool admit_client(double socket, const std::string& address, bool raw);
   // Gives the app client still to log in that a newcomer from the address
-  // is over, when the clients of all addresses have their fill, a short
-  // while to log in.
+  // is over, when the clients of all addresses have their fill, a while to
+  // start.
   void make_room_to_log_in(double socket, const std::string& address);
-  // The client is closed unless it has logged in kMakingRoomMs from now.
+  // The client is closed unless it has sent something, or logged in,
+  // kMakingRoomMs from now.
   void hurry(double socket);
   // The clients of the address on the app server (or the raw TCP server),
-  // but the newcomer: all, those still to log in, and those of them not
-  // hurried yet, with the oldest of each.
+  // but the newcomer: all, those still to log in (the oldest of them, and
+  // the oldest that has sent nothing), and those of them not on their way
+  // out, with the oldest that could be hurried.
   struct AddressClients {
     int all = 0;
     int waiting = 0;
-    int unhurried = 0;
+    int staying = 0;
     double oldest_waiting = -1;
+    double oldest_silent = -1;
     double oldest_unhurried = -1;
   };
   AddressClients clients_of(const std::string& address, bool raw, double newcomer);
@@ -128,9 +135,13 @@ class NetworkRouter final : public ReceiveDispatch {
     std::string address;
     double serial = -1;
     std::uint64_t order = 0;
-    // Given its short while to log in.
+    // Given its while to start.
     bool hurried = false;
   };
+  // Whether an app client still to log in has sent nothing since its
+  // accept, and whether it is on its way out for that.
+  bool silent(double socket) const;
+  bool leaving(double socket, const ServerClient& client) const;
   std::unordered_map<double, ServerClient> server_clients_;
   std::uint64_t next_order_ = 0;
 };

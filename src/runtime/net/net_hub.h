@@ -208,18 +208,21 @@ void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket);
 struct HandshakeGoing {
   std::string address;
   bool loopback = false;
-  // Silent so far, or past the time a request takes: one that may be ended
-  // to make room.
-  bool may_end = true;
+  // Past its first-byte time and its request still not whole: slow, one
+  // that may give its place to others that wait.
+  bool slow = false;
 };
-// Which of the handshakes going (oldest first) a newcomer from the address
-// (whose request is not whole yet) ends: the oldest that may be ended of its
-// address when that has its fill, else of those from outside this machine
-// when those have theirs or the pool is full, else of all; the newcomer
-// itself (going.size()) when none of those may be; nothing while there is
-// room.
-std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, const std::string& address,
-                                            bool loopback);
+// Whether a WebSocket server with these handshakes going takes the next
+// connection from the system's queue: fewer than 32 in all, no address over
+// its 8, those from outside this machine not over their 24. Those beyond
+// stay queued until a place comes free.
+bool handshakes_take_more(std::span<const HandshakeGoing> going);
+// Which of the handshakes going (oldest first, a newcomer last) gives its
+// place up: the oldest slow one of an address over its fill, else of those
+// from outside over their share, else, when all places are taken and
+// connections wait in the queue, the oldest slow one (outside first).
+// Nothing else is ended before its own time is over.
+std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, bool newcomers_wait);
 
 // A server: accepts clients up to its limit, on one address or two.
 class Listener : public Endpoint {
@@ -247,14 +250,26 @@ class Listener : public Endpoint {
   // WebSocket clients still sending their request, oldest first (some may
   // be over): a pool of their own, apart from the clients' places.
   std::deque<std::weak_ptr<Endpoint>> handshakes;
+  // Whether the handshakes going leave room to take the next connection.
+  bool takes_handshakes();
+  // Ends the handshake that gives its place up, if one does.
+  void weigh_handshakes();
+  // A handshake is over: the next connection may be taken.
+  void handshake_left();
 
  private:
   struct Address {
     explicit Address(asio::io_context& io) : acceptor(io) {}
     tcp::acceptor acceptor;
     bool accepting = false;
+    // Waiting for a connection to come into the queue, while taking none.
+    bool watched = false;
   };
   bool bind(Address& address, const tcp::endpoint& where, bool dual_stack, boost::system::error_code& ec);
+  // Connections wait in the system's queue of one of its addresses.
+  bool newcomers_wait();
+  // Weighs the handshakes again once a connection comes into the queue.
+  void watch_for_newcomers();
   bool bind_both_loopbacks(int port, boost::system::error_code& ec, std::string& where);
   void accept_on(std::size_t index);
   void take(tcp::socket socket);

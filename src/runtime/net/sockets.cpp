@@ -387,6 +387,8 @@ bool Listener::bind(Address& address, const tcp::endpoint& where, bool dual_stac
     if (ec && !dual_stack) return false;
   }
   acceptor.bind(where, ec);
+  // The system's own most (4096 as a rule): a burst far beyond a server's
+  // clients waits there while the server takes none.
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   return !ec;
 }
@@ -448,6 +450,8 @@ void Listener::accept_next() {
     // Clients beyond the limit of a waiting server stay in the system's
     // queue, first come first taken.
     if (when_full_ == WhenFull::Wait && (full() || !waiting_.empty())) return;
+    // So do a WebSocket server's while its handshakes going have no room.
+    if (websocket_ && !takes_handshakes()) return;
     accept_on(index);
   }
 }
@@ -510,7 +514,12 @@ void Listener::close() {
   const std::set<SocketId> dropped = std::move(clients);
   clients.clear();
   for (SocketId client : dropped) {
-    if (Endpoint* endpoint = hub_.find(client)) endpoint->close();
+    if (Endpoint* endpoint = hub_.find(client)) {
+      endpoint->close();
+      // Out of the table, its closing may still wait for the peer: the
+      // service's end cuts it then, as any the program closed.
+      hub_.closing(endpoint->shared_from_this());
+    }
     hub_.report_disconnect(client);
   }
 }

@@ -139,13 +139,16 @@ class Sockets {
   // most max_clients at a time: a client beyond that is closed at once, or,
   // for a raw TCP server made with WhenFull::Wait, taken once a client has
   // gone. A WebSocket server's clients still sending their handshake
-  // request hold no place: they have 2 s for its first byte and 10 s for
-  // all of it, one address may have 8 going and all together 32, the last
-  // 8 of them, and the last 8 places (an eighth at most), for this
-  // machine's clients alone. A request already whole when the server comes
-  // to it is answered at once and waits among none of them; a newcomer
-  // beyond ends the oldest it is over that has sent nothing or is past its
-  // first 2 s, or is ended itself when all those are sending in time.
+  // request hold no place: they have 2 s from their connect for its first
+  // byte and 10 s for all of it; one address may have 8 going and all
+  // together 32, the last 8 of them, and the last 8 places (an eighth at
+  // most), for this machine's clients alone. Beyond those the server takes
+  // no more connections from the system's queue until one is over; one
+  // that waited there past its time is ended when taken. A request already
+  // whole when the server comes to it is answered at once and waits among
+  // none of them. One still coming past its first 2 s gives its place up to
+  // a newcomer its address (or all from outside) is over, or, when all are
+  // taken, to a connection waiting in the queue.
   // Port 0 takes a free port (local_port tells which). kNoSocket when the
   // port cannot be opened (last_error() says why).
   SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress,

@@ -9,6 +9,10 @@
 // writer owns the socket and frames never interleave.
 #include <boost/beast/http.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+
 #include <utility>
 
 #include "runtime/net/handshake_request.h"
@@ -21,18 +25,30 @@ namespace {
 namespace http = beast::http;
 using Clock = std::chrono::steady_clock;
 
-// A client has this long to send the first byte of its handshake request,
-// and this long for the whole of it.
+// A client has this long from its connect to send the first byte of its
+// handshake request, and this long for the whole of it.
 constexpr auto kFirstByteTimeout = std::chrono::seconds(2);
 constexpr auto kRequestTimeout = std::chrono::seconds(10);
 // Handshakes one address may have going at once, and all addresses
-// together, of which the last few only this machine may use. A newer one
-// ends the oldest it would be over that is silent or slow, so sockets that
-// never finish theirs hold no place from a real client for long; one whose
-// request is coming in time is never ended for it.
+// together, of which the last few only this machine may use. Beyond them
+// connections wait in the system's queue, as a client library waits for a
+// busy server: a client that has not written yet a moment after its connect
+// is no suspect. Sockets that never finish their handshake hold a place
+// until their own time is over, and one that is slow gives its place up to
+// those waiting for one.
 constexpr std::size_t kHandshakesPerAddress = 8;
 constexpr std::size_t kMaxHandshakes = 32;
 constexpr std::size_t kLoopbackHandshakes = 8;
+
+// How long ago the connection was made: it may have waited in the system's
+// queue before the server took it. Nothing has been sent on it, so the
+// kernel's time since its last send is the time since its handshake.
+Clock::duration connection_age(tcp::socket& socket) {
+  ::tcp_info info{};
+  socklen_t size = sizeof info;
+  if (::getsockopt(socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return {};
+  return std::chrono::milliseconds(info.tcpi_last_data_sent);
+}
 
 // Told once the bytes handed to the session's queue are written, or failed.
 using Written = std::function<void(beast::error_code)>;
@@ -114,6 +130,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     boost::system::error_code ec;
     ip_ = address_text(ws_.next_layer().socket().remote_endpoint(ec).address());
     loopback_ = is_loopback_peer(ws_.next_layer().socket());
+    connected_ = Clock::now() - connection_age(ws_.next_layer().socket());
     // Answers go out at once, not after the client's last acknowledgement.
     ws_.next_layer().socket().set_option(tcp::no_delay(true), ec);
     // A write of the program's own frames takes what the socket takes and
@@ -127,14 +144,9 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   bool loopback() const { return loopback_; }
   // Still sending its request: answered ones are out of the handshakes' pool.
   bool in_handshake() const { return !finished && !request_done_; }
-  // Whether a newcomer may end it to make room: it has sent nothing (and
-  // nothing waits in its socket), or its whole request is overdue; a real
-  // client sends its request at once.
-  bool may_end(Clock::time_point now) const {
-    if (now - began_ >= kFirstByteTimeout) return true;
-    boost::system::error_code ec;
-    return request_buffer_.size() == 0 && !heard_ && ws_.next_layer().socket().available(ec) == 0;
-  }
+  // Its request is not whole past its first-byte time: a real client sends
+  // its request at once, in one piece.
+  bool slow(Clock::time_point now) const { return now - connected_ >= kFirstByteTimeout; }
   std::size_t pending() const { return wire_.pending(); }
 
   bool send(SharedBytes payload) override {
@@ -189,7 +201,9 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   void drop() {
     finished = true;
     end_stall_watch();
+    slow_timer_.cancel();
     beast::get_lowest_layer(ws_).close();
+    left_pool();
   }
 
   // The stream's writes waiting in the queue hold the session through their
@@ -204,13 +218,17 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   // What the client has sent by now, taken without waiting: the server
   // accepts every waiting connection before it reads any, and a request
   // that is there already is judged as the whole request it is.
-  enum class Came { Nothing, Partial, Request, Wrong };
+  // Late: its time for the first byte, or for the whole request, went by
+  // while it waited in the system's queue.
+  enum class Came { Nothing, Partial, Request, Wrong, Late };
   Came take_what_came() {
     parser_.emplace();
     ready_request_parser(*parser_);
     boost::system::error_code ec;
     const std::size_t size = ws_.next_layer().socket().read_some(request_buffer_.prepare(kRequestHeaderLimit), ec);
-    if (ec == asio::error::would_block || ec == asio::error::try_again) return Came::Nothing;
+    const auto age = Clock::now() - connected_;
+    if (ec == asio::error::would_block || ec == asio::error::try_again)
+      return age >= kFirstByteTimeout ? Came::Late : Came::Nothing;
     if (ec) return Came::Wrong;
     request_buffer_.commit(size);
     heard_ = true;
@@ -220,19 +238,24 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
         request_so_far(*parser_, std::span(static_cast<const std::uint8_t*>(data.data()), data.size()), used);
     // What the parser took is not read again by the rest of the reading.
     request_buffer_.consume(used);
-    return so_far == RequestSoFar::Whole ? Came::Request : so_far == RequestSoFar::Partial ? Came::Partial : Came::Wrong;
+    if (so_far == RequestSoFar::Partial) return age >= kRequestTimeout ? Came::Late : Came::Partial;
+    return so_far == RequestSoFar::Whole ? Came::Request : Came::Wrong;
   }
+
+  // It waits among the server's handshakes going.
+  void enter_pool() { pooled_ = true; }
 
   // The rest of the request, within its time.
   void read_request() {
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
     if (heard_) {
-      beast::get_lowest_layer(ws_).expires_at(began_ + kRequestTimeout);
+      beast::get_lowest_layer(ws_).expires_at(connected_ + kRequestTimeout);
       http::async_read(ws_.next_layer(), request_buffer_, *parser_,
                        [self](beast::error_code read_ec, std::size_t) { self->on_request(read_ec); });
+      watch_for_slowness();
       return;
     }
-    beast::get_lowest_layer(ws_).expires_at(began_ + kFirstByteTimeout);
+    beast::get_lowest_layer(ws_).expires_at(connected_ + kFirstByteTimeout);
     ws_.next_layer().async_read_some(
         request_buffer_.prepare(kRequestHeaderLimit), [self](beast::error_code ec, std::size_t size) {
           self->request_buffer_.commit(size);
@@ -247,6 +270,26 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
 
  private:
   Listener* listener() const { return hub_.find_as<Listener>(server); }
+
+  // Once it turns slow, others waiting may take its place.
+  void watch_for_slowness() {
+    if (slow_watched_) return;
+    slow_watched_ = true;
+    slow_timer_.expires_at(connected_ + kFirstByteTimeout);
+    auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
+    slow_timer_.async_wait([self](boost::system::error_code ec) {
+      if (ec || !self->in_handshake()) return;
+      if (Listener* owner = self->listener()) owner->weigh_handshakes();
+    });
+  }
+
+  // Out of the handshakes going: the server may take the next connection.
+  void left_pool() {
+    if (!pooled_) return;
+    pooled_ = false;
+    Listener* owner = listener();
+    if (owner && !hub_.shutting_down()) owner->handshake_left();
+  }
 
   // The server's share of what waits, kept in step with this client's.
   void account() {
@@ -408,6 +451,8 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   void on_request(beast::error_code ec) {
     if (ec || finished || !websocket::is_upgrade(parser_->get())) return drop();
     request_done_ = true;
+    slow_timer_.cancel();
+    left_pool();
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(Sockets::kMaxMessageSize);
@@ -460,10 +505,13 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   bool loopback_ = false;
   std::optional<std::string> origin_;
   bool accepted_ = false;
-  Clock::time_point began_ = Clock::now();
+  Clock::time_point connected_ = Clock::now();
   // Some of the request has come.
   bool heard_ = false;
   bool request_done_ = false;
+  bool pooled_ = false;
+  asio::steady_timer slow_timer_{hub_.io};
+  bool slow_watched_ = false;
 };
 
 }  // namespace
@@ -483,31 +531,114 @@ RequestSoFar request_so_far(RequestParser& parser, std::span<const std::uint8_t>
   return parser.is_done() ? RequestSoFar::Whole : RequestSoFar::Partial;
 }
 
-std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, const std::string& address,
-                                            bool loopback) {
-  std::size_t of_address = 0;
+namespace {
+
+struct PoolCounts {
   std::size_t from_outside = 0;
-  std::optional<std::size_t> oldest_of_address, oldest_from_outside, oldest;
-  for (std::size_t i = 0; i < going.size(); ++i) {
-    const bool same = going[i].address == address;
-    of_address += same;
-    from_outside += !going[i].loopback;
-    if (!going[i].may_end) continue;
-    if (same && !oldest_of_address) oldest_of_address = i;
-    if (!going[i].loopback && !oldest_from_outside) oldest_from_outside = i;
-    if (!oldest) oldest = i;
+  std::size_t fullest_address = 0;
+  std::map<std::string_view, std::size_t> of_address;
+};
+
+PoolCounts count_pool(std::span<const HandshakeGoing> going) {
+  PoolCounts counts;
+  for (const HandshakeGoing& handshake : going) {
+    counts.from_outside += !handshake.loopback;
+    counts.fullest_address = std::max(counts.fullest_address, ++counts.of_address[handshake.address]);
   }
-  const std::size_t newcomer = going.size();
-  if (of_address >= kHandshakesPerAddress) return oldest_of_address.value_or(newcomer);
-  if (!loopback && from_outside >= kMaxHandshakes - kLoopbackHandshakes) return oldest_from_outside.value_or(newcomer);
-  if (going.size() >= kMaxHandshakes) return oldest_from_outside ? oldest_from_outside : oldest.value_or(newcomer);
+  return counts;
+}
+
+}  // namespace
+
+bool handshakes_take_more(std::span<const HandshakeGoing> going) {
+  const PoolCounts counts = count_pool(going);
+  return going.size() < kMaxHandshakes && counts.fullest_address <= kHandshakesPerAddress &&
+         counts.from_outside <= kMaxHandshakes - kLoopbackHandshakes;
+}
+
+std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, bool newcomers_wait) {
+  const PoolCounts counts = count_pool(going);
+  const auto& of_address = counts.of_address;
+  const bool outside_over = counts.from_outside > kMaxHandshakes - kLoopbackHandshakes;
+  const bool all_taken = going.size() >= kMaxHandshakes && newcomers_wait;
+  std::optional<std::size_t> of_full_address, from_outside, any;
+  for (std::size_t i = 0; i < going.size(); ++i) {
+    if (!going[i].slow) continue;
+    if (!of_full_address && of_address.at(going[i].address) > kHandshakesPerAddress) of_full_address = i;
+    if (!from_outside && !going[i].loopback) from_outside = i;
+    if (!any) any = i;
+  }
+  if (of_full_address) return of_full_address;
+  if (outside_over && from_outside) return from_outside;
+  if (all_taken) return from_outside ? from_outside : any;
   return std::nullopt;
+}
+
+namespace {
+
+// The server's handshakes still going, oldest first; those over are
+// forgotten.
+std::vector<std::shared_ptr<WebSocketSession>> handshakes_going(std::deque<std::weak_ptr<Endpoint>>& handshakes) {
+  std::vector<std::shared_ptr<WebSocketSession>> going;
+  std::erase_if(handshakes, [&](const std::weak_ptr<Endpoint>& entry) {
+    auto session = std::static_pointer_cast<WebSocketSession>(entry.lock());
+    if (!session || !session->in_handshake()) return true;
+    going.push_back(std::move(session));
+    return false;
+  });
+  return going;
+}
+
+std::vector<HandshakeGoing> pool_of(const std::vector<std::shared_ptr<WebSocketSession>>& sessions) {
+  const auto now = Clock::now();
+  std::vector<HandshakeGoing> going;
+  going.reserve(sessions.size());
+  for (const auto& session : sessions) going.push_back({session->address(), session->loopback(), session->slow(now)});
+  return going;
+}
+
+}  // namespace
+
+bool Listener::takes_handshakes() { return handshakes_take_more(pool_of(handshakes_going(handshakes))); }
+
+void Listener::weigh_handshakes() {
+  const auto sessions = handshakes_going(handshakes);
+  const std::vector<HandshakeGoing> going = pool_of(sessions);
+  if (const auto end = handshake_to_end(going, newcomers_wait())) return sessions[*end]->drop();
+  // A slow one would make room if anyone waited: the first to come does.
+  if (handshake_to_end(going, true)) watch_for_newcomers();
+}
+
+void Listener::watch_for_newcomers() {
+  auto self = std::static_pointer_cast<Listener>(shared_from_this());
+  for (std::size_t index = 0; index < addresses_.size(); ++index) {
+    Address& address = addresses_[index];
+    if (address.watched || !address.acceptor.is_open()) continue;
+    address.watched = true;
+    address.acceptor.async_wait(tcp::acceptor::wait_read, [self, index](boost::system::error_code ec) {
+      if (ec == asio::error::operation_aborted || self->finished) return;
+      self->addresses_[index].watched = false;
+      if (!ec) self->weigh_handshakes();
+    });
+  }
+}
+
+void Listener::handshake_left() {
+  if (!finished) accept_next();
+}
+
+bool Listener::newcomers_wait() {
+  std::vector<pollfd> queues;
+  for (Address& address : addresses_)
+    if (address.acceptor.is_open()) queues.push_back({address.acceptor.native_handle(), POLLIN, 0});
+  return !queues.empty() && ::poll(queues.data(), queues.size(), 0) > 0;
 }
 
 void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket) {
   auto session = std::make_shared<WebSocketSession>(hub, server, std::move(socket));
   switch (session->take_what_came()) {
     case WebSocketSession::Came::Wrong:
+    case WebSocketSession::Came::Late:
       return session->drop();
     case WebSocketSession::Came::Request:
       // Whole: it waits for nothing, and holds no handshake's place.
@@ -516,25 +647,12 @@ void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket) {
     case WebSocketSession::Came::Partial:
       break;
   }
-  // The handshakes that are over are forgotten; of those going, the one
-  // the newcomer would be over ends, or the newcomer when none of them may.
-  std::erase_if(server.handshakes, [](const std::weak_ptr<Endpoint>& entry) {
-    const auto other = std::static_pointer_cast<WebSocketSession>(entry.lock());
-    return !other || !other->in_handshake();
-  });
-  const auto now = Clock::now();
-  std::vector<HandshakeGoing> going;
-  for (const std::weak_ptr<Endpoint>& entry : server.handshakes) {
-    const auto other = std::static_pointer_cast<WebSocketSession>(entry.lock());
-    going.push_back({other->address(), other->loopback(), other->may_end(now)});
-  }
-  if (const auto end = handshake_to_end(going, session->address(), session->loopback())) {
-    if (*end == going.size()) return session->drop();
-    std::static_pointer_cast<WebSocketSession>(server.handshakes[*end].lock())->drop();
-    server.handshakes.erase(server.handshakes.begin() + static_cast<std::ptrdiff_t>(*end));
-  }
   server.handshakes.push_back(session);
+  session->enter_pool();
   session->read_request();
+  // A newcomer over a bound: a slow one of those it is over makes room, or
+  // the server takes no more until a place is free.
+  server.weigh_handshakes();
 }
 
 }  // namespace rt::net_detail
