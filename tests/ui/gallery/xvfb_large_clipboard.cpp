@@ -18,6 +18,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
+#include "ui/windows/deck_editor/deck_world.h"
 #include "druvo_process.h"
 #include "x_session.h"
 
@@ -294,6 +295,21 @@ TEST_F(XvfbLargeClipboard, ReadsGivenUpKeepAFewWindowsAtMost) {
   for (int i = 0; i < 40; ++i)
     EXPECT_EQ(selection->read(rt::Clipboard::kMaxBytes, 20ms, kPatience, {}).outcome, Outcome::NoAnswer);
   EXPECT_LE(x_->top_level_windows() - before, 17);
+}
+
+// The deck editor's Import Button reads a button's text from the
+// clipboard: when the owner never hands it over, the clipboard's toast says
+// so, and nothing is said of a text that never came.
+TEST_F(XvfbLargeClipboard, AButtonImportWhoseTextNeverComesIsToldOnce) {
+  deck_test::DeckWorld w;
+  ASSERT_FALSE(w.runtime().display().headless());
+  ASSERT_TRUE(w.copy.open(w.decks, deck_test::kEmptyId));
+  w.runtime().clipboard().set_failure_report([&](Failure) { w.toasts.scr_alert("the clipboard failed"); });
+  ClipboardOwner stalling(server_->display(), "{}", Handing{64 * 1024, 0, true});
+  ui::deck_editor::ActionServices s = w.services();
+  EXPECT_FALSE(ui::deck_editor::import_button(s, w.copy, 0.5, 0.5));
+  EXPECT_EQ(w.toasts.texts, std::vector<std::string>{"the clipboard failed"});
+  EXPECT_EQ(w.copy.button_count(), 0u);
 }
 
 }  // namespace
