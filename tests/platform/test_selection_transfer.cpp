@@ -41,6 +41,7 @@ SelectionProperty unsized_announcement() {
 TEST(IncomingText, TakesTheTextWholeOrInPiecesUpToTheLimitAndNoFurther) {
   const long ten = 10, huge = 0x7FFFFFFF, wraps = -1;
   const std::string hello = "hello", world = "world", extra = "!!";  // the 17th byte
+  const std::string last = "world!";  // the 16th
   struct Case {
     const char* name;
     std::vector<SelectionProperty> properties;  // the first, then the pieces
@@ -67,7 +68,7 @@ TEST(IncomingText, TakesTheTextWholeOrInPiecesUpToTheLimitAndNoFurther) {
       {"announcement not in 32-bit items", {announcement(ten, 8)}, State::Broken, ""},
       {"no size announced", {unsized_announcement(), bytes(hello), bytes(world), bytes("")}, State::Done, "helloworld"},
       {"no size announced, an empty text", {unsized_announcement(), bytes("")}, State::Done, ""},
-      {"no size announced, up to the limit", {unsized_announcement(), bytes(hello), bytes(world), bytes("world!"), bytes("")},
+      {"no size announced, up to the limit", {unsized_announcement(), bytes(hello), bytes(world), bytes(last), bytes("")},
        State::Done, "helloworldworld!"},
       {"no size announced, past the limit", {unsized_announcement(), bytes(hello), bytes(world), bytes(world), bytes(extra)},
        State::TooLarge, ""},
