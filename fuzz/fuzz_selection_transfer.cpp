@@ -1,8 +1,8 @@
 // The properties another program's answer to a clipboard request consists
-// of, as the X server hands them over: an INCR announcement and its pieces,
-// or the text whole, in any order, format and size an owner may send. The
-// text taken never passes the limit, and a finished reading takes nothing
-// more.
+// of, as the X server hands them over: an INCR announcement (with a size or
+// none) and its pieces, or the text whole, in any order, format and size an
+// owner may send. The text taken never passes the limit, is the pieces taken
+// one after another, and a finished reading takes nothing more.
 #include <cstring>
 #include <vector>
 
@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool first = true;
   using State = platform::IncomingText::State;
   State state = State::Waiting;
+  std::size_t taken = 0;
   while (reader.next(property, held)) {
     const State before = state;
     state = first ? incoming.first(property) : incoming.piece(property);
@@ -55,8 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Once over, it stays over: nothing more is taken.
     if (before != State::Waiting) fuzz::check(state == State::Broken);
     if (state == State::TooLarge) fuzz::check(incoming.announced() > limit || property.items + property.bytes_after > 0);
+    if (!property.incr && (state == State::Waiting || state == State::Done)) taken += property.items;
   }
   const std::string text = incoming.take();
   fuzz::check(text.size() <= limit);
+  if (state == State::Done) fuzz::check(text.size() == taken);
   return 0;
 }

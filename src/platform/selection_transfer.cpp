@@ -17,8 +17,15 @@ IncomingText::State IncomingText::first(const SelectionProperty& property) {
     const State state = add(property);
     return state_ = state == State::Waiting ? State::Done : state;
   }
+  // The size is only a lower bound, and one an owner may leave out (xclip
+  // names none): then the text is read on to its empty piece, held to the
+  // limit as it comes.
+  if (property.items == 0) {
+    incremental_ = true;
+    return state_ = State::Waiting;
+  }
   // The announced size is one 32-bit item, which Xlib hands over as a long.
-  if (property.format != 32 || property.items < 1 || !property.data) return state_ = State::Broken;
+  if (property.format != 32 || !property.data) return state_ = State::Broken;
   long size = 0;
   const unsigned char* at = property.data;
   std::copy(at, at + sizeof size, reinterpret_cast<unsigned char*>(&size));

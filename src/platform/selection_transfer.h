@@ -39,7 +39,8 @@ class IncomingText {
   State piece(const SelectionProperty& property);
 
   State state() const { return state_; }
-  // Of an INCR transfer: the size the owner announced, a lower bound.
+  // Of an INCR transfer: the size the owner announced, a lower bound; 0
+  // when it named none.
   std::uint64_t announced() const { return announced_; }
   std::string take() { return std::move(text_); }
 

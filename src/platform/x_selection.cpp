@@ -23,13 +23,25 @@ using Clock = std::chrono::steady_clock;
 // given up on; so is the oldest when too many are under way at once.
 constexpr std::chrono::seconds kReceiverStall{10};
 constexpr std::size_t kMostTransfers = 8;
-// A piece is no larger than this, however much the server takes at once.
+// A text past this goes out in pieces of this size, however much the server
+// takes at once: readers take only so much of one property (xsel no more
+// than 4,000,000 bytes, the rest of a text handed whole is lost).
 constexpr std::size_t kLargestPiece = std::size_t{1} << 20;
 // What a request holds besides a property's data.
 constexpr std::size_t kRequestHeader = 1024;
 // How long one wait for the owner's next step lasts before the frame's
 // network work runs again.
 constexpr int kWaitSliceMs = 5;
+// A read given up leaves its window to the owner, which may still write
+// pieces into it: destroying the window under it ends an owner such as
+// xclip with BadWindow, and the user's copied text with it. Its late pieces
+// are deleted unread, which lets it finish; a window quiet this long is
+// destroyed, and past this many the one quiet longest goes first.
+constexpr std::chrono::seconds kGivenUpQuiet{30};
+constexpr std::size_t kMostGivenUp = 16;
+// However many events other clients cause, this many at most are handled
+// before the clock and the frame are looked at again.
+constexpr int kMostEventsAtOnce = 256;
 
 struct Transfer {
   Window requestor = 0;
@@ -38,6 +50,11 @@ struct Transfer {
   std::shared_ptr<const std::string> text;
   std::size_t sent = 0;
   Clock::time_point last;
+};
+
+struct GivenUpReader {
+  Window window = 0;
+  Clock::time_point last;  // given up, or its last late piece
 };
 
 }  // namespace
@@ -50,7 +67,8 @@ struct XSelection::State {
   std::shared_ptr<const std::string> owned_text;
   bool owns_clipboard = false, owns_primary = false;
   std::vector<Transfer> transfers;
-  std::size_t whole_limit = 0, piece = 0;
+  std::vector<GivenUpReader> given_up;
+  std::size_t piece = 0;
   bool reading = false;
   std::size_t reading_limit = 0;
 
@@ -69,8 +87,9 @@ struct XSelection::State {
   void send_piece(Transfer& transfer);
   void end_transfer(std::size_t index);
   void give_up_stalled();
+  void drop_late_piece(const XPropertyEvent& event);
   bool property_of_reader(SelectionProperty& property, unsigned char*& data) const;
-  void abandon_reading();
+  void give_up_reading();
 };
 
 void XSelection::State::dispatch(const XEvent& event) {
@@ -85,7 +104,10 @@ void XSelection::State::dispatch(const XEvent& event) {
       if (!owns_clipboard && !owns_primary) owned_text.reset();
       break;
     case PropertyNotify:
-      if (event.xproperty.state != PropertyDelete) break;
+      if (event.xproperty.state == PropertyNewValue) {
+        drop_late_piece(event.xproperty);
+        break;
+      }
       for (Transfer& transfer : transfers)
         if (transfer.requestor == event.xproperty.window && transfer.property == event.xproperty.atom) {
           send_piece(transfer);
@@ -121,7 +143,7 @@ void XSelection::State::answer(const XSelectionRequestEvent& request) {
   } else if (text_target(request.target)) {
     // TEXT leaves the type to the owner.
     const Atom type = request.target == text ? utf8 : request.target;
-    if (owned_text->size() <= whole_limit) {
+    if (owned_text->size() <= piece) {
       XChangeProperty(display, request.requestor, reply.property, type, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(owned_text->data()),
                       static_cast<int>(owned_text->size()));
@@ -163,10 +185,31 @@ void XSelection::State::end_transfer(std::size_t index) {
   XFlush(display);
 }
 
+// Also lets go of the given-up readers whose owners have gone quiet.
 void XSelection::State::give_up_stalled() {
   const Clock::time_point now = Clock::now();
   for (std::size_t i = transfers.size(); i-- > 0;)
     if (now - transfers[i].last > kReceiverStall) end_transfer(i);
+  bool destroyed = false;
+  for (std::size_t i = given_up.size(); i-- > 0;)
+    if (now - given_up[i].last > kGivenUpQuiet) {
+      XDestroyWindow(display, given_up[i].window);
+      given_up.erase(given_up.begin() + static_cast<std::ptrdiff_t>(i));
+      destroyed = true;
+    }
+  if (destroyed) XFlush(display);
+}
+
+void XSelection::State::drop_late_piece(const XPropertyEvent& event) {
+  for (GivenUpReader& reader_given_up : given_up)
+    if (reader_given_up.window == event.window) {
+      // Its deletion asks an INCR owner for the next piece, up to the
+      // empty one that ends its transfer.
+      if (event.atom == property) XDeleteProperty(display, event.window, property);
+      XFlush(display);
+      reader_given_up.last = Clock::now();
+      return;
+    }
 }
 
 // The reader's property, all of it, taken away from the server as it is
@@ -204,9 +247,15 @@ bool XSelection::State::property_of_reader(SelectionProperty& property, unsigned
   return true;
 }
 
-void XSelection::State::abandon_reading() {
-  // Pieces still on their way go to a window that is gone.
-  XDestroyWindow(display, reader);
+void XSelection::State::give_up_reading() {
+  if (given_up.size() >= kMostGivenUp) {
+    const auto quietest = std::min_element(given_up.begin(), given_up.end(), [](const auto& a, const auto& b) {
+      return a.last < b.last;
+    });
+    XDestroyWindow(display, quietest->window);
+    given_up.erase(quietest);
+  }
+  given_up.push_back({reader, Clock::now()});
   reader = make_window();
   XFlush(display);
 }
@@ -238,8 +287,9 @@ std::unique_ptr<XSelection> XSelection::open(const std::string& display_name) {
   long words = XExtendedMaxRequestSize(display);
   if (words <= 0) words = XMaxRequestSize(display);
   const std::size_t request_bytes = static_cast<std::size_t>(words) * 4;
-  s.whole_limit = request_bytes > 2 * kRequestHeader ? request_bytes - kRequestHeader : kRequestHeader;
-  s.piece = std::min(s.whole_limit, kLargestPiece);
+  const std::size_t request_limit =
+      request_bytes > 2 * kRequestHeader ? request_bytes - kRequestHeader : kRequestHeader;
+  s.piece = std::min(request_limit, kLargestPiece);
   XFlush(display);
   return std::unique_ptr<XSelection>(new XSelection(std::move(state)));
 }
@@ -258,7 +308,7 @@ bool XSelection::own(std::string text) {
 
 bool XSelection::owns() { return state_->owns_clipboard || state_->owns_primary; }
 
-bool XSelection::serving() const { return !state_->transfers.empty(); }
+bool XSelection::busy() const { return !state_->transfers.empty() || !state_->given_up.empty(); }
 
 std::size_t XSelection::piece_bytes() const { return state_->piece; }
 
@@ -274,7 +324,7 @@ void XSelection::serve() {
       return;
     }
   }
-  while (XPending(s.display) > 0) {
+  for (int handled = 0; handled < kMostEventsAtOnce && XPending(s.display) > 0; ++handled) {
     XEvent event;
     XNextEvent(s.display, &event);
     s.dispatch(event);
@@ -324,11 +374,11 @@ SelectionRead XSelection::read(std::size_t limit, std::chrono::milliseconds stal
       case IncomingText::State::TooLarge: result.outcome = SelectionRead::Outcome::TooLarge; break;
       case IncomingText::State::Broken: result.outcome = SelectionRead::Outcome::NoAnswer; break;
     }
-    s.abandon_reading();
+    s.give_up_reading();
     return true;
   };
   while (!over) {
-    while (!over && XPending(s.display) > 0) {
+    for (int handled = 0; !over && handled < kMostEventsAtOnce && XPending(s.display) > 0; ++handled) {
       XEvent event;
       XNextEvent(s.display, &event);
       if (event.type == SelectionNotify && event.xselection.requestor == s.reader && !answered) {
@@ -350,12 +400,14 @@ SelectionRead XSelection::read(std::size_t limit, std::chrono::milliseconds stal
     const Clock::time_point now = Clock::now();
     if (now - last > stall || now - start > whole) {
       result.outcome = SelectionRead::Outcome::NoAnswer;
-      s.abandon_reading();
+      s.give_up_reading();
       break;
     }
     if (meanwhile) meanwhile();
-    pollfd wake{ConnectionNumber(s.display), POLLIN, 0};
-    poll(&wake, 1, kWaitSliceMs);
+    if (XEventsQueued(s.display, QueuedAlready) == 0) {
+      pollfd wake{ConnectionNumber(s.display), POLLIN, 0};
+      poll(&wake, 1, kWaitSliceMs);
+    }
   }
   s.give_up_stalled();
   s.reading = false;

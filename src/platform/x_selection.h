@@ -41,10 +41,11 @@ class XSelection {
   bool owns();
 
   // Answers the requests of other programs and carries their transfers on,
-  // without waiting. Whenever `owns()` or `serving()`.
+  // without waiting. Whenever `owns()` or `busy()`.
   void serve();
-  // A transfer to another program is under way.
-  bool serving() const;
+  // A transfer to another program is under way, or the owner of a read
+  // given up may still be writing its pieces.
+  bool busy() const;
 
   // The clipboard's text. Waits for its owner at most `stall` between two
   // of its steps and `whole` in all, running `meanwhile` while it waits;

@@ -30,9 +30,18 @@ SelectionProperty announcement(const long& size, int format = 32) {
   return property;
 }
 
+// An INCR announcement that names no size, as xclip makes it.
+SelectionProperty unsized_announcement() {
+  SelectionProperty property;
+  property.incr = true;
+  property.format = 32;
+  return property;
+}
+
 TEST(IncomingText, TakesTheTextWholeOrInPiecesUpToTheLimitAndNoFurther) {
   const long ten = 10, huge = 0x7FFFFFFF, wraps = -1;
   const std::string hello = "hello", world = "world", extra = "!!";  // the 17th byte
+  const std::string last = "world!";  // the 16th
   struct Case {
     const char* name;
     std::vector<SelectionProperty> properties;  // the first, then the pieces
@@ -57,6 +66,12 @@ TEST(IncomingText, TakesTheTextWholeOrInPiecesUpToTheLimitAndNoFurther) {
       {"announced small, sends more than the limit", {announcement(ten), bytes(hello), bytes(world), bytes(world), bytes(extra)},
        State::TooLarge, ""},
       {"announcement not in 32-bit items", {announcement(ten, 8)}, State::Broken, ""},
+      {"no size announced", {unsized_announcement(), bytes(hello), bytes(world), bytes("")}, State::Done, "helloworld"},
+      {"no size announced, an empty text", {unsized_announcement(), bytes("")}, State::Done, ""},
+      {"no size announced, up to the limit", {unsized_announcement(), bytes(hello), bytes(world), bytes(last), bytes("")},
+       State::Done, "helloworldworld!"},
+      {"no size announced, past the limit", {unsized_announcement(), bytes(hello), bytes(world), bytes(world), bytes(extra)},
+       State::TooLarge, ""},
       {"a second announcement among the pieces", {announcement(ten), bytes(hello), announcement(ten)}, State::Broken, ""},
       {"nothing more after the end", {announcement(ten), bytes(""), bytes(hello)}, State::Broken, ""},
   };

@@ -44,18 +44,22 @@ platform::XSelection* Clipboard::x_selection() const {
 }
 
 void Clipboard::keep_serving() const {
-  runtime_.instances().set_hook_asleep(serve_hook_, !x_->owns() && !x_->serving());
+  runtime_.instances().set_hook_asleep(serve_hook_, !x_->owns() && !x_->busy());
 }
 
-std::string Clipboard::text() const {
+std::string Clipboard::text() const { return read_text().value_or(std::string()); }
+
+std::optional<std::string> Clipboard::read_text() const {
   if (!desktop_available()) return local_text_;
   if (platform::XSelection* x = x_selection()) {
     platform::SelectionRead read =
         x->read(kMaxBytes, kStepWait, kWholeWait, [this] { runtime_.instances().run_network_work(); });
     keep_serving();
     using Outcome = platform::SelectionRead::Outcome;
-    if ((read.outcome == Outcome::TooLarge || read.outcome == Outcome::NoAnswer) && failure_report_)
-      failure_report_(read.outcome == Outcome::TooLarge ? Failure::TooLarge : Failure::NoAnswer);
+    if (read.outcome == Outcome::TooLarge || read.outcome == Outcome::NoAnswer) {
+      if (failure_report_) failure_report_(read.outcome == Outcome::TooLarge ? Failure::TooLarge : Failure::NoAnswer);
+      return std::nullopt;
+    }
     // A text ends at its first NUL, as it did through SDL.
     if (const std::size_t end = read.text.find('\0'); end != std::string::npos) read.text.resize(end);
     return std::move(read.text);

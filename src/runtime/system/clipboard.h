@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -41,6 +42,9 @@ class Clipboard {
   // The text on the clipboard, "" when it holds none or could not be read
   // (which the failure report then tells).
   std::string text() const;
+  // The same, but nullopt when it could not be read: the failure report has
+  // told the user already, and a paste then has nothing more to say.
+  std::optional<std::string> read_text() const;
   bool has_text() const;
   // False when the desktop refused the text.
   bool set_text(const std::string& text);

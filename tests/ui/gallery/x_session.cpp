@@ -11,8 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
+
+#include "druvo_process.h"
 
 // Last: the X headers define macros with common names.
 #include <X11/XKBlib.h>
@@ -21,6 +25,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+extern char** environ;
 
 namespace ui_test::x11 {
 
@@ -351,9 +357,21 @@ void XClient::request_clipboard_and_leave() {
   XSync(d, False);
 }
 
-bool XClient::clipboard_held() const {
+bool XClient::clipboard_held() const { return clipboard_owner() != 0; }
+
+std::uint64_t XClient::clipboard_owner() const {
   Display* d = dpy(display_);
-  return XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)) != None;
+  return XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+}
+
+int XClient::top_level_windows() const {
+  Display* d = dpy(display_);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return -1;
+  if (children) XFree(children);
+  return static_cast<int>(count);
 }
 
 std::optional<std::string> XClient::clipboard_answer() {
@@ -537,5 +555,90 @@ std::optional<std::string> read_clipboard(const std::string& display, std::chron
   if (!done) return std::nullopt;
   return text;
 }
+
+// ---- Programs of the desktop's own ----
+
+std::string DesktopTool::find(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string candidate = folders.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return std::string();
+}
+
+DesktopTool::DesktopTool(const std::string& display, const std::vector<std::string>& argv, const std::string& folder,
+                         const std::string& input) {
+  static std::atomic<int> made{0};
+  const std::string stem = folder + "tool-" + std::to_string(made++);
+  input_ = stem + ".in";
+  output_ = stem + ".out";
+  errors_ = stem + ".err";
+  {
+    std::ofstream in(input_, std::ios::binary);
+    in << input;
+  }
+  const std::string program = argv.empty() ? std::string() : find(argv[0]);
+  if (program.empty()) throw std::runtime_error((argv.empty() ? std::string("nothing") : argv[0]) + " is not installed");
+  // Everything the child needs is made before the fork: between fork and
+  // exec a threaded process may only make the simplest calls.
+  std::vector<std::string> words = argv;
+  words[0] = program;
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  std::vector<std::string> variables{"DISPLAY=" + display};
+  for (char** variable = environ; *variable; ++variable)
+    if (!std::string_view(*variable).starts_with("DISPLAY=")) variables.emplace_back(*variable);
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    const int in = open(input_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    execve(arguments[0], arguments.data(), environment.data());
+    _exit(127);
+  }
+  if (child < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  pid_ = child;
+}
+
+DesktopTool::~DesktopTool() {
+  if (pid_ <= 0 || finished_) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool DesktopTool::running() {
+  if (finished_) return false;
+  if (waitpid(pid_, &status_, WNOHANG) == pid_) finished_ = true;
+  return !finished_;
+}
+
+int DesktopTool::wait_for_exit(std::chrono::milliseconds limit) {
+  if (!wait_until([&] { return !running(); }, limit)) return -1;
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+void DesktopTool::stop() {
+  if (running()) kill(pid_, SIGSTOP);
+}
+
+void DesktopTool::resume() {
+  if (running()) kill(pid_, SIGCONT);
+}
+
+std::string DesktopTool::output() const { return file_text(output_); }
+
+std::string DesktopTool::errors() const { return file_text(errors_); }
 
 }  // namespace ui_test::x11

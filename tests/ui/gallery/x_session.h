@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runtime/graphics/image.h"
 
@@ -99,6 +100,10 @@ class XClient {
   void request_clipboard_and_leave();
   // Whether some window holds the clipboard now.
   bool clipboard_held() const;
+  // The window that holds it, 0 for none.
+  std::uint64_t clipboard_owner() const;
+  // The windows at the top of the screen's tree, every client's.
+  int top_level_windows() const;
 
  private:
   void* display_ = nullptr;  // Display*
@@ -144,5 +149,36 @@ class ClipboardOwner {
 // own, taking an INCR transfer as ICCCM has it; nullopt when its owner did
 // not hand it all over within `limit`, "" when it refused.
 std::optional<std::string> read_clipboard(const std::string& display, std::chrono::milliseconds limit);
+
+// A program of the desktop's own, run on the server as a user runs it from
+// a terminal (xclip, xsel). Its standard input is read from a file, so that
+// megabytes never wait on a pipe; its standard output and error go to files
+// beside it in `folder`. Killed when this goes, and with the test.
+class DesktopTool {
+ public:
+  // The program's path on PATH, "" when it is not installed.
+  static std::string find(const std::string& name);
+
+  DesktopTool(const std::string& display, const std::vector<std::string>& argv, const std::string& folder,
+              const std::string& input = {});
+  ~DesktopTool();
+  DesktopTool(const DesktopTool&) = delete;
+  DesktopTool& operator=(const DesktopTool&) = delete;
+
+  bool running();
+  // The exit code once it ended by itself within the time, else -1.
+  int wait_for_exit(std::chrono::milliseconds limit);
+  // As SIGSTOP and SIGCONT do it: a program the system stopped a while.
+  void stop();
+  void resume();
+  std::string output() const;
+  std::string errors() const;
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool finished_ = false;
+  std::string input_, output_, errors_;
+};
 
 }  // namespace ui_test::x11

@@ -13,7 +13,11 @@
 
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
 #include "ui/golden.h"
+#include "ui/text_box/text_box.h"
+#include "druvo_process.h"
 #include "gallery.h"
 #include "x_session.h"
 
@@ -115,21 +119,35 @@ class XInput final : public ui_test::GalleryInput {
   std::unique_ptr<ui_test::x11::ClipboardOwner> other_;
 };
 
-TEST(XvfbGallery, RealKeysMouseAndClipboardPresentTheHeadlessGolden) {
-  ui_test::x11::XvfbServer server;
-  if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
-  ui_test::x11::XClient x(server.display());
-  x.use_test_layout(ui_test::kGalleryRepeatedKey);
-  ui_test::x11::open_sdl_windows_on(server);
+// The gallery's window on a server of its own, on the screen and focused.
+class XvfbGallery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
+    x_client = std::make_unique<ui_test::x11::XClient>(server.display());
+    x_client->use_test_layout(ui_test::kGalleryRepeatedKey);
+    ui_test::x11::open_sdl_windows_on(server);
+    world = std::make_unique<ui_test::GalleryWorld>();
+    ASSERT_FALSE(world->world.display().headless());
+    world->world.take_desktop_events(true);
+    window = world->world.display().window_handle();
+    ASSERT_NE(window, 0u);
+    input = std::make_unique<XInput>(*world, *x_client, server.display());
+    ASSERT_TRUE(input->step_until([&] { return x_client->viewable(window); }, "window on the screen"));
+    x_client->focus(window);
+  }
 
-  ui_test::GalleryWorld g;
-  ASSERT_FALSE(g.world.display().headless());
-  g.world.take_desktop_events(true);
-  const std::uint64_t window = g.world.display().window_handle();
-  ASSERT_NE(window, 0u);
-  XInput in(g, x, server.display());
-  ASSERT_TRUE(in.step_until([&] { return x.viewable(window); }, "window on the screen"));
-  x.focus(window);
+  ui_test::x11::XvfbServer server;
+  std::unique_ptr<ui_test::x11::XClient> x_client;
+  std::unique_ptr<ui_test::GalleryWorld> world;
+  std::uint64_t window = 0;
+  std::unique_ptr<XInput> input;
+};
+
+TEST_F(XvfbGallery, RealKeysMouseAndClipboardPresentTheHeadlessGolden) {
+  ui_test::GalleryWorld& g = *world;
+  ui_test::x11::XClient& x = *x_client;
+  XInput& in = *input;
 
   ui_test::gallery_edit_until_copy(in);
   EXPECT_EQ(g.window->clicks, 1);
@@ -161,6 +179,39 @@ TEST(XvfbGallery, RealKeysMouseAndClipboardPresentTheHeadlessGolden) {
                                    ui_test::Channels::Colour);
   }
   EXPECT_TRUE(same);
+}
+
+// Ctrl+V in a box while xclip holds a text of more than a megabyte: xclip
+// hands it over in pieces without naming its size, the box takes as much as
+// a paste brings, and xclip still holds the whole text afterwards.
+TEST_F(XvfbGallery, ABoxTakesXclipsMegabyteTextByCtrlVAndXclipKeepsIt) {
+  ASSERT_FALSE(ui_test::x11::DesktopTool::find("xclip").empty())
+      << "xclip is not installed: scripts/debian-packages.txt lists it";
+  ui_test::GalleryWorld& g = *world;
+  ui_test::x11::XClient& x = *x_client;
+  XInput& in = *input;
+  int failures = 0;
+  g.world.runtime().clipboard().set_failure_report([&](rt::Clipboard::Failure) { ++failures; });
+  in.click(GalleryWindow::kBoxX + 100, GalleryWindow::kBoxY + 12);
+  ASSERT_TRUE(g.window->box_focused());
+
+  // One line: the box takes no line breaks.
+  std::string text;
+  for (int i = 0; text.size() < 1'200'000; ++i) text += std::to_string(i) + ' ';
+  ui_test::x11::TempFolder scratch;
+  ui_test::x11::DesktopTool xclip(server.display(), {"xclip", "-in", "-quiet", "-selection", "clipboard"},
+                                  scratch.path(), text);
+  ASSERT_TRUE(ui_test::x11::wait_until([&] { return x.clipboard_held() || !xclip.running(); }));
+  in.ctrl('V');
+  in.step_until([&] { return !g.window->text().empty(); }, "pasted text in the box");
+  EXPECT_EQ(g.window->text().size(), ui::text_box::kMaxPasteBytes);
+  EXPECT_TRUE(g.window->text() == text.substr(0, ui::text_box::kMaxPasteBytes));
+  EXPECT_EQ(failures, 0);
+
+  ASSERT_TRUE(xclip.running()) << "xclip ended: " << xclip.errors();
+  ui_test::x11::DesktopTool reader(server.display(), {"xclip", "-out", "-selection", "clipboard"}, scratch.path());
+  EXPECT_EQ(reader.wait_for_exit(ui_test::x11::kPatience), 0) << reader.errors();
+  EXPECT_TRUE(reader.output() == text) << reader.output().size() << " bytes of " << text.size();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // server, with texts past what one X request holds: another program hands
 // a large text over by INCR, in pieces, and the program hands its own large
 // copies out the same way; an owner that says too much, or stops, is told.
+// The desktop's own clipboard programs (xclip, xsel) take part as a user
+// runs them, both ways, and keep their text through a read given up.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,18 +13,25 @@
 #include <thread>
 #include <vector>
 
+#include "platform/x_selection.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
+#include "ui/windows/deck_editor/deck_world.h"
+#include "druvo_process.h"
 #include "x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using ui_test::x11::ClipboardOwner;
+using ui_test::x11::DesktopTool;
 using ui_test::x11::Handing;
+using ui_test::x11::kPatience;
+using ui_test::x11::wait_until;
 using Failure = rt::Clipboard::Failure;
+using Outcome = platform::SelectionRead::Outcome;
 
 constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
@@ -36,11 +45,35 @@ std::string numbered_text(std::size_t bytes) {
   return text;
 }
 
+// The text came, all of it and nothing else.
+::testing::AssertionResult whole(const std::optional<std::string>& came, const std::string& text) {
+  if (!came) return ::testing::AssertionFailure() << "nothing came";
+  if (*came != text)
+    return ::testing::AssertionFailure() << came->size() << " bytes came of " << text.size()
+                                         << (came->size() == text.size() ? ", some of them changed" : "");
+  return ::testing::AssertionSuccess();
+}
+
+// The desktop's clipboard programs as a user runs them: one holds what it
+// read from its input until another copy takes the clipboard, the other
+// reading prints the clipboard's text.
+struct ClipboardTool {
+  const char* name;
+  std::vector<std::string> holds, reads;
+};
+const ClipboardTool kXclip{"xclip",
+                           {"xclip", "-in", "-quiet", "-selection", "clipboard"},
+                           {"xclip", "-out", "-selection", "clipboard"}};
+const ClipboardTool kXsel{"xsel", {"xsel", "--input", "--clipboard", "--nodetach"}, {"xsel", "--output", "--clipboard"}};
+// A text of a megabyte or so, and one of a few (a deck with its pictures).
+constexpr std::size_t kSizes[] = {1'200'000, 4 * kMebibyte};
+
 class XvfbLargeClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = std::make_unique<ui_test::x11::XvfbServer>();
     if (!server_->running()) GTEST_SKIP() << "no X server for the test: " << server_->failure();
+    x_ = std::make_unique<ui_test::x11::XClient>(server_->display());
     ui_test::x11::open_sdl_windows_on(*server_);
     runtime_ = std::make_unique<rt::Runtime>();
     std::string error;
@@ -66,7 +99,48 @@ class XvfbLargeClipboard : public ::testing::Test {
     return read;
   }
 
+  // The desktop's clipboard programs are in the package list: a machine
+  // without them fails the test rather than skip what users have.
+  bool tools_installed() {
+    for (const char* tool : {"xclip", "xsel"})
+      if (DesktopTool::find(tool).empty()) {
+        ADD_FAILURE() << tool << " is not installed: scripts/debian-packages.txt lists it";
+        return false;
+      }
+    return true;
+  }
+
+  // The tool holding `text`, once it holds the clipboard.
+  std::unique_ptr<DesktopTool> hold(const ClipboardTool& tool, const std::string& text) {
+    const std::uint64_t before = x_->clipboard_owner();
+    auto holder = std::make_unique<DesktopTool>(server_->display(), tool.holds, scratch_.path(), text);
+    const bool held = wait_until([&] {
+      const std::uint64_t owner = x_->clipboard_owner();
+      return (owner != 0 && owner != before) || !holder->running();
+    });
+    EXPECT_TRUE(held && holder->running()) << tool.name << " did not take the clipboard: " << holder->errors();
+    return holder;
+  }
+
+  // What the tool reads of the clipboard, while the program's frames go on
+  // (they answer it when the program holds the clipboard); nullopt when it
+  // failed.
+  std::optional<std::string> read_by(const ClipboardTool& tool) {
+    DesktopTool reader(server_->display(), tool.reads, scratch_.path());
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (reader.running() && std::chrono::steady_clock::now() < deadline) {
+      runtime_->instances().run_frame();
+      std::this_thread::sleep_for(1ms);
+    }
+    const int code = reader.wait_for_exit(0ms);
+    EXPECT_EQ(code, 0) << tool.name << " reading: " << reader.errors();
+    if (code != 0) return std::nullopt;
+    return reader.output();
+  }
+
   std::unique_ptr<ui_test::x11::XvfbServer> server_;
+  std::unique_ptr<ui_test::x11::XClient> x_;
+  ui_test::x11::TempFolder scratch_;
   std::unique_ptr<rt::Runtime> runtime_;
   std::vector<Failure> failures_;
 };
@@ -136,6 +210,106 @@ TEST_F(XvfbLargeClipboard, TheProgramsLargeCopyIsReadWholeByAnotherProgram) {
   // Another program's copy takes the clipboard over.
   ClipboardOwner other(server_->display(), "theirs");
   EXPECT_EQ(runtime_->clipboard().text(), "theirs");
+}
+
+// xclip hands a large text over by INCR without naming its size; xsel
+// names it. Either way the paste is whole, and the program that holds the
+// text still holds it afterwards for whoever reads next.
+TEST_F(XvfbLargeClipboard, TheDesktopsClipboardProgramsHandTheirTextsOverWholeAndKeepThem) {
+  if (!tools_installed()) return;
+  for (const ClipboardTool& tool : {kXclip, kXsel})
+    for (const std::size_t bytes : kSizes) {
+      SCOPED_TRACE(std::string(tool.name) + " holding " + std::to_string(bytes) + " bytes");
+      const std::string text = numbered_text(bytes);
+      const std::unique_ptr<DesktopTool> holder = hold(tool, text);
+      if (HasFailure()) return;
+      EXPECT_TRUE(whole(runtime_->clipboard().read_text(), text));
+      EXPECT_TRUE(failures_.empty());
+      EXPECT_TRUE(holder->running()) << holder->errors();
+      EXPECT_TRUE(whole(read_by(kXclip), text));
+    }
+}
+
+TEST_F(XvfbLargeClipboard, TheDesktopsClipboardProgramsReadTheProgramsLargeCopyWhole) {
+  if (!tools_installed()) return;
+  for (const ClipboardTool& tool : {kXclip, kXsel})
+    for (const std::size_t bytes : kSizes) {
+      SCOPED_TRACE(std::string(tool.name) + " reading " + std::to_string(bytes) + " bytes");
+      const std::string text = numbered_text(bytes);
+      ASSERT_TRUE(runtime_->clipboard().set_text(text));
+      EXPECT_TRUE(whole(read_by(tool), text));
+    }
+}
+
+// A read given up while its owner may still write into it: the owner's
+// pieces are taken away unread until it is done, so xclip (which ends on
+// an error for a window gone, and answers nobody else until its transfer
+// is over) finishes, and goes on holding the text.
+TEST_F(XvfbLargeClipboard, XclipKeepsItsTextWhenAReadOfItIsGivenUp) {
+  if (!tools_installed()) return;
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    bool stopped;  // the system stopped xclip past the reader's wait
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"longer than the reader takes", kMebibyte + 1, false, Outcome::TooLarge},
+      {"its owner stopped a while", rt::Clipboard::kMaxBytes, true, Outcome::NoAnswer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = numbered_text(4 * kMebibyte);
+    const std::unique_ptr<DesktopTool> xclip = hold(kXclip, text);
+    if (HasFailure()) return;
+    const std::unique_ptr<platform::XSelection> selection = platform::XSelection::open(server_->display());
+    ASSERT_NE(selection, nullptr);
+    if (c.stopped) xclip->stop();
+    // Stopped, xclip answers nothing: a short wait gives up as surely as a long one.
+    const std::chrono::milliseconds stall = c.stopped ? 300ms : kPatience;
+    const platform::SelectionRead given_up = selection->read(c.limit, stall, 2 * kPatience, {});
+    EXPECT_EQ(given_up.outcome, c.outcome);
+    EXPECT_TRUE(given_up.text.empty());
+    EXPECT_TRUE(selection->busy()) << "the given-up read is no longer looked after";
+    xclip->resume();
+    // xclip counts a request as served once its transfer is over.
+    EXPECT_TRUE(wait_until([&] {
+      selection->serve();
+      return xclip->errors().find("request number 2") != std::string::npos || !xclip->running();
+    })) << xclip->errors();
+    ASSERT_TRUE(xclip->running()) << "xclip ended: " << xclip->errors();
+    const platform::SelectionRead again = selection->read(rt::Clipboard::kMaxBytes, kPatience, 2 * kPatience, {});
+    EXPECT_EQ(again.outcome, Outcome::Text);
+    EXPECT_TRUE(whole(again.text, text));
+    EXPECT_TRUE(whole(read_by(kXclip), text));
+  }
+}
+
+// However many reads are given up, the windows kept for their owners'
+// late pieces stay few.
+TEST_F(XvfbLargeClipboard, ReadsGivenUpKeepAFewWindowsAtMost) {
+  const std::unique_ptr<platform::XSelection> selection = platform::XSelection::open(server_->display());
+  ASSERT_NE(selection, nullptr);
+  ClipboardOwner stalling(server_->display(), numbered_text(kMebibyte), Handing{64 * 1024, 0, true});
+  const int before = x_->top_level_windows();
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(selection->read(rt::Clipboard::kMaxBytes, 20ms, kPatience, {}).outcome, Outcome::NoAnswer);
+  EXPECT_LE(x_->top_level_windows() - before, 17);
+}
+
+// The deck editor's Import Button reads a button's text from the
+// clipboard: when the owner never hands it over, the clipboard's toast says
+// so, and nothing is said of a text that never came.
+TEST_F(XvfbLargeClipboard, AButtonImportWhoseTextNeverComesIsToldOnce) {
+  deck_test::DeckWorld w;
+  ASSERT_FALSE(w.runtime().display().headless());
+  ASSERT_TRUE(w.copy.open(w.decks, deck_test::kEmptyId));
+  w.runtime().clipboard().set_failure_report([&](Failure) { w.toasts.scr_alert("the clipboard failed"); });
+  ClipboardOwner stalling(server_->display(), "{}", Handing{64 * 1024, 0, true});
+  ui::deck_editor::ActionServices s = w.services();
+  EXPECT_FALSE(ui::deck_editor::import_button(s, w.copy, 0.5, 0.5));
+  EXPECT_EQ(w.toasts.texts, std::vector<std::string>{"the clipboard failed"});
+  EXPECT_EQ(w.copy.button_count(), 0u);
 }
 
 }  // namespace

@@ -1244,39 +1244,128 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
   EXPECT_NE(saved.find("\"b2\": \"42\""), std::string::npos) << saved;
 }
 
-// A deck shared with its pictures is a share string of a few megabytes;
-// another program that holds it hands it over in pieces (INCR), and the
-// paste icon brings the deck in whole.
-TEST_F(XvfbMainWindow, AShareStringOfMegabytesFromAnotherProgramIsPastedAsADeck) {
-  DruvoProcess druvo(home.path(), server.display(), scratch.path());
-  wait_for_window(druvo);
-  if (HasFatalFailure()) return;
-  const std::vector<std::string> before = names_of(stored_decks(home.path()));
-
+// A deck's share string as Copy Deck makes it.
+std::string share_string(const std::string& name, const std::string& unique_id, const std::string& notes) {
   rt::Runtime runtime;
   rt::MapStore& maps = runtime.maps();
   const std::string deck_data =
-      R"({"deck_name": "Large", "unique_id": "30000000000000000000001", "background_color": 0, "on": true,)"
+      R"({"deck_name": ")" + name + R"(", "unique_id": ")" + unique_id + R"(", "background_color": 0, "on": true,)"
       R"( "grid_x": 10, "grid_y": 10, "snap_grid": true, "adaptive_resizing": true, "background_image": "",)"
-      R"( "kv_version": "2022.4.0.alpha", "button_list": [], "notes": ")" +
-      std::string(4'300'000, 'n') + R"("})";
+      R"( "kv_version": "2022.4.0.alpha", "button_list": [], "notes": ")" + notes + R"("})";
   const rt::Handle share = maps.create();
-  maps.set(share, "unique_id", "30000000000000000000001");
+  maps.set(share, "unique_id", unique_id);
   maps.set(share, "deck_data", deck_data);
   maps.set(share, "deck_verification_code", model::deck_verification_code(runtime.buffers(), deck_data));
   maps.set_map(share, "include_image", maps.create());
-  ClipboardOwner other(server.display(), rt::json::encode_map(runtime, share), Handing{64 * 1024});
+  std::string text = rt::json::encode_map(runtime, share);
   maps.destroy(share);
+  return text;
+}
 
+// The side menu's paste icon.
+std::pair<double, double> paste_icon() {
   const auto& icons = mw::side_menu_icons();
   const auto paste = std::find_if(icons.begin(), icons.end(), [](const mw::SideMenuIcon& icon) {
     return std::string_view(icon.label_key) == "pasteDeck";
   });
-  ASSERT_NE(paste, icons.end());
-  std::vector<std::string> after = before;
-  after.push_back("Large");
-  tap(mw::kSideIconX + ui::kIconSize / 2, paste->y + ui::kIconSize / 2);
-  ASSERT_TRUE(store_shows(after)) << druvo.output() << shot("pasted");
-  EXPECT_GE(other.requests_answered(), 1);
-  EXPECT_NE(file_text(home.path() + "json/decks_data.json").find(std::string(4'300'000, 'n')), std::string::npos);
+  if (paste == icons.end()) return {-1, -1};
+  return {mw::kSideIconX + ui::kIconSize / 2, paste->y + ui::kIconSize / 2};
+}
+
+// A deck shared with its pictures is a share string of a few megabytes;
+// the program that holds it hands it over in pieces (INCR): the test's own,
+// which names the size, xclip, which names none, and xsel. The paste icon
+// brings each deck in whole, and the desktop's programs still hold the
+// string afterwards.
+TEST_F(XvfbMainWindow, AShareStringOfMegabytesFromAnotherProgramIsPastedAsADeck) {
+  for (const char* tool : {"xclip", "xsel"})
+    ASSERT_FALSE(DesktopTool::find(tool).empty()) << tool << " is not installed: scripts/debian-packages.txt lists it";
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
+  const auto [paste_x, paste_y] = paste_icon();
+  ASSERT_GE(paste_x, 0);
+  struct Case {
+    const char* holder;  // "" for the test's own
+    std::vector<std::string> holds;
+    std::size_t notes;
+  };
+  const Case cases[] = {
+      {"", {}, 4'300'000},
+      {"xclip", {"xclip", "-in", "-quiet", "-selection", "clipboard"}, 2'100'000},
+      {"xsel", {"xsel", "--input", "--clipboard", "--nodetach"}, 2'100'000},
+  };
+  std::vector<std::string> decks = names_of(stored_decks(home.path()));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string name = std::string("Large ") + (*c.holder ? c.holder : "own");
+    SCOPED_TRACE(name);
+    const std::string notes(c.notes, static_cast<char>('a' + i));
+    const std::string shared = share_string(name, "3000000000000000000000" + std::to_string(i + 1), notes);
+    std::unique_ptr<ClipboardOwner> own;
+    std::unique_ptr<DesktopTool> tool;
+    const std::uint64_t owner_before = x->clipboard_owner();
+    if (*c.holder)
+      tool = std::make_unique<DesktopTool>(server.display(), c.holds, scratch.path(), shared);
+    else
+      own = std::make_unique<ClipboardOwner>(server.display(), shared, Handing{64 * 1024});
+    ASSERT_TRUE(wait_until([&] { return x->clipboard_owner() != 0 && x->clipboard_owner() != owner_before; }));
+    // From elsewhere, so that the icon lights under the pointer.
+    move(width / 2.0, height / 2.0);
+    ASSERT_TRUE(tap_lit(paste_x, paste_y)) << shot("paste unlit");
+    decks.push_back(name);
+    ASSERT_TRUE(store_shows(decks)) << druvo.output() << shot("pasted");
+    EXPECT_NE(file_text(home.path() + "json/decks_data.json").find(notes), std::string::npos);
+    if (own) {
+      EXPECT_GE(own->requests_answered(), 1);
+      continue;
+    }
+    ASSERT_TRUE(tool->running()) << c.holder << " ended: " << tool->errors();
+    DesktopTool reader(server.display(), {"xclip", "-out", "-selection", "clipboard"}, scratch.path());
+    EXPECT_EQ(reader.wait_for_exit(kPatience), 0) << reader.errors();
+    EXPECT_TRUE(reader.output() == shared) << reader.output().size() << " bytes of " << shared.size();
+  }
+}
+
+// A paste of a deck that the clipboard's owner never hands over is told
+// once, by the toast that says so: nothing is said of a share string that
+// never came.
+TEST_F(XvfbMainWindow, APasteThatTheClipboardsOwnerNeverHandsOverIsToldOnce) {
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
+  const auto [paste_x, paste_y] = paste_icon();
+  ASSERT_GE(paste_x, 0);
+  const std::vector<std::string> decks = names_of(stored_decks(home.path()));
+  // It announces a text in pieces and sends none.
+  ClipboardOwner stalling(server.display(), share_string("Never", "30000000000000000000009", "n"),
+                          Handing{64 * 1024, 0, true});
+  move(width / 2.0, height / 2.0);
+  ASSERT_TRUE(settled()) << shot("before");
+  const rt::Image before = x->read_window(window, width, height);
+  ASSERT_TRUE(tap_lit(paste_x, paste_y)) << shot("paste unlit");
+  // Toasts stand at the bottom left, one on another, each a box 24 px high
+  // from the window's left edge: the rows of that edge they cover.
+  const auto covered = [&] {
+    const rt::Image now = x->read_window(window, width, height);
+    std::vector<int> rows;
+    for (int y_at = height / 2; y_at < height; ++y_at) {
+      const std::size_t at = static_cast<std::size_t>(y_at) * static_cast<std::size_t>(width) + 2;
+      if (now.pixels[at] != before.pixels[at]) rows.push_back(y_at);
+    }
+    return rows;
+  };
+  // Each rises into place: the rows hold still for a second once all are there.
+  std::vector<int> rows, last;
+  int steady = 0;
+  ASSERT_TRUE(wait_until([&] {
+    rows = covered();
+    steady = !rows.empty() && rows == last ? steady + 1 : 0;
+    last = rows;
+    return steady >= 20;
+  })) << shot("no toast");
+  EXPECT_LE(rows.size(), 30u) << "more than one toast: " << rows.size() << " rows from " << rows.front() << "; "
+                              << shot("toasts");
+  EXPECT_EQ(names_of(stored_decks(home.path())), decks);
+  EXPECT_GE(stalling.requests_answered(), 1);
 }

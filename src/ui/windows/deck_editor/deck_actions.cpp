@@ -236,7 +236,10 @@ void export_button(ActionServices& s, const WorkingCopy& copy, int selected) {
 
 bool import_button(ActionServices& s, WorkingCopy& copy, double click_x, double click_y) {
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle read = rt::json::decode(s.runtime, s.runtime.clipboard().text());
+  // A clipboard that could not be read has said so already.
+  const std::optional<std::string> pasted = s.runtime.clipboard().read_text();
+  if (!pasted) return false;
+  const rt::Handle read = rt::json::decode(s.runtime, *pasted);
   if (read == rt::kNoHandle) {
     s.context.alert(s.context.text("generalAlerts", "notProperJSON"));
     return false;

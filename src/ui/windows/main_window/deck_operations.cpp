@@ -1,5 +1,6 @@
 #include "ui/windows/main_window/deck_operations.h"
 
+#include <optional>
 #include <string>
 
 #include "core/json/json_convert.h"
@@ -99,7 +100,11 @@ void add_deck(DeckOperations& ops) {
 }
 
 void paste_deck(DeckOperations& ops) {
-  ops.window.paste_deck_string = ops.services.runtime.clipboard().text();
+  std::optional<std::string> pasted = ops.services.runtime.clipboard().read_text();
+  ops.window.paste_deck_string = pasted.value_or(std::string());
+  // A clipboard that could not be read has said so: no second message
+  // about a share string that never came.
+  if (!pasted) return;
   model::scr_install_deck(ops.services, ops.decks, ops.window.paste_deck_string);
 }
 
