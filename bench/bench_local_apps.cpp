@@ -45,13 +45,15 @@ class OwnerAsking : public rt::Instance {
 void BM_local_apps_at_once(benchmark::State& state) {
   const auto apps = static_cast<int>(state.range(0));
   const auto others_wanted = static_cast<int>(state.range(1));
+  // The apps' both ends and the runtime's; of the other sockets this
+  // process holds half.
   const rlim_t room = 2 * static_cast<rlim_t>(apps) + 256;
-  const rlim_t limit = test_support::raise_descriptor_limit(static_cast<rlim_t>(others_wanted) + room);
+  const rlim_t limit = test_support::raise_descriptor_limit(static_cast<rlim_t>(others_wanted) / 2 + room);
   if (limit <= room) {
     state.SkipWithError("too few file descriptors");
     return;
   }
-  const test_support::LoopbackCrowd others(static_cast<int>(std::min<rlim_t>(others_wanted, limit - room)));
+  const test_support::LoopbackCrowd others(static_cast<int>(std::min<rlim_t>(others_wanted, 2 * (limit - room))));
   for (auto _ : state) {
     rt::Runtime runtime;
     runtime.instances().set_clock(std::make_unique<rt::ManualClock>());

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,47 +40,61 @@ inline rlim_t raise_descriptor_limit(rlim_t wanted) {
 class LoopbackCrowd {
  public:
   // `sockets` sockets (an even number: both ends of each connection), or
-  // as many as could be opened.
+  // as many as could be opened. The connecting ends are held by a child
+  // process, so that this one's descriptors are spent on half of them.
   explicit LoopbackCrowd(int sockets) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
+    int done[2];
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 4096) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        ::listen(listener_, 4096) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(done, O_CLOEXEC) != 0)
       return;
-    // In batches that the listen queue holds; up to the first failure
-    // (no descriptor left).
-    for (bool going = true; going && size() + 2 <= sockets;) {
-      std::vector<int> batch;
-      while (going && size() + 2 * static_cast<int>(batch.size() + 1) <= sockets && batch.size() < 1024) {
-        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        going = client >= 0 && ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        if (going)
-          batch.push_back(client);
-        else if (client >= 0)
-          ::close(client);
+    const int wanted = sockets / 2;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(done[0]);
+      for (int made = 0; made < wanted; ++made) {
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (client < 0 || ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
       }
-      for (const int client : batch) {
-        fds_.push_back(client);
-        const int accepted = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (accepted >= 0) fds_.push_back(accepted);
-      }
-      going = going && !batch.empty();
+      // Done; then held until the parent goes.
+      ::close(done[1]);
+      ::pause();
+      ::_exit(0);
     }
+    ::close(done[1]);
+    pollfd watched[2] = {{listener_, POLLIN, 0}, {done[0], POLLIN, 0}};
+    for (bool connecting = child_ > 0; connecting || watched[0].revents & POLLIN;) {
+      if (::poll(watched, 2, connecting ? 10000 : 0) <= 0) break;
+      if (watched[1].revents) connecting = false;
+      if (!(watched[0].revents & POLLIN)) continue;
+      const int accepted = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (accepted < 0) break;
+      fds_.push_back(accepted);
+    }
+    ::close(done[0]);
   }
   ~LoopbackCrowd() {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
     for (const int fd : fds_) ::close(fd);
     if (listener_ >= 0) ::close(listener_);
   }
   LoopbackCrowd(const LoopbackCrowd&) = delete;
   LoopbackCrowd& operator=(const LoopbackCrowd&) = delete;
 
-  int size() const { return static_cast<int>(fds_.size()); }
+  // Both ends of each connection made.
+  int size() const { return 2 * static_cast<int>(fds_.size()); }
 
  private:
   int listener_ = -1;
+  pid_t child_ = -1;
   std::vector<int> fds_;
 };
 

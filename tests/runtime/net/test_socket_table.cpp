@@ -423,11 +423,12 @@ TEST_F(NetworkTest, ThePeersOwnerIsTheOneNamedAtTheAccept) {
 TEST_F(NetworkTest, ManyAppsBesideManySocketsAreAllTheUsersOwn) {
   constexpr int kApps = 500;
   constexpr int kOthers = 20000;
-  // The apps, both ends of each, and what the runtime holds.
+  // The apps, both ends of each, and what the runtime holds; of the other
+  // sockets this process holds half.
   constexpr rlim_t kRoom = 2 * kApps + 256;
-  const rlim_t limit = test_support::raise_descriptor_limit(kOthers + kRoom);
+  const rlim_t limit = test_support::raise_descriptor_limit(kOthers / 2 + kRoom);
   ASSERT_GT(limit, kRoom + 2);
-  const test_support::LoopbackCrowd others(static_cast<int>(std::min<rlim_t>(kOthers, limit - kRoom)));
+  const test_support::LoopbackCrowd others(static_cast<int>(std::min<rlim_t>(kOthers, 2 * (limit - kRoom))));
   if (others.size() < kOthers) std::cout << "beside " << others.size() << " other sockets (descriptor limit)\n";
   const rt::SocketId server = sockets().listen_websocket(0, 2 * kApps, rt::ListenOn::Loopback);
   ASSERT_NE(server, rt::kNoSocket);
