@@ -11,8 +11,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/ws_test_client.h"
@@ -41,7 +40,8 @@ std::string program_executable() {
   return fs::exists(path) ? path.string() : std::string();
 }
 
-// The deck's one button: it sets the global "pressed" to "yes".
+// The deck's one button: it sets the global "pressed" to "yes" (each run
+// of it is logged).
 constexpr std::string_view kDecks =
     R"({"default": [{"deck_name": "Main", "unique_id": "d1", "on": true, "button_list": [)"
     R"({"button_id": "press_me", "persistent": false, "command_list": [)"
@@ -52,7 +52,9 @@ constexpr std::string_view kDecks =
 // user as its owner.
 class HurriedApp {
  public:
-  HurriedApp(int port, std::optional<uid_t> owner, bool stays) {
+  // `waits`: for the handshake's answer before it sends, as a WebSocket
+  // client must; else it sends a moment after its request.
+  HurriedApp(int port, std::optional<uid_t> owner, bool stays, bool waits = false) {
     std::thread([&] {
       const int was = owner ? ::setfsuid(*owner) : -1;
       fd_ = test_support::tcp_socket_from(nullptr);
@@ -64,7 +66,10 @@ class HurriedApp {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     write(net::ws_handshake("127.0.0.1", port, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}).request);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (waits)
+      wait_for_answer();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // In one write: a second one would wait for the first's acknowledgement
     // and be lost in the close.
     std::string frames;
@@ -97,6 +102,20 @@ class HurriedApp {
 
  private:
   void write(std::string_view bytes) const { (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  void wait_for_answer() const {
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    char bytes[4096];
+    while (answer.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      const ssize_t n = ::recv(fd_, bytes, sizeof bytes, MSG_DONTWAIT);
+      if (n > 0)
+        answer.append(bytes, static_cast<std::size_t>(n));
+      else if (n == 0)
+        return;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   void close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -158,14 +177,20 @@ class HurriedAppsProgram : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  // The global "pressed" as the program answers it, after what was sent so
-  // far has had a good while to arrive and run.
+  // The global "pressed" as the program answers it now.
   std::string pressed() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     own_->send(R"({"rq":"GetVariable","id":1,"ButtonId":"global","Variable":"pressed"})");
     const auto reply = own_->receive(2000);
     return reply ? *reply : "no reply";
   }
+  // Each run of the button is logged as it starts.
+  std::size_t runs() const {
+    const std::string log = output();
+    std::size_t count = 0;
+    for (std::size_t at = log.find(kRunStarts); at != std::string::npos; at = log.find(kRunStarts, at + 1)) ++count;
+    return count;
+  }
+  static constexpr std::string_view kRunStarts = "Created a button with no variable persistency.";
 
   fs::path home_;
   int port_ = 0;
@@ -182,18 +207,24 @@ TEST_F(HurriedAppsProgram, AnotherUsersAppThatLeavesAtOnceRunsNothing) {
     // Apart, as apps that come one after another.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_THAT(pressed(), ::testing::Not(HasSubstr(R"("Value": "yes")"))) << output();
   {
     HurriedApp other(port_, kOtherUser, true);
     ASSERT_TRUE(other.connected());
     EXPECT_TRUE(other.closed_by_program());
   }
-  EXPECT_THAT(pressed(), ::testing::Not(HasSubstr(R"("Value": "yes")"))) << output();
   EXPECT_THAT(output(), HasSubstr("App client refused: without a password no other user of this computer may connect"));
 
-  HurriedApp mine(port_, std::nullopt, true);
+  // The user's own, as hurried as a WebSocket client may be (it waits for
+  // the handshake's answer, then closes right after its press), is let in:
+  // once its press has run, whatever the others sent long before has been
+  // handled too, and was no run.
+  HurriedApp mine(port_, std::nullopt, false, true);
   ASSERT_TRUE(mine.connected());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (pressed().find(R"("Value": "yes")") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_THAT(pressed(), HasSubstr(R"("Value": "yes")")) << output();
+  EXPECT_EQ(runs(), 1u) << "another user's press ran\n" << output();
 }
 
 }  // namespace
