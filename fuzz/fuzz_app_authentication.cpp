@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   net::AppServer server{{scope.runtime, scope.core, alerts, timers, connections, informed, triggers,
                          world.runs.global_variable, world.decks, no_accounts, settings}};
   connections.add_close_listener([&](double socket, net::ConnectionKind, bool) { server.client_closed(socket); });
+  // The system names the user for the first client, another user for the
+  // second and nobody for the third.
+  constexpr rt::PeerUser kUsers[] = {rt::PeerUser::Own, rt::PeerUser::Other, rt::PeerUser::Unknown};
+  server.services().peer_user = [&](double socket) { return kUsers[static_cast<int>(socket) - 1]; };
 
   std::string_view text = fuzz::text_of(data, size);
   settings.password = std::string(take_line(text));
@@ -64,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accepted = server.accept(i + 1, address, origin);
     fuzz::check(accepted || settings.password.empty());
     if (!accepted) connections.scr_close_socket(i + 1, true);
-    may_register[i] = settings.password.empty() && local_app(address, origin);
+    may_register[i] = settings.password.empty() && local_app(address, origin) && kUsers[i] == rt::PeerUser::Own;
   }
   while (!text.empty()) {
     const std::string_view line = take_line(text);

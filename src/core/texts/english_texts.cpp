@@ -1011,6 +1011,7 @@ constexpr EnglishText kTexts[] = {
     {"programAlerts", "pageRefused", "A browser page tried to connect to DRUVO Core and was refused. Set an app password in the settings to let browser pages connect."},
     {"programAlerts", "manyWrongPasswords", "Many wrong app passwords were tried on DRUVO Core. While it goes on, devices on the network and other users of this computer cannot log in for a minute at a time; your own apps on this computer still can."},
     {"programAlerts", "manyWrongPagePasswords", "Many wrong app passwords were tried on DRUVO Core from browser pages. While it goes on, browser pages cannot log in for a minute at a time; your apps and devices still can."},
+    {"programAlerts", "unknownUserRefused", "A program on this computer tried to connect to DRUVO Core and was refused: the system did not tell which user runs it. Set an app password in the settings to let such programs connect."},
     {"programAlerts", "otherUserRefused", "A program of another user of this computer tried to connect to DRUVO Core and was refused. Set an app password in the settings to let other users' programs connect."},
     {"programAlerts", "deviceRefused", "A device at {address} tried to connect to DRUVO Core and was refused. Set an app password in the settings to let devices on the network connect."},
     {"programAlerts", "obsNameRefused", "OBS connection \"{connectionName}\" refused: the program keeps a global variable of that name. Give the connection another name."},

@@ -121,7 +121,8 @@ bool AppServer::accept(double socket, std::string_view address, std::string_view
   Peer peer{std::string(address), is_loopback(address) && origin_is_local(origin), !origin.empty(), std::nullopt};
   // With a password the challenge decides, whoever tries it. Without one
   // another user's program on this machine is no more the user's own than a
-  // device on the network is; one whose user cannot be told stays local.
+  // device on the network is, and neither is one the system names nobody
+  // for: a program that left before it could be asked loses nothing.
   if (s_.settings.password.empty()) {
     if (!peer.local_app) {
       if (is_loopback(address))
@@ -130,8 +131,11 @@ bool AppServer::accept(double socket, std::string_view address, std::string_view
         refuse_device(address);
       return false;
     }
-    if (user_of(socket, peer) == rt::PeerUser::Other) {
-      refuse_other_user(address);
+    if (const rt::PeerUser user = user_of(socket, peer); user != rt::PeerUser::Own) {
+      if (user == rt::PeerUser::Other)
+        refuse_other_user(address);
+      else
+        refuse_unknown_user(address, user);
       return false;
     }
   }
@@ -168,6 +172,17 @@ void AppServer::refuse_other_user(std::string_view address) {
   if (other_user_refusal_told_) return;
   other_user_refusal_told_ = true;
   s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "otherUserRefused"));
+}
+
+void AppServer::refuse_unknown_user(std::string_view address, rt::PeerUser user) {
+  s_.core.dev_log.log(std::string("App client refused: without a password only the user's own programs may connect, ") +
+                      (user == rt::PeerUser::Gone ? "and it had closed its end before the system could say whose it was"
+                                                  : "and the system did not say whose program it is") +
+                      " (" + std::string(core::cut_text(address, kMaxOriginBytes)) + ").");
+  // One that had gone is told nobody: it is not there to wait for anything.
+  if (user == rt::PeerUser::Gone || unknown_user_refusal_told_) return;
+  unknown_user_refusal_told_ = true;
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "unknownUserRefused"));
 }
 
 void AppServer::refuse_device(std::string_view address) {
@@ -258,7 +273,7 @@ void AppServer::authenticate(double socket, rt::Handle request) {
     const auto peer = peers_.find(static_cast<std::int64_t>(socket));
     if (what == "Authentication") {
       if (!password_set && (peer == peers_.end() || !peer->second.local_app ||
-                            user_of(socket, peer->second) == rt::PeerUser::Other)) {
+                            user_of(socket, peer->second) != rt::PeerUser::Own)) {
         // Accepted while a password was set, which has been cleared since:
         // without one only the user's programs and pages of this machine
         // may register.

@@ -69,9 +69,9 @@ struct AppServerServices {
   // as one from the program's own PubSub connection would. The message stays
   // the caller's. Empty while no PubSub reader is set.
   std::function<void(rt::Handle message)> parse_pubsub_message = {};
-  // Who holds the client's end of the socket on this machine: this
-  // program's own user, another, or nobody the system can name. Empty:
-  // nobody is known.
+  // Who held the client's end of the socket on this machine when the
+  // server accepted it: this program's own user, another, nobody any more,
+  // or nobody the system could name. Empty: nobody is known.
   std::function<rt::PeerUser(double socket)> peer_user = {};
 };
 
@@ -92,8 +92,8 @@ class AppServer {
 
   // A client the server accepted. Without a password only programs of this
   // machine and local pages may connect (no Origin, a page opened from disk,
-  // a local-file browser source), and of those only the ones not held by
-  // another user of the machine; anything else is refused (false, and the
+  // a local-file browser source), and of those only the ones the system
+  // names as the user's own; anything else is refused (false, and the
   // caller closes it) and the user is told once what a password would allow.
   // With a password any client may try the challenge. An accepted client's
   // record gets the challenge and the expected answer, and the time-out that
@@ -115,8 +115,8 @@ class AppServer {
 
   // Whether the client may see secrets such as account tokens: it answered
   // the password challenge, or it registered without a password as a program
-  // or local page of this machine not held by another user, which could read
-  // the account file anyway.
+  // or local page of this machine held by the user, which could read the
+  // account file anyway.
   bool trusted(double socket) const { return trusted_clients_.contains(static_cast<std::int64_t>(socket)); }
   // The password changed or the server goes: every client it accepted is
   // closed, those that proved the old password and those still holding its
@@ -144,10 +144,12 @@ class AppServer {
   void announce(const std::string& name, bool connected);
   void handle_request(double socket, rt::Handle request);
   // The user learns why a client was refused: once per program run for
-  // pages and for other users' programs, once per address for other
-  // machines.
+  // pages, for other users' programs and for programs whose user the system
+  // did not name (one that had gone is only logged), once per address for
+  // other machines.
   void refuse_page(std::string_view origin);
   void refuse_other_user(std::string_view address);
+  void refuse_unknown_user(std::string_view address, rt::PeerUser user);
   void refuse_device(std::string_view address);
   struct Peer;
   // Who holds the client's end; asked once per client.
@@ -180,7 +182,8 @@ class AppServer {
     // It sent an Origin: a browser page, local or not.
     bool page = false;
     // A local app's user, asked once: at acceptance without a password,
-    // else at its first answer.
+    // else at its first answer (the socket service keeps what the system
+    // said when it accepted the connection).
     std::optional<rt::PeerUser> user;
   };
   std::unordered_map<std::int64_t, Peer> peers_;
@@ -194,6 +197,7 @@ class AppServer {
   std::unordered_set<std::int64_t> trusted_clients_;
   bool page_refusal_told_ = false;
   bool other_user_refusal_told_ = false;
+  bool unknown_user_refusal_told_ = false;
   std::unordered_set<std::string> refused_addresses_told_;
 };
 

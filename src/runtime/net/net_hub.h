@@ -49,6 +49,8 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   bool finished = false;
   // Closed because the program ends: a WebSocket's close says so.
   bool going_away = false;
+  // Who held the peer's end when a server accepted this client.
+  std::optional<PeerUser> accepted_peer_user;
 
   virtual int local_port() const = 0;
   // Queues bytes to go out; false when this socket cannot send them.
@@ -123,6 +125,10 @@ class Hub {
   // ended it itself.
   void report_disconnect(SocketId id, std::string_view reason = {});
   void report_connect(SocketId id, bool succeeded);
+  // Who held the peer's end of an accepted client gone from the table whose
+  // disconnect is yet to be delivered: its accept, delivered first, may
+  // still be asked about.
+  std::optional<PeerUser> departed_peer_user(SocketId id) const;
 
   // Runs the I/O context until done() holds or the deadline has passed.
   void run_until(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
@@ -159,6 +165,7 @@ class Hub {
   void give_memory_back();
 
   std::map<SocketId, std::shared_ptr<Endpoint>> table_;
+  std::map<SocketId, PeerUser> departed_peer_users_;
   // Closed by the program and perhaps still waiting for their peers.
   std::vector<std::weak_ptr<Endpoint>> closing_;
   std::vector<std::shared_ptr<Endpoint>> flush_due_;
@@ -186,6 +193,10 @@ class Hub {
 std::string address_text(const asio::ip::address& address);
 // Whether the socket's peer is on a loopback address of this machine.
 bool is_loopback_peer(const tcp::socket& socket);
+// Who holds the peer's end of a loopback connection now, as the kernel
+// names the owner of the socket with its two ends; Unknown for a peer
+// elsewhere.
+PeerUser peer_user_of(const tcp::socket& socket);
 
 // Of a WebSocket server's places, those only this machine's clients may
 // take (an eighth of them at most).

@@ -1,130 +1,184 @@
 #include "runtime/net/socket_table.h"
 
-#include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace rt::net_detail {
 
 namespace {
 
-// A line longer than this is not one of the kernel's.
-constexpr std::size_t kMaxLine = 1024;
+static_assert(sizeof(nlmsghdr) + sizeof(inet_diag_req_v2) == kSocketOwnerRequestSize);
 
-std::optional<std::uint32_t> hex_value(std::string_view digits) {
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : digits) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value << 4 | static_cast<std::uint32_t>(digit);
-  }
-  return value;
+// One request a socket, so any number tells its reply from nothing else.
+constexpr std::uint32_t kSequence = 1;
+// The kernel answers within the request's own system call; this is only
+// for a kernel that would not.
+constexpr int kReplyWaitMs = 50;
+// Far more than the one socket's reply and its attributes take.
+constexpr std::size_t kReplyRoom = 8192;
+
+bool is_mapped_v4(const TableEndpoint& end) {
+  static constexpr std::uint8_t kPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  return std::equal(std::begin(kPrefix), std::end(kPrefix), end.address.begin());
 }
 
-// "0100007F:1F90" or 32 digits and a port. The kernel prints each 32-bit
-// word of the address as the number it is in memory, so the bytes of the
-// word as this machine holds it are the address's bytes in order.
-std::optional<TableEndpoint> parse_endpoint(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view address = text.substr(0, colon);
-  const auto port = hex_value(text.substr(colon + 1));
-  if (!port || *port > 0xFFFF || (address.size() != 8 && address.size() != 32)) return std::nullopt;
-  TableEndpoint endpoint;
-  endpoint.port = static_cast<std::uint16_t>(*port);
-  const std::size_t words = address.size() / 8;
-  std::uint8_t* into = endpoint.address.data() + (words == 1 ? 12 : 0);
-  if (words == 1) endpoint.address[10] = endpoint.address[11] = 0xFF;
-  for (std::size_t word = 0; word < words; ++word) {
-    const auto value = hex_value(address.substr(word * 8, 8));
-    if (!value) return std::nullopt;
-    std::memcpy(into + word * 4, &*value, 4);
-  }
-  return endpoint;
+void put_address(__be32 (&into)[4], const TableEndpoint& end, bool v4) {
+  if (v4)
+    std::memcpy(&into[0], end.address.data() + 12, 4);
+  else
+    std::memcpy(into, end.address.data(), 16);
 }
 
-// The fields of a line, split at blanks.
-std::vector<std::string_view> fields_of(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The two ends of the socket a reply tells of; nothing for a family that
+// is neither.
+std::optional<std::pair<TableEndpoint, TableEndpoint>> ends_of(const inet_diag_msg& message) {
+  if (message.idiag_family != AF_INET && message.idiag_family != AF_INET6) return std::nullopt;
+  const bool v4 = message.idiag_family == AF_INET;
+  const auto end = [v4](const __be32 (&address)[4], __be16 port) {
+    TableEndpoint out;
+    if (v4) {
+      out.address[10] = out.address[11] = 0xFF;
+      std::memcpy(out.address.data() + 12, &address[0], 4);
+    } else {
+      std::memcpy(out.address.data(), address, 16);
+    }
+    out.port = ntohs(port);
+    return out;
+  };
+  return std::pair{end(message.id.idiag_src, message.id.idiag_sport), end(message.id.idiag_dst, message.id.idiag_dport)};
+}
+
+SocketOwner failed(int error) { return {SocketOwner::Found::Failed, 0, error}; }
+
+}  // namespace
+
+std::optional<SocketOwnerRequest> socket_owner_request(const TableEndpoint& local, const TableEndpoint& remote,
+                                                       std::uint32_t sequence) {
+  const bool v4 = is_mapped_v4(local);
+  if (v4 != is_mapped_v4(remote)) return std::nullopt;
+  nlmsghdr header{};
+  header.nlmsg_len = kSocketOwnerRequestSize;
+  header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  header.nlmsg_flags = NLM_F_REQUEST;
+  header.nlmsg_seq = sequence;
+  inet_diag_req_v2 ask{};
+  // The family the peer's socket really has: a v6 server's client from
+  // 127.0.0.1 is an IPv4 socket at the other end.
+  ask.sdiag_family = v4 ? AF_INET : AF_INET6;
+  ask.sdiag_protocol = IPPROTO_TCP;
+  ask.idiag_states = ~0u;
+  ask.id.idiag_sport = htons(local.port);
+  ask.id.idiag_dport = htons(remote.port);
+  put_address(ask.id.idiag_src, local, v4);
+  put_address(ask.id.idiag_dst, remote, v4);
+  ask.id.idiag_cookie[0] = ask.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  SocketOwnerRequest request{};
+  std::memcpy(request.data(), &header, sizeof header);
+  std::memcpy(request.data() + sizeof header, &ask, sizeof ask);
+  return request;
+}
+
+SocketOwner socket_owner_reply(std::span<const std::uint8_t> reply, const TableEndpoint& local,
+                               const TableEndpoint& remote, std::uint32_t sequence) {
+  // The kernel said there is no such socket, or told of another one.
+  bool none = false;
   std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ') ++at;
-    if (at > start) fields.push_back(line.substr(start, at - start));
+  while (reply.size() - at >= sizeof(nlmsghdr)) {
+    nlmsghdr header;
+    std::memcpy(&header, reply.data() + at, sizeof header);
+    if (header.nlmsg_len < sizeof header || header.nlmsg_len > reply.size() - at) return failed(0);
+    const std::span<const std::uint8_t> body = reply.subspan(at + sizeof header, header.nlmsg_len - sizeof header);
+    if (header.nlmsg_seq == sequence) {
+      if (header.nlmsg_type == NLMSG_DONE) break;
+      if (header.nlmsg_type == NLMSG_ERROR) {
+        int code = 0;
+        if (body.size() < sizeof code) return failed(0);
+        std::memcpy(&code, body.data(), sizeof code);
+        // Zero acknowledges; anything but a negative error number is no
+        // answer a kernel gives.
+        if (code == -ENOENT)
+          none = true;
+        else if (code != 0)
+          return failed(code < 0 && code > INT_MIN ? -code : 0);
+      } else if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+        inet_diag_msg message;
+        if (body.size() < sizeof message) return failed(0);
+        std::memcpy(&message, body.data(), sizeof message);
+        const auto ends = ends_of(message);
+        if (ends && ends->first == local && ends->second == remote) {
+          // A socket that no process holds (closed, or waiting out its
+          // last packets) names nobody, whatever user it shows.
+          if (message.idiag_inode == 0) return {SocketOwner::Found::Unheld, 0, 0};
+          return {SocketOwner::Found::Held, message.idiag_uid, 0};
+        }
+        if (ends) none = true;
+      }
+    }
+    const std::size_t step = (static_cast<std::size_t>(header.nlmsg_len) + NLMSG_ALIGNTO - 1) & ~std::size_t{NLMSG_ALIGNTO - 1};
+    if (step >= reply.size() - at) break;
+    at += step;
   }
-  return fields;
+  return none ? SocketOwner{SocketOwner::Found::None, 0, 0} : failed(0);
 }
 
-// The owner of the line's socket when its ends are the ones asked for.
-std::optional<std::uint32_t> line_user(std::string_view line, const TableEndpoint& local,
-                                       const TableEndpoint& remote) {
-  // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
-  const std::vector<std::string_view> fields = fields_of(line);
-  if (fields.size() < 10) return std::nullopt;
-  const auto here = parse_endpoint(fields[1]);
-  const auto there = parse_endpoint(fields[2]);
-  if (!here || !there || *here != local || *there != remote) return std::nullopt;
-  if (fields[9] == "0") return std::nullopt;
-  std::uint64_t uid = 0;
-  for (const char c : fields[7]) {
-    if (c < '0' || c > '9') return std::nullopt;
-    uid = uid * 10 + static_cast<std::uint64_t>(c - '0');
-    if (uid > 0xFFFFFFFFu) return std::nullopt;
+namespace {
+
+// The kernel's reply on the socket, or what failed.
+SocketOwner receive_reply(int fd, const TableEndpoint& local, const TableEndpoint& remote) {
+  alignas(nlmsghdr) std::uint8_t room[kReplyRoom];
+  // A few tries: a wait interrupted, or a datagram of someone other than
+  // the kernel, which only a privileged process could send.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    sockaddr_nl from{};
+    socklen_t from_size = sizeof from;
+    ssize_t got = ::recvfrom(fd, room, sizeof room, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &from_size);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd watched{fd, POLLIN, 0};
+      if (::poll(&watched, 1, kReplyWaitMs) <= 0) return failed(ETIMEDOUT);
+      continue;
+    }
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return failed(errno);
+    }
+    if (from.nl_family != AF_NETLINK || from.nl_pid != 0) continue;
+    return socket_owner_reply(std::span(room, static_cast<std::size_t>(got)), local, remote, kSequence);
   }
-  if (fields[7].empty()) return std::nullopt;
-  return static_cast<std::uint32_t>(uid);
+  return failed(0);
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> socket_table_user(std::string_view table, const TableEndpoint& local,
-                                               const TableEndpoint& remote) {
-  while (!table.empty()) {
-    const std::size_t end = table.find('\n');
-    const std::string_view line = table.substr(0, end);
-    if (line.size() <= kMaxLine)
-      if (const auto user = line_user(line, local, remote)) return user;
-    if (end == std::string_view::npos) break;
-    table.remove_prefix(end + 1);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint32_t> system_socket_user(const TableEndpoint& local, const TableEndpoint& remote) {
-  for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    // Read a piece at a time: a busy machine's table may be megabytes long.
-    std::string pending;
-    char chunk[64 * 1024];
-    std::optional<std::uint32_t> user;
-    while (!user) {
-      const ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n <= 0) {
-        user = socket_table_user(pending, local, remote);
-        break;
-      }
-      pending.append(chunk, static_cast<std::size_t>(n));
-      const std::size_t last_line_end = pending.rfind('\n');
-      if (last_line_end == std::string::npos) {
-        if (pending.size() > kMaxLine) pending.clear();
-        continue;
-      }
-      user = socket_table_user(std::string_view(pending).substr(0, last_line_end), local, remote);
-      pending.erase(0, last_line_end + 1);
-    }
-    ::close(fd);
-    if (user) return user;
-  }
-  return std::nullopt;
+SocketOwner system_socket_owner(const TableEndpoint& local, const TableEndpoint& remote) {
+  const auto request = socket_owner_request(local, remote, kSequence);
+  if (!request) return failed(0);
+  // A socket of its own for each question: no late reply to an earlier
+  // one can be taken for this one's.
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return failed(errno);
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  SocketOwner owner;
+  ssize_t sent = -1;
+  do {
+    sent = ::sendto(fd, request->data(), request->size(), 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
+  } while (sent < 0 && errno == EINTR);
+  if (sent != static_cast<ssize_t>(request->size()))
+    owner = failed(sent < 0 ? errno : 0);
+  else
+    owner = receive_reply(fd, local, remote);
+  ::close(fd);
+  return owner;
 }
 
 }  // namespace rt::net_detail

@@ -1,11 +1,13 @@
-// Who holds the other end of a loopback connection: the kernel's tables of
-// TCP sockets (/proc/net/tcp and tcp6) name each socket's owner.
+// Who holds the other end of a loopback connection: the kernel's table of
+// TCP sockets, asked over its socket-diagnostics netlink for the one socket
+// that has the connection's two ends. The answer costs the same however
+// many other sockets the machine holds.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
+#include <span>
 
 namespace rt::net_detail {
 
@@ -16,13 +18,38 @@ struct TableEndpoint {
   bool operator==(const TableEndpoint&) const = default;
 };
 
-// The owner's user id of the live socket in the table's text whose local
-// end is `local` and whose remote end is `remote`; nothing when there is
-// none. Sockets that no process holds any more (TIME_WAIT) do not count.
-std::optional<std::uint32_t> socket_table_user(std::string_view table, const TableEndpoint& local,
-                                               const TableEndpoint& remote);
+// What the kernel told of the socket asked for.
+struct SocketOwner {
+  enum class Found : unsigned char {
+    Held,     // a process holds it: `user` made it
+    Unheld,   // it is there, but no process holds it any more (closed)
+    None,     // no socket has those ends
+    Failed,   // no answer, an error (`error`), or a reply that is no answer
+  };
+  Found found = Found::Failed;
+  std::uint32_t user = 0;
+  // The kernel's error number, when it gave one.
+  int error = 0;
+  bool operator==(const SocketOwner&) const = default;
+};
 
-// The same, over the running system's tables.
-std::optional<std::uint32_t> system_socket_user(const TableEndpoint& local, const TableEndpoint& remote);
+// A request and its reply, as netlink carries them: a header of 16 bytes
+// and the diagnostics request of 56.
+constexpr std::size_t kSocketOwnerRequestSize = 72;
+using SocketOwnerRequest = std::array<std::uint8_t, kSocketOwnerRequestSize>;
+
+// The request for the one TCP socket whose local end is `local` and whose
+// remote end is `remote`, in the family the two ends are of (two mapped
+// IPv4 addresses are asked as IPv4); nothing when they are of two.
+std::optional<SocketOwnerRequest> socket_owner_request(const TableEndpoint& local, const TableEndpoint& remote,
+                                                       std::uint32_t sequence);
+
+// What the reply to that request says. Anything of another sequence, of a
+// socket with other ends, or cut short is no answer.
+SocketOwner socket_owner_reply(std::span<const std::uint8_t> reply, const TableEndpoint& local,
+                               const TableEndpoint& remote, std::uint32_t sequence);
+
+// The same, asked of the running system: a few system calls, no wait.
+SocketOwner system_socket_owner(const TableEndpoint& local, const TableEndpoint& remote);
 
 }  // namespace rt::net_detail

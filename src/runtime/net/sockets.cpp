@@ -259,6 +259,40 @@ bool is_loopback_peer(const tcp::socket& socket) {
   return address.is_loopback();
 }
 
+namespace {
+
+TableEndpoint table_endpoint(const tcp::endpoint& endpoint) {
+  TableEndpoint out;
+  const asio::ip::address address = endpoint.address();
+  out.address = address.is_v4() ? asio::ip::make_address_v6(asio::ip::v4_mapped, address.to_v4()).to_bytes()
+                                : address.to_v6().to_bytes();
+  out.port = endpoint.port();
+  return out;
+}
+
+}  // namespace
+
+PeerUser peer_user_of(const tcp::socket& socket) {
+  if (!is_loopback_peer(socket)) return PeerUser::Unknown;
+  boost::system::error_code ec;
+  const auto here = socket.local_endpoint(ec);
+  if (ec) return PeerUser::Unknown;
+  const auto there = socket.remote_endpoint(ec);
+  if (ec) return PeerUser::Unknown;
+  // The peer's socket is the one whose ends are this one's, turned round.
+  const SocketOwner owner = system_socket_owner(table_endpoint(there), table_endpoint(here));
+  switch (owner.found) {
+    case SocketOwner::Found::Held:
+      return owner.user == static_cast<std::uint32_t>(::geteuid()) ? PeerUser::Own : PeerUser::Other;
+    case SocketOwner::Found::Unheld:
+    case SocketOwner::Found::None:
+      return PeerUser::Gone;
+    case SocketOwner::Found::Failed:
+      break;
+  }
+  return PeerUser::Unknown;
+}
+
 bool Outbox::push(SharedBytes bytes, SharedBytes more, bool unlimited) {
   const std::size_t size = bytes->size() + (more ? more->size() : 0);
   if (!unlimited && pending_ + size > Sockets::kMaxPendingSend) return false;
@@ -487,6 +521,7 @@ void Listener::take(tcp::socket socket) {
   boost::system::error_code endpoint_ec;
   const std::string ip = address_text(socket.remote_endpoint(endpoint_ec).address());
   auto client = std::make_shared<TcpStream>(hub_, std::move(socket));
+  client->accepted_peer_user = peer_user_of(client->socket());
   client->server = id;
   const SocketId client_id = hub_.add(client);
   clients.insert(client_id);
@@ -639,6 +674,9 @@ void Hub::report_data(SocketId id, std::span<const std::uint8_t> bytes) {
 }
 
 void Hub::report_disconnect(SocketId id, std::string_view reason) {
+  const Endpoint* endpoint = find(id);
+  const bool accepted = !silent() && endpoint && endpoint->accepted_peer_user;
+  if (accepted) departed_peer_users_[id] = *endpoint->accepted_peer_user;
   forget(id);
   if (silent()) return;
   auto& maps = runtime.maps();
@@ -647,7 +685,13 @@ void Hub::report_disconnect(SocketId id, std::string_view reason) {
   maps.set(event, net_key::kId, id);
   maps.set(event, net_key::kSocket, id);
   if (!reason.empty()) maps.set(event, net_key::kReason, std::string(reason));
-  runtime.instances().queue_async(AsyncEvent::Network, event);
+  if (!accepted) return runtime.instances().queue_async(AsyncEvent::Network, event);
+  runtime.instances().queue_async(AsyncEvent::Network, event, [this, id] { departed_peer_users_.erase(id); });
+}
+
+std::optional<PeerUser> Hub::departed_peer_user(SocketId id) const {
+  const auto found = departed_peer_users_.find(id);
+  return found == departed_peer_users_.end() ? std::nullopt : std::optional(found->second);
 }
 
 void Hub::report_connect(SocketId id, bool succeeded) {
@@ -930,19 +974,6 @@ bool Sockets::exists(SocketId socket) const { return hub_->find(socket) != nullp
 
 std::size_t Sockets::count() const { return hub_->count(); }
 
-namespace {
-
-net_detail::TableEndpoint table_endpoint(const net_detail::tcp::endpoint& endpoint) {
-  net_detail::TableEndpoint out;
-  const boost::asio::ip::address address = endpoint.address();
-  out.address = address.is_v4() ? boost::asio::ip::make_address_v6(boost::asio::ip::v4_mapped, address.to_v4()).to_bytes()
-                                : address.to_v6().to_bytes();
-  out.port = endpoint.port();
-  return out;
-}
-
-}  // namespace
-
 std::string ipv6_network(std::string_view address) {
   boost::system::error_code ec;
   const auto v6 = boost::asio::ip::make_address_v6(std::string(address.substr(0, address.find('%'))), ec);
@@ -954,17 +985,10 @@ std::string ipv6_network(std::string_view address) {
 
 PeerUser Sockets::peer_user(SocketId socket) const {
   const net_detail::Endpoint* endpoint = hub_->find(socket);
-  const net_detail::tcp::socket* tcp = endpoint ? endpoint->tcp_socket() : nullptr;
-  if (!tcp) return PeerUser::Unknown;
-  boost::system::error_code ec;
-  const auto here = tcp->local_endpoint(ec);
-  if (ec) return PeerUser::Unknown;
-  const auto there = tcp->remote_endpoint(ec);
-  if (ec || !net_detail::is_loopback_peer(*tcp)) return PeerUser::Unknown;
-  // The peer's socket is the one whose ends are this one's, turned round.
-  const auto user = net_detail::system_socket_user(table_endpoint(there), table_endpoint(here));
-  if (!user) return PeerUser::Unknown;
-  return *user == static_cast<std::uint32_t>(::geteuid()) ? PeerUser::Own : PeerUser::Other;
+  if (!endpoint) return hub_->departed_peer_user(socket).value_or(PeerUser::Unknown);
+  if (endpoint->accepted_peer_user) return *endpoint->accepted_peer_user;
+  const net_detail::tcp::socket* tcp = endpoint->tcp_socket();
+  return tcp ? net_detail::peer_user_of(*tcp) : PeerUser::Unknown;
 }
 
 }  // namespace rt

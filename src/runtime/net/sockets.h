@@ -68,8 +68,10 @@ constexpr std::string_view kReason = "reason";
 // mapped into IPv6, or text that is no address.
 std::string ipv6_network(std::string_view address);
 
-// The user whose program holds a connection's other end, on this machine.
-enum class PeerUser { Unknown, Own, Other };
+// The user whose program holds a connection's other end, on this machine:
+// this program's own user, another, nobody any more (the peer had closed
+// its end), or nobody the system named (a peer elsewhere, or no answer).
+enum class PeerUser { Unknown, Own, Other, Gone };
 
 // Who may reach a server. BothLoopbacks holds 127.0.0.1 and ::1 on one port,
 // both or neither, so that a name like "localhost", which a browser may
@@ -200,9 +202,13 @@ class Sockets {
   void close_all(std::chrono::milliseconds most);
   bool exists(SocketId socket) const;
   std::size_t count() const;
-  // Who holds the other end of a loopback connection, as the system's
-  // socket tables name its owner. Unknown for a peer elsewhere, and for one
-  // the tables do not show.
+  // Who holds the other end of a loopback connection, as the kernel's
+  // table of sockets names its owner: for a server's client as it named it
+  // when the connection was accepted, before anything was read or answered
+  // (a peer that leaves at once cannot escape the answer); for a connection
+  // made here, as it names it now. Unknown for a peer elsewhere. A client
+  // that has gone is still answered for until its disconnect is delivered,
+  // so the handler of its accept, which comes first, gets the answer.
   PeerUser peer_user(SocketId socket) const;
 
   // Why the last connect or listen failed.

@@ -131,6 +131,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     ip_ = address_text(ws_.next_layer().socket().remote_endpoint(ec).address());
     loopback_ = is_loopback_peer(ws_.next_layer().socket());
     connected_ = Clock::now() - connection_age(ws_.next_layer().socket());
+    accepted_peer_user = peer_user_of(ws_.next_layer().socket());
     // Answers go out at once, not after the client's last acknowledgement.
     ws_.next_layer().socket().set_option(tcp::no_delay(true), ec);
     // A write of the program's own frames takes what the socket takes and

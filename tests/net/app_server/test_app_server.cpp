@@ -39,12 +39,15 @@ TEST(AppServerAccept, WhoMayConnect) {
     // Who the socket tables name for a loopback client.
     rt::PeerUser user = rt::PeerUser::Own;
   } cases[] = {
-      // Another user's program is held as a device of the network; one
-      // whose user cannot be told stays local.
+      // Another user's program is held as a device of the network, and so
+      // is one whose user the system cannot name.
       {"", "127.0.0.1", "", false, rt::PeerUser::Other},
       {"", "::1", "http://absolute", false, rt::PeerUser::Other},
-      {"", "127.0.0.1", "", true, rt::PeerUser::Unknown},
+      {"", "127.0.0.1", "", false, rt::PeerUser::Unknown},
+      {"", "127.0.0.1", "", false, rt::PeerUser::Gone},
       {"pw", "127.0.0.1", "", true, rt::PeerUser::Other},
+      {"pw", "127.0.0.1", "", true, rt::PeerUser::Unknown},
+      {"pw", "127.0.0.1", "", true, rt::PeerUser::Gone},
       {"", "127.0.0.1", "", true},
       {"", "::1", "http://absolute", true},
       {"", "::ffff:127.0.0.1", "file://", true},
@@ -91,6 +94,46 @@ TEST(AppServerAccept, AnotherUsersProgramIsToldOnce) {
   w.send(socket, R"({"rq":"Authentication","Name":"Other"})");
   EXPECT_TRUE(w.closed(socket));
   EXPECT_FALSE(w.server.trusted(socket));
+}
+
+// Without a password a loopback client is let in only when the system
+// names the user as its owner. One it names nobody for is refused as it
+// arrives, the log says why, and the user is told once what would let it
+// in; accepted under a password since cleared, it cannot register.
+TEST(AppServerAccept, AProgramWhoseUserIsNotFoundIsRefused) {
+  const struct {
+    rt::PeerUser user;
+    const char* logged;
+    int told;
+  } cases[] = {
+      {rt::PeerUser::Unknown, "the system did not say whose program it is (127.0.0.2)", 1},
+      // It left before it could be asked: nobody waits to be told.
+      {rt::PeerUser::Gone, "it had closed its end before the system could say whose it was (127.0.0.2)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    AppWorld w;
+    w.peers_user = c.user;
+    w.core.dev_log.set_enabled(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w.open("127.0.0.1"), -1);
+    EXPECT_EQ(w.open("127.0.0.2", "http://absolute"), -1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(std::count_if(w.alerts.texts.begin(), w.alerts.texts.end(),
+                            [](const std::string& text) {
+                              return text.find("the system did not tell which user runs it") != std::string::npos;
+                            }),
+              c.told);
+
+    w.settings.password = "pw";
+    const double socket = w.open("127.0.0.1");
+    ASSERT_NE(socket, -1) << "with a password the challenge decides";
+    w.settings.password.clear();
+    w.send(socket, R"({"rq":"Authentication","Name":"Other"})");
+    EXPECT_TRUE(w.closed(socket));
+    EXPECT_FALSE(w.server.trusted(socket));
+  }
 }
 
 TEST(AppServerAuthentication, WithoutPassword) {
@@ -288,10 +331,12 @@ TEST(AppServerAuthentication, AnIpv6NetworkHasItsOwnBudget) {
 }
 
 TEST(AppServerAuthentication, OnlyTheUsersOwnLocalProgramsGuessUnlimited) {
-  for (const bool own_user : {true, false}) {
-    SCOPED_TRACE(own_user ? "own user" : "another user");
+  // Whoever the system names but the user, or nobody.
+  for (const rt::PeerUser user : {rt::PeerUser::Own, rt::PeerUser::Other, rt::PeerUser::Unknown, rt::PeerUser::Gone}) {
+    SCOPED_TRACE(static_cast<int>(user));
+    const bool own_user = user == rt::PeerUser::Own;
     BudgetWorld w;
-    w.peers_user = own_user ? rt::PeerUser::Own : rt::PeerUser::Other;
+    w.peers_user = user;
     for (int i = 0; i < 500; ++i) w.answer_from(i % 2 ? "127.0.0.1" : "::1", false);
     EXPECT_EQ(w.answer_from("127.0.0.1", true), own_user);
     EXPECT_EQ(w.answer_from("192.168.1.50", true), own_user) << "the network's budget is spent only by the other";
