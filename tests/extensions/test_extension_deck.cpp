@@ -96,7 +96,7 @@ TEST_F(ExtensionDeck, TheQuestionNamesTheExtensionTheDeckAndWhatItReaches) {
             "- run programs or shell commands (Command Line)\n"
             "- write, copy or delete files (File Copy)\n"
             "- send HTTP requests (HTTP request)\n"
-            "- open web addresses in the browser (Open URL)");
+            "- open any address, file or program with the desktop's default handler (Open URL)");
   deck.name = std::string(100, 'd');
   EXPECT_THAT(extensions::install_question(core, file, deck),
               ::testing::HasSubstr("It adds the deck " + std::string(64, 'd') + "... with 12 buttons."));

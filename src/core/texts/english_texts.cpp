@@ -580,7 +580,7 @@ constexpr EnglishText kTexts[] = {
     {"DeckEditor", "effectWritesFiles", "write, copy or delete files"},
     {"DeckEditor", "effectReadsFiles", "read files or test that they exist"},
     {"DeckEditor", "effectSendsHttp", "send HTTP requests"},
-    {"DeckEditor", "effectOpensAddresses", "open web addresses in the browser"},
+    {"DeckEditor", "effectOpensAddresses", "open any address, file or program with the desktop's default handler"},
     {"DeckEditor", "effectSendsPackets", "send network packets"},
     {"DeckEditor", "effectSimulatesInput", "press keys or move and click the mouse"},
     {"DeckEditor", "effectReadsKeys", "read which keys are held"},
