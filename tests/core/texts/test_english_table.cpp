@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/texts/english_texts.h"
 #include "core/texts/texts.h"
@@ -36,7 +37,7 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 37},
+      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 38},
   };
   const auto& members = table().members();
   ASSERT_EQ(members.size(), 36u);
@@ -49,9 +50,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 993u);
+  EXPECT_EQ(keys, 994u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 993u);
+  EXPECT_EQ(core::english_texts().size(), 994u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {
@@ -78,16 +79,18 @@ TEST_F(EnglishTable, KeepsTheExactWording) {
 // Why an address is not opened is told in the user's language; in English
 // as the developer's log says it.
 TEST_F(EnglishTable, EachRefusalOfAnAddressHasItsText) {
-  const char* const refused[] = {"bad\x01" "address", "", "--help"};
+  // The address, and whether an inserted text gave its start.
+  const std::pair<const char*, bool> refused[] = {
+      {"bad\x01" "address", false}, {"", false}, {"--help", false}, {"file:///etc/passwd", true}};
   std::set<std::string_view> keys;
-  for (const char* url : refused) {
-    const rt::UrlRefusal refusal = rt::url_refusal_of(url);
+  for (const auto& [url, kind_inserted] : refused) {
+    const rt::UrlRefusal refusal = rt::url_refusal_of(url, kind_inserted);
     ASSERT_NE(refusal, rt::UrlRefusal::None) << url;
     const std::string_view key = core::url_refusal_key(refusal);
     keys.insert(key);
-    EXPECT_EQ(text("programAlerts", key), rt::url_refusal(url)) << url;
+    EXPECT_EQ(text("programAlerts", key), rt::url_refusal(url, kind_inserted)) << url;
   }
-  EXPECT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys.size(), 4u);
   EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("https://example.com")), "");
   EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("steam://rungameid/730")), "");
 }
