@@ -201,7 +201,13 @@ TEST_F(ImportedButtonProgram, TriggerTextsNeverRewriteTheQuestion) {
   std::string triggers;
   for (const std::string& message : messages)
     triggers += std::string(triggers.empty() ? "" : ",") + R"({"trg":0,"message":")" + message + "\"}";
-  std::string button = strangers_button(R"([{"pos":0,"cmd":135,"ms":0,"b0":"touch imported_ran"}])");
+  // A command of every class, each to be named.
+  std::string commands, lines;
+  for (const button_effect_cases::EffectCase& c : button_effect_cases::kCases) {
+    commands += (commands.empty() ? "" : ",") + std::string(c.command);
+    lines += std::string("\n") + c.line;
+  }
+  std::string button = strangers_button("[" + commands + "]");
   button.replace(button.find(R"("triggers":[])"), 13, R"("triggers":[)" + triggers + "]");
   harness.runtime().clipboard().set_text(button);
   harness.dialogs().push_answer({false, ""});
@@ -216,7 +222,8 @@ TEST_F(ImportedButtonProgram, TriggerTextsNeverRewriteTheQuestion) {
             "Twitch Chat (\u2068a\u2069), Twitch Chat (\u2068b\u2069), Twitch Chat (\u2068c\u2069), "
             "Twitch Chat (\u2068d\u2069), Twitch Chat (\u2068e\u2069), Twitch Chat (\u2068f\u2069), "
             "Twitch Chat (\u2068g\u2069).\n"
-            "Its commands reach outside the program:\n- run programs or shell commands (Command Line)");
+            "Its commands reach outside the program:" +
+                lines);
   EXPECT_EQ(editor->copy().button_count(), 2u);
 }
 
