@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/texts/texts.h"
+#include "core/utils/shown_text.h"
 #include "extensions/extension_file.h"
 #include "model/decks/button_effects.h"
 #include "model/decks/deck_cipher.h"
@@ -31,20 +32,6 @@ rt::Handle object_of(rt::Runtime& runtime, std::string_view text) {
   return rt::json::decode(runtime, text);
 }
 
-// A name as one line of at most 64 characters: a deck name may hold line
-// breaks that would push the rest of the question out of sight.
-std::string shown_name(std::string_view name) {
-  constexpr std::size_t kLongest = 64;
-  std::string shown;
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if ((c & 0xC0) != 0x80 && ++characters > kLongest) return shown + "...";
-    shown += c < 0x20 || c == 0x7f ? ' ' : name[i];
-  }
-  return shown;
-}
-
 // Fills the text's placeholders in order, in one pass: a value that holds
 // braces is shown as it is, never filled in turn.
 std::string fill_in_order(std::string_view text, std::initializer_list<std::string_view> values) {
@@ -64,6 +51,11 @@ std::string fill_in_order(std::string_view text, std::initializer_list<std::stri
 }
 
 }  // namespace
+
+std::string shown_name(std::string_view name) {
+  constexpr std::size_t kLongest = 64;
+  return core::isolated_line(name, kLongest);
+}
 
 DeckSummary summarize_deck(rt::Runtime& runtime, std::string_view over_text) {
   DeckSummary summary;

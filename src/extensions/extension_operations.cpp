@@ -168,7 +168,7 @@ core::Result<InstallOutcome> scr_install_extension(ExtensionServices& s, const s
   std::string page = stored_page;
   if (holds_line(page, block_header(BlockKind::External, file.name))) {
     if (!flags.reinstall && !flags.force &&
-        !s.runtime.dialogs().show_question(text(s, "alreadyInstalled", file.name), rt::QuestionDefault::No))
+        !s.runtime.dialogs().show_question(text(s, "alreadyInstalled", shown_name(file.name)), rt::QuestionDefault::No))
       return InstallOutcome{};
     const auto blocks = find_blocks(page, file.name);
     if (!std::holds_alternative<Blocks>(blocks)) return core::fail(text(s, "modified", "the end section"));

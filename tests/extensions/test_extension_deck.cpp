@@ -78,28 +78,30 @@ TEST_F(ExtensionDeck, TheQuestionNamesTheExtensionTheDeckAndWhatItReaches) {
   extensions::ExtensionFile file;
   file.name = "Chat {tools}";
   extensions::DeckSummary deck;
-  EXPECT_EQ(extensions::install_question(core, file, deck), "Install extension Chat {tools}?\n\nIt adds no deck.");
+  EXPECT_EQ(extensions::install_question(core, file, deck),
+            "Install extension \u2068Chat {tools}\u2069?\n\nIt adds no deck.");
   deck.present = true;
   deck.name = "Alerts\n\n\n\n\n\n\n\n\nand more";
   deck.buttons = 1;
   deck.effects.add(rt::Value(15));
   EXPECT_EQ(extensions::install_question(core, file, deck),
-            "Install extension Chat {tools}?\n\nIt adds the deck Alerts         and more with 1 button.\n"
+            "Install extension \u2068Chat {tools}\u2069?\n\n"
+            "It adds the deck \u2068Alerts and more\u2069 with 1 button.\n"
             "Its buttons reach nothing outside the program and read no account's token or key.");
   // A name with braces takes no value meant for later.
   deck.name = "{x} {y}";
   deck.buttons = 12;
   for (const int cmd : {169, 135, 140, 136}) deck.effects.add(rt::Value(cmd));
   EXPECT_EQ(extensions::install_question(core, file, deck),
-            "Install extension Chat {tools}?\n\nIt adds the deck {x} {y} with 12 buttons.\n"
+            "Install extension \u2068Chat {tools}\u2069?\n\nIt adds the deck \u2068{x} {y}\u2069 with 12 buttons.\n"
             "Its buttons reach outside the program:\n"
             "- run programs or shell commands (Command Line)\n"
             "- write, copy or delete files (File Copy)\n"
             "- send HTTP requests (HTTP request)\n"
-            "- open web addresses in the browser (Open URL)");
+            "- open any address, file or program with the desktop's default handler (Open URL)");
   deck.name = std::string(100, 'd');
   EXPECT_THAT(extensions::install_question(core, file, deck),
-              ::testing::HasSubstr("It adds the deck " + std::string(64, 'd') + "... with 12 buttons."));
+              ::testing::HasSubstr("It adds the deck \u2068" + std::string(64, 'd') + "...\u2069 with 12 buttons."));
 }
 
 }  // namespace

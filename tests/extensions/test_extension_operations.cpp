@@ -97,7 +97,7 @@ TEST_F(ExtensionOperations, InstallsWritesTheCopyReloadsAndFiresTheTriggers) {
   const Sections s = named("My Ext", R"({"extension_triggers": ["ready", "again"]})");
   const auto answer = install_agreeing(s);
   ASSERT_TRUE(answer) << answer.reason();
-  EXPECT_EQ(last_asked(), "Install extension My Ext?\n\nIt adds no deck.");
+  EXPECT_EQ(last_asked(), "Install extension \u2068My Ext\u2069?\n\nIt adds no deck.");
   EXPECT_TRUE(answer.value().triggers.empty());
   EXPECT_THAT(page(), HasSubstr("<!--INSERT PART 1-->\n<!--My Ext external-->\n<div id=\"content-My_Ext\""));
   EXPECT_EQ(harness.read_file("bridge/bridge.html.backup"), kPage);
@@ -125,7 +125,7 @@ TEST_F(ExtensionOperations, AsksBeforeInstallingAgain) {
   ASSERT_TRUE(declined);
   EXPECT_EQ(page(), once);
   EXPECT_EQ(harness.read_file("bridge/extensions/installed/A.dvx"), extension_text(first));
-  EXPECT_EQ(last_asked(), "Extension A is already installed.\nReinstall it?");
+  EXPECT_EQ(last_asked(), "Extension \u2068A\u2069 is already installed.\nReinstall it?");
 
   harness.dialogs().push_answer({true, "1"});
   ASSERT_TRUE(install_agreeing(second));
@@ -267,7 +267,7 @@ TEST_F(ExtensionOperations, AnExtensionWithOnlyADeckImportsItAndLeavesThePage) {
   const auto answer = install_agreeing(s);
   ASSERT_TRUE(answer) << answer.reason();
   EXPECT_EQ(last_asked(),
-            "Install extension Deck Only?\n\nIt adds the deck Helpers with 2 buttons.\n"
+            "Install extension \u2068Deck Only\u2069?\n\nIt adds the deck \u2068Helpers\u2069 with 2 buttons.\n"
             "Its buttons reach outside the program:\n- run programs or shell commands (Command Line)\n"
             "- send HTTP requests (HTTP request)");
   EXPECT_EQ(page(), kPage);

@@ -112,6 +112,7 @@ std::string_view url_refusal_key(rt::UrlRefusal refusal) {
     case rt::UrlRefusal::Empty: return "urlEmpty";
     case rt::UrlRefusal::ReadAsOption: return "urlReadAsOption";
     case rt::UrlRefusal::ControlCharacter: return "urlControlCharacter";
+    case rt::UrlRefusal::NotWebAddress: return "urlNotWebAddress";
   }
   return "";
 }

@@ -9,6 +9,7 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/utils/dev_log.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
@@ -109,13 +110,26 @@ CommandResult command_line(CommandCall& call) {
   return CommandResult::go_on();
 }
 
+// What the streamer wrote opens whatever it names. An address whose start
+// came from an insert (a viewer's "!open *") opens only as a web page: a
+// file, a .desktop file or a share on another host would be the viewer's
+// choice of what shows on stream or runs.
 CommandResult open_url(CommandCall& call) {
-  const std::string url = call.args.text(command_keys::b0);
-  const rt::UrlRefusal refusal = rt::url_refusal_of(url);
+  const std::vector<BoxPiece> pieces = scr_parse_box_pieces(call_scope(call), call.args.raw(command_keys::b0));
+  std::string url;
+  std::size_t first_inserted = std::string::npos;
+  for (const BoxPiece& piece : pieces) {
+    if (piece.inserted && first_inserted == std::string::npos) first_inserted = url.size();
+    url += piece.text;
+  }
+  const bool kind_inserted = first_inserted < rt::url_kind_end(url);
+  const rt::UrlRefusal refusal = rt::url_refusal_of(url, kind_inserted);
   if (refusal == rt::UrlRefusal::None) {
     call.services.programs.open_url(url);
     return CommandResult::go_on();
   }
+  call.services.core.dev_log.log("Open URL of button not opened", call.run.button_id, url,
+                                 rt::url_refusal(url, kind_inserted));
   const rt::Value arguments[] = {
       url, core::src_lan_message(call.services.core, "programAlerts", core::url_refusal_key(refusal)),
       call.run.button_id, call.args.raw("pos")};

@@ -29,7 +29,7 @@ enum class Effect : std::uint8_t {
   WritesFiles,        // saves, copies or deletes a file
   ReadsFiles,         // loads a file or tests that one exists
   SendsHttp,          // HTTP request
-  OpensAddresses,     // Open URL: the browser is handed any address
+  OpensAddresses,     // Open URL: any address, file or program, by the desktop's handler
   SendsPackets,       // Send UDP Packet
   SimulatesInput,     // key presses, mouse moves and clicks
   ReadsKeys,          // which keys are held

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -22,21 +23,37 @@ void set_error(std::string* error, std::string message) {
 
 }  // namespace
 
-UrlRefusal url_refusal_of(const std::string& url) {
+std::size_t url_kind_end(std::string_view url) {
+  const std::size_t delimiter = url.find_first_of(":/");
+  return delimiter == std::string_view::npos ? url.size() : delimiter + 1;
+}
+
+bool is_web_address(std::string_view url) {
+  const std::size_t colon = url.find_first_of(":/");
+  if (colon == std::string_view::npos || url[colon] != ':') return false;
+  std::string scheme(url.substr(0, colon));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "http" || scheme == "https";
+}
+
+UrlRefusal url_refusal_of(const std::string& url, bool kind_inserted) {
   if (url.empty()) return UrlRefusal::Empty;
   // xdg-open takes "--help" and its like as its own options.
   if (url.front() == '-') return UrlRefusal::ReadAsOption;
   for (unsigned char c : url)
     if (c < 0x20 || c == 0x7F) return UrlRefusal::ControlCharacter;
+  if (kind_inserted && !is_web_address(url)) return UrlRefusal::NotWebAddress;
   return UrlRefusal::None;
 }
 
-std::string url_refusal(const std::string& url) {
-  switch (url_refusal_of(url)) {
+std::string url_refusal(const std::string& url, bool kind_inserted) {
+  switch (url_refusal_of(url, kind_inserted)) {
     case UrlRefusal::None: return "";
     case UrlRefusal::Empty: return "the address is empty";
     case UrlRefusal::ReadAsOption: return "the address begins with '-' and would be read as an option";
     case UrlRefusal::ControlCharacter: return "the address holds a control character";
+    case UrlRefusal::NotWebAddress:
+      return "its start came from an inserted text, which may give only a web address (http or https)";
   }
   return "";
 }

@@ -2,8 +2,10 @@
 // such as steam:// or discord://, a local file) with the desktop's handler.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -12,13 +14,23 @@ namespace rt {
 // waiting for it. False and a message when it could not be started.
 using UrlLauncher = std::function<bool(const std::vector<std::string>& argv, std::string* error)>;
 
+// Where the start of an address that says what it names ends: just past its
+// first ':' or '/' (a scheme, or the root of a path), or at its end when it
+// has neither.
+std::size_t url_kind_end(std::string_view url);
+// Whether the address is a web page's: its scheme http or https, in any case.
+bool is_web_address(std::string_view url);
+
 // Why an address may not be opened: every address may, whatever it names,
 // but an empty one, one the opener would read as an option of its own (a
-// leading '-') and one that holds a control character.
-enum class UrlRefusal { None, Empty, ReadAsOption, ControlCharacter };
-UrlRefusal url_refusal_of(const std::string& url);
+// leading '-') and one that holds a control character. When some of its
+// start up to url_kind_end came from someone else's text (`kind_inserted`),
+// only a web address may: that text would choose between a page, a file,
+// a program's own link and a share on another host.
+enum class UrlRefusal { None, Empty, ReadAsOption, ControlCharacter, NotWebAddress };
+UrlRefusal url_refusal_of(const std::string& url, bool kind_inserted = false);
 // The same in a few English words, for the developer's log; empty when it may.
-std::string url_refusal(const std::string& url);
+std::string url_refusal(const std::string& url, bool kind_inserted = false);
 
 // The real launcher: posix_spawnp with the argument vector as given, stdin
 // from /dev/null, none of our other files inherited, in a session of its

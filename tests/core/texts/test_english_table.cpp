@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/texts/english_texts.h"
 #include "core/texts/texts.h"
@@ -78,16 +79,18 @@ TEST_F(EnglishTable, KeepsTheExactWording) {
 // Why an address is not opened is told in the user's language; in English
 // as the developer's log says it.
 TEST_F(EnglishTable, EachRefusalOfAnAddressHasItsText) {
-  const char* const refused[] = {"bad\001address", "", "--help"};
+  // The address, and whether an inserted text gave its start.
+  const std::pair<const char*, bool> refused[] = {
+      {"bad\001address", false}, {"", false}, {"--help", false}, {"file:///etc/passwd", true}};
   std::set<std::string_view> keys;
-  for (const char* url : refused) {
-    const rt::UrlRefusal refusal = rt::url_refusal_of(url);
+  for (const auto& [url, kind_inserted] : refused) {
+    const rt::UrlRefusal refusal = rt::url_refusal_of(url, kind_inserted);
     ASSERT_NE(refusal, rt::UrlRefusal::None) << url;
     const std::string_view key = core::url_refusal_key(refusal);
     keys.insert(key);
-    EXPECT_EQ(text("programAlerts", key), rt::url_refusal(url)) << url;
+    EXPECT_EQ(text("programAlerts", key), rt::url_refusal(url, kind_inserted)) << url;
   }
-  EXPECT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys.size(), 4u);
   EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("https://example.com")), "");
   EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("steam://rungameid/730")), "");
 }

@@ -260,6 +260,65 @@ TEST_F(SystemCommands, OpenUrlOpensEveryAddressButAnOptionAControlCharacterOrNot
   EXPECT_EQ(alerts_.texts, alerts);
 }
 
+// What the streamer wrote opens whatever it names; an address whose start,
+// up to its first ':' or '/', came from an inserted text (a viewer's chat
+// text in a variable) opens only as a web address.
+TEST_F(SystemCommands, OpenUrlOpensAnAddressWhoseStartWasInsertedOnlyAsAWebAddress) {
+  struct Case {
+    std::string json;  // "b0" as the record holds it
+    std::string w;     // the value of global.w
+    std::string address;
+    bool opened;
+  };
+  const std::string refused = "its start came from an inserted text, which may give only a web address (http or https)";
+  const Case cases[] = {
+      {"/$global.w$/", "https://example.com/x", "https://example.com/x", true},
+      {"/$global.w$/", "HTTP://Example.com", "HTTP://Example.com", true},
+      {"/$global.w$/", "https:example.com", "https:example.com", true},
+      {"/$global.w$/", "file:///home/streamer/druvo/json/twitch.json", "file:///home/streamer/druvo/json/twitch.json",
+       false},
+      {"/$global.w$/", "/home/streamer/overlay.desktop", "/home/streamer/overlay.desktop", false},
+      {"/$global.w$/", "smb://192.0.2.7/share/x.desktop", "smb://192.0.2.7/share/x.desktop", false},
+      {"/$global.w$/", "steam://run/1", "steam://run/1", false},
+      {"/$global.w$/", "mailto:fan@example.com", "mailto:fan@example.com", false},
+      {"/$global.w$/", "overlay.desktop", "overlay.desktop", false},
+      {"/$global.w$/", " https://example.com", " https://example.com", false},
+      {"/$global.w$/", "httpsx://example.com", "httpsx://example.com", false},
+      {"/$global.w$/", "http/x:y", "http/x:y", false},
+      // The insert gives the scheme's end, or the start of a path.
+      {"steam/$global.w$/", "://run/1", "steam://run/1", false},
+      {"https/$global.w$/", "://example.com", "https://example.com", true},
+      // The streamer wrote what it names; the insert only fills it in.
+      {"https://example.com/clips//$global.w$/", "../../x.desktop", "https://example.com/clips/../../x.desktop", true},
+      {"steam://run//$global.w$/", "730", "steam://run/730", true},
+      {"file:///home/streamer/clips//$global.w$/", "intro.mp4", "file:///home/streamer/clips/intro.mp4", true},
+      {"https:/$global.w$/", "//example.com", "https://example.com", true},
+      {"/$global.w$/https://example.com", "", "https://example.com", true},
+      {"/home/streamer/clips//$global.w$/", "intro.mp4", "/home/streamer/clips/intro.mp4", true},
+  };
+  core_.dev_log.set_enabled(true);
+  ::testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    world_.programs.urls.clear();
+    alerts_.texts.clear();
+    set_global("w", Value(c.w));
+    start({R"("cmd": 136, "b0": ")" + c.json + "\""});
+    frame_after(1);
+    if (c.opened) {
+      EXPECT_EQ(world_.programs.urls, std::vector<std::string>{c.address}) << c.json << " " << c.w;
+      EXPECT_THAT(alerts_.texts, IsEmpty()) << c.json << " " << c.w;
+    } else {
+      EXPECT_THAT(world_.programs.urls, IsEmpty()) << c.json << " " << c.w;
+      EXPECT_EQ(alerts_.texts, std::vector<std::string>{"The address [" + c.address + "] was not opened: " + refused +
+                                                        ". Button b, command Open URL (#0)."})
+          << c.json << " " << c.w;
+    }
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("Open URL of button not opened | b | smb://192.0.2.7/share/x.desktop | " + refused), std::string::npos)
+      << log;
+}
+
 // ---- The desktop's own forms, for real ----
 
 std::string read_file(const fs::path& path) {

@@ -80,6 +80,40 @@ TEST(OpenUrl, RefusesAnOptionAControlCharacterAndAnEmptyAddress) {
   EXPECT_TRUE(recorder.calls.empty());
 }
 
+// The start that says what an address names ends at its first ':' or '/';
+// when someone else's text gave any of it, only http and https may open.
+TEST(OpenUrl, AnAddressWhoseStartWasInsertedMayOnlyBeAWebAddress) {
+  const struct {
+    const char* url;
+    std::size_t kind_end;
+    bool web;
+  } cases[] = {
+      {"https://example.com/x", 6, true},
+      {"HTTP://Example.com", 5, true},
+      {"hTtPs:example.com", 6, true},
+      {"file:///etc/passwd", 5, false},
+      {"/home/streamer/overlay.desktop", 1, false},
+      {"smb://192.0.2.7/share", 4, false},
+      {"steam://run/1", 6, false},
+      {"mailto:a@b.example", 7, false},
+      {"overlay.desktop", 15, false},
+      {" https://example.com", 7, false},
+      {"http/x:y", 5, false},
+      {"https", 5, false},
+      {"httpx://example.com", 6, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::url_kind_end(c.url), c.kind_end) << c.url;
+    EXPECT_EQ(rt::is_web_address(c.url), c.web) << c.url;
+    EXPECT_EQ(rt::url_refusal_of(c.url, true), c.web ? rt::UrlRefusal::None : rt::UrlRefusal::NotWebAddress) << c.url;
+    EXPECT_EQ(rt::url_refusal_of(c.url, false), rt::UrlRefusal::None) << c.url;
+  }
+  EXPECT_NE(rt::url_refusal("steam://run/1", true).find("inserted"), std::string::npos);
+  // What the opener would misread is told first.
+  EXPECT_EQ(rt::url_refusal_of("--help", true), rt::UrlRefusal::ReadAsOption);
+  EXPECT_EQ(rt::url_refusal_of("", true), rt::UrlRefusal::Empty);
+}
+
 TEST(OpenUrl, ReportsALauncherThatCannotStart) {
   const auto missing = [](const std::vector<std::string>&, std::string* error) {
     *error = "'xdg-open' is not installed";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/utils/shown_text.h"
 #include "model/decks/button_effects.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/trigger_keys.h"
@@ -34,18 +35,11 @@ static_assert(kTriggerNames.size() == model::kTriggerTypeNames.size());
 // At most this many triggers are named; a button may hold thousands.
 constexpr std::size_t kMostNamed = 8;
 
-// A text from the button as one short line: it may hold line breaks or be
-// long enough to push the rest of the question out of sight.
+// A text from the button as one short line that leaves the question's own
+// lines where they are.
 std::string one_line(std::string_view text) {
   constexpr std::size_t kLongest = 48;
-  std::string shown;
-  std::size_t characters = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80 && ++characters > kLongest) return shown + "...";
-    shown += byte < 0x20 || byte == 0x7f ? ' ' : c;
-  }
-  return shown;
+  return core::isolated_line(text, kLongest);
 }
 
 // A trigger type as the trigger runner takes it: the nearest whole number.

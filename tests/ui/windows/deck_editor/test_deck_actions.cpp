@@ -350,7 +350,8 @@ TEST(DeckActions, ImportAsksWhatStartsTheButtonAndWhatItReachesAndNoImportsNothi
   ASSERT_EQ(w.dialogs->asked().size(), 1u);
   EXPECT_EQ(w.dialogs->asked()[0].text,
             "Import this button into the deck?\n\n"
-            "It starts on its triggers: Repeat Interval (every 1000 ms), DRUVO Trigger (DRUVO Deck Reload).\n"
+            "It starts on its triggers: Repeat Interval (every 1000 ms), "
+            "DRUVO Trigger (\u2068DRUVO Deck Reload\u2069).\n"
             "Its commands reach outside the program:\n- run programs or shell commands (Command Line)");
   EXPECT_EQ(w.copy.button_count(), 0u);
   EXPECT_EQ(w.copy.undo_steps(), 0u);
@@ -380,12 +381,12 @@ TEST(DeckActions, TheImportQuestionNamesEachKindOfTrigger) {
       // A text in "cmd" runs as type 0, Send to Extension.
       {R"("triggers":[{"trg":7,"key":65},{"trg":0,"message":"!go\nnow"},{"trg":7}],)"
        R"("command_list":[],"release_list":[{"cmd":169.0000001},{"cmd":"x"}])",
-       "It starts on its triggers: Hotkey, Twitch Chat (!go now).\n"
+       "It starts on its triggers: Hotkey, Twitch Chat (\u2068!go now\u2069).\n"
        "Its commands reach outside the program:\n- send HTTP requests (HTTP request)\n"
        "- send commands to extensions (Send to Extension)"},
       {R"("triggers":[{"trg":9,"updatetype":"SceneChanged"},{"trg":99},"not a trigger",{"trg":18}],)"
        R"("command_list":[{"cmd":134},{"cmd":126}],"release_list":[])",
-       "It starts on its triggers: OBS Trigger (SceneChanged), trigger type ?, YouTube Chat.\n"
+       "It starts on its triggers: OBS Trigger (\u2068SceneChanged\u2069), trigger type ?, YouTube Chat.\n"
        "Its commands reach outside the program:\n- run programs or shell commands (Execute Program)\n"
        "- write, copy or delete files (File: Save Text)"},
   };

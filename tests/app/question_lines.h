@@ -1,0 +1,48 @@
+// What a question a stranger's texts stand in shows: its own lines, as it
+// wrote them. Every character that would break a line (controls but the
+// question's own "\n", U+0085, the line and paragraph separators) or that
+// changes the direction of what follows (embeddings, overrides, marks,
+// isolates other than one first-strong isolate around a text) is told, as
+// is an isolate left open or closed twice. Ill-formed UTF-8 is told too.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/text/text.h"
+
+namespace question_lines {
+
+// A few words per fault found; none for a question that shows its lines.
+inline std::vector<std::string> faults(std::string_view question) {
+  std::vector<std::string> found;
+  int open = 0;
+  for (std::size_t at = 0; at < question.size();) {
+    std::size_t size = 1;
+    const std::uint32_t c = rt::text::decode_char(question, at, &size);
+    const bool ill_formed = c == 0xFFFD && question.substr(at, 3) != "\xEF\xBF\xBD";
+    at += size;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+    if (ill_formed) {
+      found.push_back("ill-formed byte");
+    } else if (c == '\n') {
+      if (open) found.push_back("a line break inside an isolate");
+    } else if (c == 0x2068) {
+      if (open++) found.push_back("an isolate inside an isolate");
+    } else if (c == 0x2069) {
+      if (open-- == 0) found.push_back("an isolate closed that was not open");
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x00AD || c == 0x061C ||
+               (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+               c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F)) {
+      found.push_back(hex);
+    }
+  }
+  if (open) found.push_back("an isolate left open");
+  return found;
+}
+
+}  // namespace question_lines
