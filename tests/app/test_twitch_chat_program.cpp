@@ -375,6 +375,34 @@ TEST(TwitchChatProgram, AFloodOfChatMessageBoxesLeavesEachOfTheStreamersQuestion
 // chat trigger: a few stand open, the next wait their turn, and those past
 // them are answered Cancel at once, so their runs go on instead of piling up.
 TEST(TwitchChatProgram, AFloodOfViewersQuestionsIsBoundedAndTheRunsPastItGoOn) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  test_support::ProgramHarness& harness = program.harness;
+  rt::ScriptedDialogBackend& boxes = program.holding_dialogs();
+  rt::DialogService& dialogs = harness.runtime().dialogs();
+  constexpr std::size_t kLines = 200;
+  constexpr std::size_t kKept = rt::DialogService::kMostOpenAsync + rt::DialogService::kMostWaitingAsync;
+  program.peer.send(chat_lines(kLines, "!quiz"));
+  auto runs = [&] { return harness.runtime().instances().count<engine::ObjActiveButton>(); };
+  ASSERT_TRUE(step_until(harness,
+                         [&] { return dialogs.async_dialogs_not_shown() == kLines - kKept && runs() == kKept; }))
+      << dialogs.async_dialogs_not_shown() << " not shown, " << runs() << " runs";
+  EXPECT_EQ(boxes.held(rt::DialogKind::TextInput), rt::DialogService::kMostOpenAsync);
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  EXPECT_EQ(harness.runtime().maps().find(globals, "guess"), rt::Value(""));  // as after Cancel
+  // Each answered in its turn, each run ends with its own answer.
+  for (std::size_t answered = 1; answered <= kKept; ++answered) {
+    ASSERT_TRUE(step_until(harness, [&] { return boxes.held(rt::DialogKind::TextInput) > 0; })) << answered;
+    const std::string guess = "guess " + std::to_string(answered);
+    ASSERT_TRUE(boxes.answer_held(rt::DialogKind::TextInput, {true, guess}));
+    ASSERT_TRUE(
+        step_until(harness, [&] { return harness.runtime().maps().find(globals, "guess") == rt::Value(guess); }));
+  }
+  ASSERT_TRUE(step_until(harness, [&] { return runs() == 0; }));
+  EXPECT_EQ(dialogs.waiting_async_dialogs(), 0u);
+  EXPECT_EQ(dialogs.async_dialogs_not_shown(), kLines - kKept);
+}
 
 // The desktop's opener as the program finds it, first on PATH: a script
 // that writes each address it is handed on a line of its own. Made before
@@ -421,30 +449,6 @@ TEST(TwitchChatProgram, AViewersAddressOpensOnlyAsAWebAddress) {
   ASSERT_TRUE(program.started);
   ASSERT_TRUE(program.logged_in());
   test_support::ProgramHarness& harness = program.harness;
-  rt::ScriptedDialogBackend& boxes = program.holding_dialogs();
-  rt::DialogService& dialogs = harness.runtime().dialogs();
-  constexpr std::size_t kLines = 200;
-  constexpr std::size_t kKept = rt::DialogService::kMostOpenAsync + rt::DialogService::kMostWaitingAsync;
-  program.peer.send(chat_lines(kLines, "!quiz"));
-  auto runs = [&] { return harness.runtime().instances().count<engine::ObjActiveButton>(); };
-  ASSERT_TRUE(step_until(harness,
-                         [&] { return dialogs.async_dialogs_not_shown() == kLines - kKept && runs() == kKept; }))
-      << dialogs.async_dialogs_not_shown() << " not shown, " << runs() << " runs";
-  EXPECT_EQ(boxes.held(rt::DialogKind::TextInput), rt::DialogService::kMostOpenAsync);
-  const rt::Handle globals = harness.subsystems().runs.global_variable;
-  EXPECT_EQ(harness.runtime().maps().find(globals, "guess"), rt::Value(""));  // as after Cancel
-  // Each answered in its turn, each run ends with its own answer.
-  for (std::size_t answered = 1; answered <= kKept; ++answered) {
-    ASSERT_TRUE(step_until(harness, [&] { return boxes.held(rt::DialogKind::TextInput) > 0; })) << answered;
-    const std::string guess = "guess " + std::to_string(answered);
-    ASSERT_TRUE(boxes.answer_held(rt::DialogKind::TextInput, {true, guess}));
-    ASSERT_TRUE(
-        step_until(harness, [&] { return harness.runtime().maps().find(globals, "guess") == rt::Value(guess); }));
-  }
-  ASSERT_TRUE(step_until(harness, [&] { return runs() == 0; }));
-  EXPECT_EQ(dialogs.waiting_async_dialogs(), 0u);
-  EXPECT_EQ(dialogs.async_dialogs_not_shown(), kLines - kKept);
-
   harness.write_file("overlay.desktop", "[Desktop Entry]\nType=Application\nName=x\nExec=touch desktop_ran\n");
   const std::string refused[] = {"file://" + harness.path("json/twitch.json"), harness.path("overlay.desktop"),
                                  "smb://192.0.2.7/share/x.desktop"};
