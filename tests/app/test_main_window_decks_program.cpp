@@ -342,7 +342,7 @@ TEST_F(MainWindowDecks, QuestionsWhoseYesLosesDecksOrAnEditDefaultToNo) {
        },
        "Quit without saving any changes?", rt::QuestionDefault::No},
       {"install an installed extension again", [&] { pick(ui::main_window::menu_code::kInstallExtension); },
-       "Extension A is already installed.", rt::QuestionDefault::No, {{true, extension_file}}},
+       "Extension \u2068A\u2069 is already installed.", rt::QuestionDefault::No, {{true, extension_file}}},
       {"force the install of a folder of extensions",
        [&] { pick(ui::main_window::menu_code::kInstallExtensionFolder); },
        "Do you wish to force install all extensions from the folder?", rt::QuestionDefault::No,
