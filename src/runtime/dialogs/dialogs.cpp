@@ -238,6 +238,16 @@ std::int64_t DialogService::open_async(DialogRequest dialog) {
                  line_words(which).dialogs);
     line.told_waiting = true;
   }
+  // A message of the program's own that already waits says nothing new: one
+  // repeated by every bad reply to a button's call cannot grow its line.
+  if (which == AsyncLine::Program && dialog.kind == DialogKind::Message &&
+      std::any_of(line.waiting.begin(), line.waiting.end(), [&](const Waiting& each) {
+        return each.request.kind == DialogKind::Message && each.request.text == dialog.text;
+      })) {
+    std::lock_guard lock(inbox_mutex_);
+    inbox_.push_back({id, dialog.kind, {true, {}}});
+    return id;
+  }
   // The program's own are few and each matters; only decks' can come in floods.
   if (which == AsyncLine::Program || line.waiting.size() < kMostWaitingAsync) {
     line.waiting.push_back({id, std::move(dialog)});

@@ -10,7 +10,8 @@
 // Asynchronous dialogs wait their turn in three lines, each of which keeps at
 // most kMostOpenAsync open at once and shows its waiting ones oldest first as
 // earlier ones are answered; no line waits for another:
-// - the program's own dialogs, never dropped however many wait;
+// - the program's own dialogs, never dropped however many wait (a message
+//   whose text already waits is answered at once instead);
 // - questions and text inputs of decks (a button's command, an app's
 //   request), which a person must answer before their run goes on;
 // - message boxes of decks, which ask nothing of anyone (chat may start one

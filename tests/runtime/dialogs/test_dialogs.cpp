@@ -244,19 +244,21 @@ TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
     std::vector<std::set<std::int64_t>> ids(c.groups.size());
     for (std::size_t g = 0; g < c.groups.size(); ++g) {
       const OpenedGroup& group = c.groups[g];
-      const std::string text = "group " + std::to_string(g);
-      for (std::size_t i = 0; i < group.count; ++i)
+      for (std::size_t i = 0; i < group.count; ++i) {
+        // Each says something of its own: a repeated text of the program's is one.
+        const std::string text = "group " + std::to_string(g) + " #" + std::to_string(i);
         ids[g].insert(group.kind == K::Message    ? runtime.dialogs().show_message_async(text, group.source)
                       : group.kind == K::Question ? runtime.dialogs().show_question_async(text, group.source)
                                                   : runtime.dialogs().get_string_async(text, "", group.source));
+      }
     }
     runtime.instances().run_frame();
     ::testing::internal::GetCapturedStderr();
     for (std::size_t g = 0; g < c.groups.size(); ++g) {
       const OpenedGroup& group = c.groups[g];
-      const std::string text = "group " + std::to_string(g);
-      const auto shown = static_cast<std::size_t>(std::count_if(
-          scripted.asked().begin(), scripted.asked().end(), [&](const DialogRequest& r) { return r.text == text; }));
+      const std::string text = "group " + std::to_string(g) + " #";
+      const auto shown = static_cast<std::size_t>(std::count_if(scripted.asked().begin(), scripted.asked().end(),
+                                                                [&](const DialogRequest& r) { return r.text.starts_with(text); }));
       std::size_t cancelled = 0;
       for (const EventContents& event : watcher.events)
         if (ids[g].contains(event.at("id").int64_value())) {
@@ -268,6 +270,29 @@ TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
       EXPECT_EQ(group.count - shown - cancelled, group.waiting) << "group " << g;
     }
   }
+}
+
+// A message of the program's own that every bad reply repeats waits once:
+// the line holds what there is to say, not each time it was said. Each
+// repeat is answered OK at once, and a question is never folded so.
+TEST_F(DialogTest, TheProgramsOwnMessageThatAlreadyWaitsIsNotQueuedAgain) {
+  scripted_->set_holding(true);
+  std::vector<std::int64_t> repeats;
+  for (int i = 0; i < 200; ++i) repeats.push_back(dialogs().show_message_async("Error fetching data."));
+  for (int i = 0; i < 3; ++i) dialogs().show_question_async("Restart the server?");
+  frame();
+  EXPECT_EQ(scripted_->held(DialogKind::Message), rt::DialogService::kMostOpenAsync);
+  // One of the repeats waits, and the three questions behind the open four.
+  EXPECT_EQ(dialogs().waiting_async_dialogs(), 1u + 3u);
+  const std::size_t answered_at_once = 200 - rt::DialogService::kMostOpenAsync - 1;
+  ASSERT_EQ(watcher_->events.size(), answered_at_once);
+  for (const auto& event : watcher_->events) EXPECT_EQ(event.at("status"), rt::Value(1));
+  // Once the repeat that waited is shown, the text may wait again.
+  while (scripted_->answer_held({true, ""})) frame();
+  dialogs().show_message_async("Error fetching data.");
+  dialogs().show_message_async("Error fetching data.");
+  frame();
+  EXPECT_EQ(scripted_->held(DialogKind::Message), 2u);
 }
 
 // An answer makes room in its own line only: a question answered shows the
