@@ -1,5 +1,6 @@
 #include "engine/executor/executor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -134,15 +135,32 @@ void Executor::refresh_services() {
   command_services_.enhanced_protection = !services_.enhanced_protection || *services_.enhanced_protection > 0.5;
 }
 
-bool Executor::budget_spent() {
-  return services_.runtime.instances().get_timer() - budget_start_us_ >= kWalkBudgetUs;
+void Executor::begin_frame_budget() {
+  const rt::InstanceSystem& instances = services_.runtime.instances();
+  budget_frame_ = instances.frame_count();
+  const std::int64_t now = instances.get_timer();
+  const std::int64_t due = instances.next_frame_due_us();
+  if (stopped_frame_ == budget_frame_ - 1) {
+    // The last frame's walks took all they had: what came after them is
+    // what this frame must leave. The largest lately, fading, as a frame
+    // that draws takes longer than one that does not; never more than a
+    // frame, which the least share covers anyway.
+    const auto period = static_cast<std::int64_t>(1e6 / instances.frame_rate());
+    const std::int64_t took = std::clamp<std::int64_t>(instances.frame_ended_us() - stopped_us_, 0, period);
+    rest_of_frame_us_ = std::max(took, rest_of_frame_us_ - rest_of_frame_us_ / 8);
+  }
+  deadline_us_ = std::max(due - rest_of_frame_us_ - kFrameMarginUs, now + kLeastWalkUs);
 }
+
+bool Executor::budget_spent() { return services_.runtime.instances().get_timer() >= deadline_us_; }
 
 void Executor::pause(Walk& walk) {
   ObjActiveButton& run = walk.run;
   run.walk_paused = true;
   run.paused_at = walk.count;
   run.paused_walk = walk_;
+  stopped_us_ = services_.runtime.instances().get_timer();
+  stopped_frame_ = budget_frame_;
   services_.errors.walk_ended();
 }
 
@@ -163,10 +181,7 @@ void Executor::step(ObjActiveButton& run) {
     walk_ = ++walk_serial_;
     state.next_ms = kNothingPending;
   }
-  if (instances.frame_count() != budget_frame_) {
-    budget_frame_ = instances.frame_count();
-    budget_start_us_ = instances.get_timer();
-  }
+  if (instances.frame_count() != budget_frame_) begin_frame_budget();
 
   services_.errors.walking(run.id());
   refresh_services();
