@@ -10,6 +10,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "runtime/text/text_search.h"
 #include "runtime/value.h"
 
 namespace rt::text {
@@ -40,10 +41,11 @@ bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
 bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Counts characters in [from, to) of a text; both ends on character starts.
-std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to) {
+// Counts the characters from `at`, a character's start, up to `to`, and
+// leaves `at` at the first character's start at or after `to`.
+std::size_t walk_chars(std::string_view text, std::size_t& at, std::size_t to) {
   std::size_t n = 0;
-  std::size_t i = from;
+  std::size_t& i = at;
   while (i < to) {
     // Eight ASCII bytes at a time: the common case for the program's texts.
     if (to - i >= 8) {
@@ -60,6 +62,9 @@ std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to)
   }
   return n;
 }
+
+// Counts characters in [from, to) of a text; both ends on character starts.
+std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to) { return walk_chars(text, from, to); }
 
 // Byte offset reached from `from` after `n` characters (clamped at the end).
 std::size_t skip_chars(std::string_view text, std::size_t from, std::size_t n) {
@@ -119,11 +124,6 @@ std::string map_chars(std::string_view text, Map map) {
     i += size;
   }
   return out;
-}
-
-// The byte offset of the first occurrence of `sub` at or after `from`.
-std::size_t find_bytes(std::string_view text, std::string_view sub, std::size_t from) {
-  return from > text.size() ? std::string_view::npos : text.find(sub, from);
 }
 
 }  // namespace
@@ -277,7 +277,7 @@ std::size_t pos_from(std::string_view sub, std::string_view text, std::int64_t s
   if (sub.empty()) return 0;
   if (start < 0) start = 0;
   std::size_t from = skip_chars(text, 0, static_cast<std::size_t>(start));
-  std::size_t found = find_bytes(text, sub, from);
+  std::size_t found = first_occurrence(text, sub, from);
   if (found == std::string_view::npos) return 0;
   return static_cast<std::size_t>(start) + count_chars(text, from, found) + 1;
 }
@@ -292,17 +292,18 @@ std::size_t last_pos(std::string_view sub, std::string_view text) {
 std::size_t count(std::string_view sub, std::string_view text) {
   if (sub.empty()) return 0;
   std::size_t n = 0;
-  std::size_t found = find_bytes(text, sub, 0);
+  Occurrences occurrences(text, sub);
+  std::size_t found = occurrences.next(0);
   while (found != std::string_view::npos) {
     ++n;
     // Overlapping occurrences count: go on from the next character.
-    found = find_bytes(text, sub, found + char_size(text, found));
+    found = occurrences.next(found + char_size(text, found));
   }
   return n;
 }
 
 std::string replace(std::string_view text, std::string_view sub, std::string_view with) {
-  std::size_t found = sub.empty() ? std::string_view::npos : text.find(sub);
+  std::size_t found = first_occurrence(text, sub);
   if (found == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size() - sub.size() + with.size());
@@ -316,12 +317,13 @@ std::string replace_all(std::string_view text, std::string_view sub, std::string
   if (sub.empty()) return std::string(text);
   std::string out;
   std::size_t done = 0;
-  std::size_t found = text.find(sub);
+  Occurrences occurrences(text, sub);
+  std::size_t found = occurrences.next(0);
   while (found != std::string_view::npos) {
     out.append(text.substr(done, found - done));
     out.append(with);
     done = found + sub.size();
-    found = text.find(sub, done);
+    found = occurrences.next(done);
   }
   out.append(text.substr(done));
   return out;
@@ -486,6 +488,12 @@ std::string_view Utf8Index::copy(std::int64_t pos, std::int64_t count) const {
   std::size_t begin = offset(pos);
   std::size_t end = count >= static_cast<std::int64_t>(length_) ? text_.size() : offset(pos + count);
   return text_.substr(begin, end - begin);
+}
+
+std::size_t Utf8Walk::position_at(std::size_t offset) {
+  const std::size_t to = std::min(offset, text_.size());
+  position_ += walk_chars(text_, at_, to);
+  return at_ == to ? position_ : 0;
 }
 
 }  // namespace rt::text
