@@ -37,6 +37,10 @@ std::uint32_t map_case(const CaseRun (&runs)[N], std::uint32_t cp) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(cp) + it->distance);
 }
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+// The high bit of each of eight bytes: a word of ASCII bytes has none.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
 bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
 bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -51,7 +55,7 @@ std::size_t walk_chars(std::string_view text, std::size_t& at, std::size_t to) {
     if (to - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, text.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      if ((word & kHighBits) == 0) {
         i += 8;
         n += 8;
         continue;
@@ -73,7 +77,7 @@ std::size_t skip_chars(std::string_view text, std::size_t from, std::size_t n) {
     if (n >= 8 && text.size() - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, text.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      if ((word & kHighBits) == 0) {
         i += 8;
         n -= 8;
         continue;
@@ -102,12 +106,34 @@ std::string filter_bytes(std::string_view text, Keep keep) {
   return out;
 }
 
+// In a word of eight ASCII bytes, 0x20 at each byte from `first` to `last`
+// and 0 elsewhere: for the Latin letters, the bit their two cases differ in.
+// Each byte plus less than 0x80 stays below 0x100, so no sum carries into
+// the next byte.
+constexpr std::uint64_t case_bits(std::uint64_t word, unsigned char first, unsigned char last) {
+  const std::uint64_t from_first = word + kEveryByte * (0x80u - first);
+  const std::uint64_t past_last = word + kEveryByte * (0x80u - last - 1u);
+  return (from_first & ~past_last & kHighBits) >> 2;
+}
+
+// `map` for every character; ASCII letters from `first` to `last` (the ones
+// `map` changes among ASCII) change case eight bytes at a time.
 template <class Map>
-std::string map_chars(std::string_view text, Map map) {
+std::string map_chars(std::string_view text, Map map, unsigned char first, unsigned char last) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
+    if (text.size() - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & kHighBits) == 0) {
+        word ^= case_bits(word, first, last);
+        out.append(reinterpret_cast<const char*>(&word), 8);
+        i += 8;
+        continue;
+      }
+    }
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       out += static_cast<char>(map(b));
@@ -151,7 +177,6 @@ std::size_t char_size(std::string_view text, std::size_t at) {
 }
 
 bool well_formed(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
@@ -339,9 +364,9 @@ std::uint32_t lower_char(std::uint32_t cp) {
   return map_case(kToLower, cp);
 }
 
-std::string upper(std::string_view text) { return map_chars(text, upper_char); }
+std::string upper(std::string_view text) { return map_chars(text, upper_char, 'a', 'z'); }
 
-std::string lower(std::string_view text) { return map_chars(text, lower_char); }
+std::string lower(std::string_view text) { return map_chars(text, lower_char, 'A', 'Z'); }
 
 std::string digits(std::string_view text) {
   return filter_bytes(text, [](unsigned char c) { return c >= '0' && c <= '9'; });
@@ -437,6 +462,10 @@ std::string format(double value, std::int64_t total, std::int64_t decimals) {
 
 Utf8Index::Utf8Index(std::string_view text) : text_(text) {
   std::size_t ascii_prefix = 0;
+  for (std::uint64_t word; text.size() - ascii_prefix >= 8; ascii_prefix += 8) {
+    std::memcpy(&word, text.data() + ascii_prefix, 8);
+    if ((word & kHighBits) != 0) break;
+  }
   while (ascii_prefix < text.size() && static_cast<unsigned char>(text[ascii_prefix]) < 0x80) ++ascii_prefix;
   if (ascii_prefix == text.size()) {
     length_ = text.size();

@@ -118,7 +118,10 @@ Occurrences::Occurrences(std::string_view text, std::string_view sought) : text_
   } else {
     shift_ = std::max(split_, m - split_) + 1;
   }
-  for (std::size_t at = 1; at < m; ++at)
+  // Among bytes as rare, the one at the split, which the search compares
+  // first anyway.
+  rare_at_ = split_;
+  for (std::size_t at = 0; at < m; ++at)
     if (commonness(static_cast<unsigned char>(sought[at])) < commonness(static_cast<unsigned char>(sought[rare_at_])))
       rare_at_ = at;
 }

@@ -288,7 +288,7 @@ TEST_F(StringsTest, SplitAppendsThePiecesToTheArray) {
       // Separators are taken from the left and never overlap.
       {"aaaaa", "aa", {"", "", "a"}},
       {"a---b", "--", {"a", "-b"}},
-      {"aaaaaaaaab", "aaab", {"aaaaa", ""}},
+      {"aaaaaaaaab", "aaab", {"aaaaaa", ""}},
       {"\xC3\xA9\xC3\xA9", "\xA9\xC3", {"\xC3", "\xA9"}},  // bytes, as the text holds them
   };
   for (const Case& c : cases) {

@@ -419,6 +419,28 @@ TEST(Text, CaseMappingCoversLatinGreekAndCyrillic) {
   EXPECT_EQ(text::length(text::upper(kMixed)), text::length(kMixed));
 }
 
+// Long texts take a faster road through their ASCII runs: every byte and
+// every place of it within a word still maps as its character does.
+TEST(Text, CaseMappingOfLongTextsAgreesWithEachCharacterMapped) {
+  const auto each = [](std::string_view s, std::uint32_t (*map)(std::uint32_t)) {
+    std::string out;
+    for (std::size_t at = 0, size = 0; at < s.size(); at += size) {
+      const std::uint32_t cp = text::decode_char(s, at, &size);
+      if (size == 1 && static_cast<unsigned char>(s[at]) >= 0x80) out += s[at];
+      else text::append_char(out, map(cp));
+    }
+    return out;
+  };
+  std::mt19937_64 random(90);
+  for (int round = 0; round < 3'000; ++round) {
+    std::string s;
+    const std::size_t length = random() % 70;
+    for (std::size_t i = 0; i < length; ++i) s += random() % 9 == 0 ? mixed_text(random, 1) : std::string(1, static_cast<char>(random() % 128));
+    ASSERT_EQ(text::upper(s), each(s, text::upper_char)) << s;
+    ASSERT_EQ(text::lower(s), each(s, text::lower_char)) << s;
+  }
+}
+
 TEST(Text, CaseMappingIgnoresTheMachinesLocale) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
   std::string saved = previous ? previous : "C";
