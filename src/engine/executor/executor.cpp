@@ -45,6 +45,13 @@ int type_of(const rt::Value& cmd) {
   return static_cast<int>(nearest);
 }
 
+// Calls `done` as the walk ends, whichever way it ends.
+template <class F>
+struct AtWalkEnd {
+  F done;
+  ~AtWalkEnd() { done(); }
+};
+
 bool element_holds(rt::Runtime& runtime, const RunState& state, Comparison comparison) {
   const rt::ListStore& lists = runtime.lists();
   if (!lists.exists(state.object)) return false;
@@ -140,13 +147,13 @@ void Executor::begin_frame_budget() {
   budget_frame_ = instances.frame_count();
   const std::int64_t now = instances.get_timer();
   const std::int64_t due = instances.next_frame_due_us();
-  if (stopped_frame_ == budget_frame_ - 1) {
-    // The last frame's walks took all they had: what came after them is
-    // what this frame must leave. The largest lately, fading, as a frame
-    // that draws takes longer than one that does not; never more than a
-    // frame, which the least share covers anyway.
+  if (walked_frame_ == budget_frame_ - 1) {
+    // What came after the last frame's walks is what this frame must leave
+    // them: the largest lately, fading, as a frame that draws takes longer
+    // than one that does not; never more than a frame, which the least
+    // share covers anyway.
     const auto period = static_cast<std::int64_t>(1e6 / instances.frame_rate());
-    const std::int64_t took = std::clamp<std::int64_t>(instances.frame_ended_us() - stopped_us_, 0, period);
+    const std::int64_t took = std::clamp<std::int64_t>(instances.frame_ended_us() - walked_us_, 0, period);
     rest_of_frame_us_ = std::max(took, rest_of_frame_us_ - rest_of_frame_us_ / 8);
   }
   deadline_us_ = std::max(due - rest_of_frame_us_ - kFrameMarginUs, now + kLeastWalkUs);
@@ -159,8 +166,6 @@ void Executor::pause(Walk& walk) {
   run.walk_paused = true;
   run.paused_at = walk.count;
   run.paused_walk = walk_;
-  stopped_us_ = services_.runtime.instances().get_timer();
-  stopped_frame_ = budget_frame_;
   services_.errors.walk_ended();
 }
 
@@ -182,6 +187,10 @@ void Executor::step(ObjActiveButton& run) {
     state.next_ms = kNothingPending;
   }
   if (instances.frame_count() != budget_frame_) begin_frame_budget();
+  const AtWalkEnd noted{[this, &instances] {
+    walked_us_ = instances.get_timer();
+    walked_frame_ = budget_frame_;
+  }};
 
   services_.errors.walking(run.id());
   refresh_services();

@@ -119,10 +119,10 @@ class Executor {
   // The frame the budget is counted for, and when its walks stop.
   std::int64_t budget_frame_ = -1;
   std::int64_t deadline_us_ = 0;
-  // The clock when a walk last stopped at the deadline, in which frame, and
-  // what the rest of the frames after such a stop took lately.
-  std::int64_t stopped_us_ = 0;
-  std::int64_t stopped_frame_ = -1;
+  // The clock when the last walk ended, in which frame, and what the rest
+  // of the frames after their walks took lately.
+  std::int64_t walked_us_ = 0;
+  std::int64_t walked_frame_ = -1;
   std::int64_t rest_of_frame_us_ = 0;
 };
 

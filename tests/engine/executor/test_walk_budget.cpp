@@ -203,6 +203,23 @@ TEST_F(WalkBudget, TheRestOfTheFrameIsLeftTheTimeItTook) {
   }
 }
 
+// Seen after a short walk, the rest of the frame is left its time from the
+// first frame of a long run that begins in the next.
+TEST_F(WalkBudget, TheRestOfTheFrameSeenBeforeKeepsALongRunsFirstFrameInTime) {
+  runtime.instances().create<HeavyFrame>(*clock, 8'000);
+  add_button("short", {logged("short")});
+  add_button("long", {repeat_of("100000", 1), slow("n")});
+  press("short");
+  frame_after(1);
+  EXPECT_EQ(log(), "short,");
+  press("long");
+  for (int frame = 0; frame < 5; ++frame) {
+    runtime.instances().run_frame();
+    EXPECT_LE(clock->now_us(), runtime.instances().next_frame_due_us()) << "frame " << frame;
+  }
+  EXPECT_GT(counted("n"), 0);
+}
+
 // However long the frame's own work takes, every walk still moves on by its
 // least share in each frame, and the run ends.
 TEST_F(WalkBudget, AFrameItsOwnWorkFillsStillMovesTheWalksOn) {
