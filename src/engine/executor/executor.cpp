@@ -51,6 +51,8 @@ struct AtWalkEnd {
   F done;
   ~AtWalkEnd() { done(); }
 };
+template <class F>
+AtWalkEnd(F) -> AtWalkEnd<F>;
 
 bool element_holds(rt::Runtime& runtime, const RunState& state, Comparison comparison) {
   const rt::ListStore& lists = runtime.lists();

@@ -6,10 +6,10 @@
 // product of the lengths for a text such as "aaaa…" and a sought text such
 // as "aa…ab", and one that is linear for a single search is quadratic again
 // when restarted after each occurrence to count overlapping ones. This is
-// the two-way search (Crochemore and Perrin): each byte of the text is
-// compared at most twice over a whole series of occurrences, it keeps no
-// table, and memchr skips the windows that lack the sought text's rarest
-// byte.
+// the two-way search (Crochemore and Perrin): over a whole series of
+// occurrences it compares at most about twice as many bytes as the text
+// holds, it keeps no table, and memchr skips the windows that lack the
+// sought text's rarest byte.
 #pragma once
 
 #include <cstddef>
