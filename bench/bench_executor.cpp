@@ -2,13 +2,18 @@
 // frame (with the program's own command table, and with a handler that
 // does nothing, so the walk alone is seen), and Repeat over a 10-command
 // body for 10k, 100k and 1M passes in one frame (linear in passes), and
-// over a body that appends to a text.
+// over a body that appends to a text. And a long run over the frames of the
+// real clock, against the same run in one walk: how much later it ends when
+// split, and how late it lets a frame begin.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/utils/alerts.h"
 #include "command_bench.h"
@@ -20,11 +25,13 @@
 #include "engine/runs/run_services.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
+#include "program_bench.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "support/program_harness.h"
 
 namespace {
 
@@ -165,6 +172,151 @@ void BM_repeat_append(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * passes);
 }
 BENCHMARK(BM_repeat_append)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The rest of a frame after its walks (drawing the windows, say), as time
+// it takes.
+class RestOfFrame final : public rt::Instance {
+ public:
+  explicit RestOfFrame(std::int64_t us) : us_(us) {}
+
+ private:
+  void on_end_step() override {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us_);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+  std::int64_t us_;
+};
+
+// Notes when each frame begins.
+class FrameStart final : public rt::Instance {
+ public:
+  std::int64_t started_us = 0;
+
+ private:
+  void on_begin_step() override { started_us = instances().get_timer(); }
+};
+
+// Repeat of 1,000,000 passes over "Set Variable i += 1" (a button a viewer
+// sized): once in one walk (on the manual clock no walk is ever split), then
+// over frames at 60 per second on the real clock, the frames sleeping until
+// due as the program's do, with the rest of each frame taking range(0) µs.
+// The frames' lateness (when each began past its due time) is taken for 120
+// idle frames first, what the machine's sleeps alone give, then while the
+// run goes on, with how far past the next frame's due time a frame's own
+// work went on (held).
+void BM_long_run_over_frames(benchmark::State& state) {
+  const auto fill = [](Bench& bench) {
+    bench.add({{"cmd", 9}, {"v0", 1}, {"b0", "1000000"}});
+    bench.add({{"cmd", 15}, {"b0", "i"}, {"b1", "+="}, {"b2", "1"}});
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  double unsplit_s = 0, split_s = 0, frames = 0;
+  std::vector<double> idle_late_us, late_us, held_us;
+  for (auto _ : state) {
+    {
+      Bench bench{engine::CommandRegistry()};
+      fill(bench);
+      bench.runtime.instances().run_frame();
+      const rt::InstanceId id = bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false);
+      bench.clock->advance_ms(1);
+      const auto start = Clock::now();
+      auto* run = bench.runtime.instances().find<engine::ObjActiveButton>(id);
+      bench.triggers->runs().executor().step(*run);
+      unsplit_s = seconds(Clock::now() - start);
+      if (run->walk_paused || !run->action_list.empty()) state.SkipWithError("the walk did not end in one step");
+    }
+    Bench bench{engine::CommandRegistry()};
+    fill(bench);
+    rt::InstanceSystem& instances = bench.runtime.instances();
+    instances.set_clock(std::make_unique<rt::RealClock>());
+    instances.create<RestOfFrame>(state.range(0));
+    auto& frame_start = instances.create<FrameStart>();
+    // How late a frame began; and how long past the next frame's due time
+    // its own work held it, what the walks decide (the rest of a frame's
+    // lateness is the machine's: how soon a sleep ends).
+    const auto lateness = [&] {
+      const std::int64_t due = instances.next_frame_due_us();
+      instances.run_frame();
+      held_us.push_back(static_cast<double>(instances.frame_ended_us() - instances.next_frame_due_us()));
+      return static_cast<double>(frame_start.started_us - due);
+    };
+    idle_late_us.clear();
+    for (int i = 0; i < 120; ++i) idle_late_us.push_back(lateness());
+    const rt::InstanceId id = bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false);
+    const auto start = Clock::now();
+    late_us.clear();
+    held_us.clear();
+    while (instances.exists(id)) late_us.push_back(lateness());
+    split_s = seconds(Clock::now() - start);
+    frames = static_cast<double>(late_us.size());
+  }
+  // The worst and the 95th percentile, in ms.
+  const auto worst = [](std::vector<double> us) { return us.empty() ? 0 : *std::max_element(us.begin(), us.end()) / 1000; };
+  const auto p95 = [](std::vector<double> us) {
+    if (us.empty()) return 0.0;
+    std::sort(us.begin(), us.end());
+    return us[us.size() * 95 / 100] / 1000;
+  };
+  state.counters["unsplit_s"] = unsplit_s;
+  state.counters["split_s"] = split_s;
+  state.counters["ratio"] = split_s / unsplit_s;
+  state.counters["frames"] = frames;
+  state.counters["idle_late_ms"] = worst(idle_late_us);
+  state.counters["idle_late_p95_ms"] = p95(idle_late_us);
+  state.counters["late_ms"] = worst(late_us);
+  state.counters["late_p95_ms"] = p95(late_us);
+  state.counters["held_ms"] = worst(held_us);
+}
+BENCHMARK(BM_long_run_over_frames)->Arg(0)->Arg(4'000)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+// The same run in the whole program (headless, a deck on, the app server
+// off): on the manual clock in one walk, then over the program's own frames
+// paced on the wall clock, with what the program's frames do besides.
+void BM_long_run_in_the_program(benchmark::State& state) {
+  test_support::ProgramHarness harness;
+  harness.write_file("json/decks_data.json", R"({"default": [{"deck_name": "Main", "unique_id": "d1", "on": true,
+    "button_list": [{"button_id": "long", "persistent": false, "command_list": [
+      {"pos": 0, "cmd": 9, "ms": 0, "v0": 1, "b0": "1000000"},
+      {"pos": 1, "cmd": 15, "ms": 0, "b0": "i", "b1": "+=", "b2": "1"}]}]}], "crc_list": {}, "image_list": []})");
+  if (!harness.start()) return state.SkipWithError("the program did not start");
+  harness.step_frames(30);
+  rt::InstanceSystem& instances = harness.runtime().instances();
+  const auto runs = [&] { return instances.count<engine::ObjActiveButton>(); };
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  auto& frame_start = instances.create<FrameStart>();
+  double unsplit_s = 0, split_s = 0, frames = 0, late_us = 0, held_us = 0;
+  for (auto _ : state) {
+    harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false);
+    auto start = Clock::now();
+    for (int i = 0; i < 10 && runs() > 0; ++i) harness.step_frames(1);
+    unsplit_s = seconds(Clock::now() - start);
+    if (runs() > 0) return state.SkipWithError("the run did not end in one walk");
+
+    bench_support::run_paced_on_wall_clock(instances);
+    harness.step_frames(30);
+    harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false);
+    start = Clock::now();
+    frames = late_us = held_us = 0;
+    while (runs() > 0) {
+      const std::int64_t due = instances.next_frame_due_us();
+      harness.step_frames(1);
+      late_us = std::max(late_us, static_cast<double>(frame_start.started_us - due));
+      held_us = std::max(held_us, static_cast<double>(instances.frame_ended_us() - instances.next_frame_due_us()));
+      ++frames;
+    }
+    split_s = seconds(Clock::now() - start);
+  }
+  state.counters["unsplit_s"] = unsplit_s;
+  state.counters["split_s"] = split_s;
+  state.counters["ratio"] = split_s / unsplit_s;
+  state.counters["frames"] = frames;
+  state.counters["late_ms"] = late_us / 1000;
+  state.counters["held_ms"] = held_us / 1000;
+}
+BENCHMARK(BM_long_run_in_the_program)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 // A queueable button's full queue of chat requests, each with the event
 // data a chat line brings: the bytes it holds, per waiting run.

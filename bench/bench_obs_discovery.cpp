@@ -59,26 +59,6 @@ constexpr double kFrameRate = 60;
 constexpr int kIdleWaitMs = 5;
 constexpr int kFramesBeforeConnect = 5;
 
-// The wall clock, with frames waiting for their turn as the program's do.
-class WallClockPaced final : public rt::Clock {
- public:
-  explicit WallClockPaced(std::int64_t from_us) : from_us_(from_us) {}
-  std::int64_t now_us() const override {
-    return from_us_ +
-           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
-  }
-  void sleep_until(std::int64_t us) override {
-    std::this_thread::sleep_until(start_ + std::chrono::microseconds(us - from_us_));
-  }
-  // Real time: the wait for the next frame is spent on the sockets, as the
-  // program's is.
-  bool real_time() const override { return true; }
-
- private:
-  std::int64_t from_us_;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
 using bench_support::large_obs::kItems;
 using bench_support::large_obs::kRequests;
 using bench_support::large_obs::kScenes;
@@ -138,7 +118,7 @@ std::unique_ptr<test_support::ProgramHarness> started_program(bool paced, bool l
   if (paced) {
     rt::InstanceSystem& instances = harness->runtime().instances();
     instances.set_frame_rate(kFrameRate);
-    instances.set_clock(std::make_unique<WallClockPaced>(instances.clock().now_us()));
+    bench_support::run_paced_on_wall_clock(instances);
   } else {
     bench_support::run_on_wall_clock(*harness);
   }

@@ -1,8 +1,14 @@
 // String Replace All, String Count, String Split to Array and String Format
 // on texts up to 1 MB, through the commands' handlers. Goal: linear in the
 // text's length (the fitted complexity reads O(N)).
+//
+// And the searches over a text of 60 million "a" for a sought text of 400
+// "a" and a "b", a near miss at every place: a search that compares afresh
+// at each place reads 401 bytes there (it held the frame 1.15 s); a linear
+// one reads the text once or twice.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "command_bench.h"
@@ -49,7 +55,7 @@ const Operation kCountInsensitive{CommandType::StringCount, "b1", {"out", nullpt
 const Operation kSplit{CommandType::StringSplitToArray, "b0", {nullptr, " ", "pieces", nullptr}, 0};
 const Operation kWrap{CommandType::StringFormat, "b1", {"out", nullptr, "40", "10"}, 0};
 
-void BM_string_ops(benchmark::State& state, const Operation& operation) {
+void run_operation(benchmark::State& state, const Operation& operation, const std::string& text) {
   rt::Runtime runtime;
   core::CoreState core;
   CountingAlerts alerts;
@@ -66,7 +72,6 @@ void BM_string_ops(benchmark::State& state, const Operation& operation) {
   const engine::CommandRegistry registry;
   const engine::CommandHandler handler = registry.find(model::command_type_id(operation.type));
   const rt::Handle record = maps.create();
-  const std::string text = sample_text(static_cast<std::size_t>(state.range(0)));
   static constexpr const char* kKeys[] = {"b0", "b1", "b2", "b3"};
   for (int i = 0; i < 4; ++i)
     if (operation.b[i] != nullptr) maps.set(record, kKeys[i], operation.b[i]);
@@ -84,9 +89,32 @@ void BM_string_ops(benchmark::State& state, const Operation& operation) {
     maps.remove(run.local_variable, "out");
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_string_ops(benchmark::State& state, const Operation& operation) {
+  run_operation(state, operation, sample_text(static_cast<std::size_t>(state.range(0))));
   state.SetComplexityN(state.range(0));
 }
+
+const std::string kNearMiss = std::string(400, 'a') + "b";
+const Operation kCountNearMiss{CommandType::StringCount, "b1", {"out", nullptr, kNearMiss.c_str(), nullptr}, 0};
+const Operation kCountNearMissInsensitive{CommandType::StringCount, "b1", {"out", nullptr, kNearMiss.c_str(), nullptr}, 1};
+const Operation kPositionNearMiss{CommandType::StringPosition, "b1", {"out", nullptr, kNearMiss.c_str(), "0"}, 0};
+const Operation kReplaceAllNearMiss{CommandType::StringReplaceAll, "b1", {"out", nullptr, kNearMiss.c_str(), "x"}, 0};
+const Operation kSplitNearMiss{CommandType::StringSplitToArray, "b0", {nullptr, kNearMiss.c_str(), "pieces", nullptr}, 0};
+
+void BM_near_miss(benchmark::State& state, const Operation& operation) {
+  run_operation(state, operation, std::string(60'000'000, 'a'));
+}
+#define NEAR_MISS(name, operation) \
+  BENCHMARK_CAPTURE(BM_near_miss, name, operation)->Unit(benchmark::kMillisecond)->Iterations(2)
+
+NEAR_MISS(count, kCountNearMiss);
+NEAR_MISS(count_insensitive, kCountNearMissInsensitive);
+NEAR_MISS(position, kPositionNearMiss);
+NEAR_MISS(replace_all, kReplaceAllNearMiss);
+NEAR_MISS(split, kSplitNearMiss);
 
 #define STRING_OPS(name, operation)                                                                        \
   BENCHMARK_CAPTURE(BM_string_ops, name, operation)                                                         \

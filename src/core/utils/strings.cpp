@@ -2,6 +2,7 @@
 
 
 #include "runtime/text/text.h"
+#include "runtime/text/text_search.h"
 
 namespace core {
 
@@ -9,36 +10,35 @@ namespace {
 
 using rt::text::Utf8Index;
 
-// The 1-based position of the character that starts at byte `offset`, or 0
-// when the offset falls inside a character.
-std::size_t position_at(const Utf8Index& index, std::size_t offset) {
-  const std::size_t pos = index.position_of(offset);
-  return index.offset(static_cast<std::int64_t>(pos)) == offset ? pos : 0;
-}
-
 // Character-aligned occurrences of `sought` in the indexed text: each match
 // starts and ends on a character boundary, so an ill-formed byte never
 // matches half of a character. Calls found(first, end) with the positions of
 // the match's first character and of the character after it, searching
 // again from the character after the match's first character (overlapping)
 // or after the match (not overlapping); stops when found returns false.
+// Linear in the text's length whatever the two texts hold: a viewer's text
+// may be either.
 template <class Found>
 void each_occurrence(const Utf8Index& index, std::string_view sought, std::size_t from_position, bool overlapping,
                      Found&& found) {
   if (sought.empty()) return;
   const std::string_view text = index.text();
+  rt::text::Occurrences occurrences(text, sought);
+  // Starts and ends of matches both come in ascending order.
+  rt::text::Utf8Walk starts(text);
+  rt::text::Utf8Walk ends(text);
   std::size_t from = index.offset(static_cast<std::int64_t>(from_position));
   while (from < text.size()) {
-    const std::size_t at = text.find(sought, from);
+    const std::size_t at = occurrences.next(from);
     if (at == std::string_view::npos) return;
-    const std::size_t first = position_at(index, at);
-    const std::size_t end = first ? position_at(index, at + sought.size()) : 0;
+    const std::size_t first = starts.position_at(at);
+    const std::size_t end = first ? ends.position_at(at + sought.size()) : 0;
     if (!end) {
       from = at + 1;
       continue;
     }
     if (!found(first, end)) return;
-    from = overlapping ? index.offset(static_cast<std::int64_t>(first + 1)) : at + sought.size();
+    from = overlapping ? at + rt::text::char_size(text, at) : at + sought.size();
   }
 }
 

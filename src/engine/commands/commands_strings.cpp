@@ -29,6 +29,7 @@
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
 #include "runtime/text/text.h"
+#include "runtime/text/text_search.h"
 
 namespace engine {
 
@@ -333,9 +334,9 @@ CommandResult string_split_to_array(CommandCall& call) {
   const std::string separator = call.args.text(command_keys::b1);
   rt::ListStore& lists = call.services.runtime.lists();
   // An empty separator is found nowhere: the whole text is the one piece.
+  text::Occurrences separators(source, separator);
   std::size_t from = 0;
-  for (std::size_t at = 0; !separator.empty() && (at = source.find(separator, from)) != std::string::npos;
-       from = at + separator.size()) {
+  for (std::size_t at = 0; (at = separators.next(from)) != std::string::npos; from = at + separator.size()) {
     // Texts from outside (chat, files, replies) must not grow a list without bound.
     if (lists.size(list) > kMaxElementIndex) {
       call.services.alerts.scr_alert(core::src_lan_message(call.services.core, "programAlerts", "splitPastLimit",

@@ -1,5 +1,6 @@
 #include "engine/executor/executor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -43,6 +44,15 @@ int type_of(const rt::Value& cmd) {
   if (std::fabs(number - nearest) > 0.00001 || nearest < 0 || nearest >= model::kCommandTypeCount) return -1;
   return static_cast<int>(nearest);
 }
+
+// Calls `done` as the walk ends, whichever way it ends.
+template <class F>
+struct AtWalkEnd {
+  F done;
+  ~AtWalkEnd() { done(); }
+};
+template <class F>
+AtWalkEnd(F) -> AtWalkEnd<F>;
 
 bool element_holds(rt::Runtime& runtime, const RunState& state, Comparison comparison) {
   const rt::ListStore& lists = runtime.lists();
@@ -134,9 +144,24 @@ void Executor::refresh_services() {
   command_services_.enhanced_protection = !services_.enhanced_protection || *services_.enhanced_protection > 0.5;
 }
 
-bool Executor::budget_spent() {
-  return services_.runtime.instances().get_timer() - budget_start_us_ >= kWalkBudgetUs;
+void Executor::begin_frame_budget() {
+  const rt::InstanceSystem& instances = services_.runtime.instances();
+  budget_frame_ = instances.frame_count();
+  const std::int64_t now = instances.get_timer();
+  const std::int64_t due = instances.next_frame_due_us();
+  if (walked_frame_ == budget_frame_ - 1) {
+    // What came after the last frame's walks is what this frame must leave
+    // them: the largest lately, fading, as a frame that draws takes longer
+    // than one that does not; never more than a frame, which the least
+    // share covers anyway.
+    const auto period = static_cast<std::int64_t>(1e6 / instances.frame_rate());
+    const std::int64_t took = std::clamp<std::int64_t>(instances.frame_ended_us() - walked_us_, 0, period);
+    rest_of_frame_us_ = std::max(took, rest_of_frame_us_ - rest_of_frame_us_ / 8);
+  }
+  deadline_us_ = std::max(due - rest_of_frame_us_ - kFrameMarginUs, now + kLeastWalkUs);
 }
+
+bool Executor::budget_spent() { return services_.runtime.instances().get_timer() >= deadline_us_; }
 
 void Executor::pause(Walk& walk) {
   ObjActiveButton& run = walk.run;
@@ -163,10 +188,11 @@ void Executor::step(ObjActiveButton& run) {
     walk_ = ++walk_serial_;
     state.next_ms = kNothingPending;
   }
-  if (instances.frame_count() != budget_frame_) {
-    budget_frame_ = instances.frame_count();
-    budget_start_us_ = instances.get_timer();
-  }
+  if (instances.frame_count() != budget_frame_) begin_frame_budget();
+  const AtWalkEnd noted{[this, &instances] {
+    walked_us_ = instances.get_timer();
+    walked_frame_ = budget_frame_;
+  }};
 
   services_.errors.walking(run.id());
   refresh_services();

@@ -2,11 +2,13 @@
 // every command of its action list whose start offset has come, in list
 // order, each through its handler or, for statement blocks, itself.
 //
-// The walks of one frame share a time budget. A walk that finds it spent
-// stops before its next command and goes on from there in the next frame,
-// as the same walk (the same run time, the same pass count): a loop sized
-// by a viewer costs frames, not the frame loop. A walk that ends within
-// the budget is untouched by it.
+// The walks of one frame share what the frame leaves them: until shortly
+// before the next frame is due, less what the rest of the frame (the runs'
+// ends, drawing, the network) took lately. A walk that finds that time
+// spent stops before its next command and goes on from there in the next
+// frame, as the same walk (the same run time, the same pass count): a loop
+// sized by a viewer costs frames, not the frame loop. A walk that ends in
+// time is untouched by it.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +28,14 @@ struct RunServices;
 // good. A loop whose body waits is never cut.
 inline constexpr double kMostRepeatPasses = 1'000'000;
 
-// The executor's share of a frame, in microseconds of the runtime clock.
-inline constexpr std::int64_t kWalkBudgetUs = 10'000;
+// Microseconds of the runtime clock. The walks of a frame stop this long
+// before the rest of the frame must begin for the next frame to come when
+// due: slack for the steps between two looks at the clock and for a rest of
+// the frame longer than lately.
+inline constexpr std::int64_t kFrameMarginUs = 1'000;
+// However late a frame is, its walks get this much of it, so that runs go
+// on when the frame's own work fills it.
+inline constexpr std::int64_t kLeastWalkUs = 2'000;
 // Entries every walk looks at before the budget may stop it, so that each
 // run goes on in every frame however long the runs before it took.
 inline constexpr std::ptrdiff_t kLeastWalkSteps = 32;
@@ -64,7 +72,9 @@ class Executor {
   bool wait_over(ObjActiveButton& run);
   // Hands the handlers the shared maps as they stand now.
   void refresh_services();
-  // Whether this frame's walks have used the budget.
+  // Sets when this frame's walks stop; at the frame's first walk.
+  void begin_frame_budget();
+  // Whether this frame's walks have used their time.
   bool budget_spent();
   // The budget ran out before the entry at walk.count: the walk goes on
   // there in the next frame.
@@ -106,9 +116,14 @@ class Executor {
   std::uint64_t walk_serial_ = 0;
   // The number of the walk under way (a paused walk keeps its own).
   std::uint64_t walk_ = 0;
-  // The frame the budget is counted for, and the clock when its first walk began.
+  // The frame the budget is counted for, and when its walks stop.
   std::int64_t budget_frame_ = -1;
-  std::int64_t budget_start_us_ = 0;
+  std::int64_t deadline_us_ = 0;
+  // The clock when the last walk ended, in which frame, and what the rest
+  // of the frames after their walks took lately.
+  std::int64_t walked_us_ = 0;
+  std::int64_t walked_frame_ = -1;
+  std::int64_t rest_of_frame_us_ = 0;
 };
 
 }  // namespace engine

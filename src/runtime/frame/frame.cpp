@@ -381,7 +381,8 @@ void InstanceSystem::user_event_all(int index) {
     }
   }
   ++frame_count_;
-  fps_real_ = 1e6 / static_cast<double>(std::max<std::int64_t>(clock_->now_us() - started_us, 1));
+  frame_ended_us_ = clock_->now_us();
+  fps_real_ = 1e6 / static_cast<double>(std::max<std::int64_t>(frame_ended_us_ - started_us, 1));
   if (end_requested_ && !ended_) finish_program();
 }
 
@@ -430,6 +431,10 @@ void InstanceSystem::set_frame_rate(double frames_per_second) {
     anchor_us_ = last_due_us_;
     frames_since_anchor_ = 1;
   }
+}
+
+std::int64_t InstanceSystem::next_frame_due_us() const {
+  return anchor_us_ + round_half_away(static_cast<double>(frames_since_anchor_) * (1e6 / frame_rate_));
 }
 
 [[gnu::hot]] void InstanceSystem::pace() {
@@ -530,6 +535,7 @@ void InstanceSystem::set_clock(std::unique_ptr<Clock> clock) {
   anchor_us_ = clock_->now_us();
   frames_since_anchor_ = 0;
   last_due_us_ = anchor_us_;
+  frame_ended_us_ = anchor_us_;
   fps_window_start_us_ = anchor_us_;
   fps_window_frames_ = 0;
   fps_ = 0;

@@ -309,6 +309,12 @@ class alignas(2048) InstanceSystem {
   // gives 10).
   void set_frame_rate(double frames_per_second);
   double frame_rate() const { return frame_rate_; }
+  // When the next frame is due on the clock, as the frame rate stands (it
+  // runs no earlier; one more than a period late starts when it can). Work
+  // that must not hold the frame up asks, to stop in time.
+  std::int64_t next_frame_due_us() const;
+  // The clock when the last frame's work ended.
+  std::int64_t frame_ended_us() const { return frame_ended_us_; }
   // Frames completed in the last whole second (0 during the first second).
   double fps() const { return fps_; }
   // Frames per second the last frame's own work would allow.
@@ -511,6 +517,7 @@ class alignas(2048) InstanceSystem {
   std::int64_t anchor_us_ = 0;
   std::int64_t frames_since_anchor_ = 0;
   std::int64_t last_due_us_ = 0;
+  std::int64_t frame_ended_us_ = 0;
   std::int64_t fps_window_start_us_ = 0;
   int fps_window_frames_ = 0;
   // Followed once a second, on the real clock.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "runtime/text/text_search.h"
 #include "runtime/value.h"
 
 namespace rt::text {
@@ -36,20 +37,25 @@ std::uint32_t map_case(const CaseRun (&runs)[N], std::uint32_t cp) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(cp) + it->distance);
 }
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+// The high bit of each of eight bytes: a word of ASCII bytes has none.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
 bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
 bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Counts characters in [from, to) of a text; both ends on character starts.
-std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to) {
+// Counts the characters from `at`, a character's start, up to `to`, and
+// leaves `at` at the first character's start at or after `to`.
+std::size_t walk_chars(std::string_view text, std::size_t& at, std::size_t to) {
   std::size_t n = 0;
-  std::size_t i = from;
+  std::size_t& i = at;
   while (i < to) {
     // Eight ASCII bytes at a time: the common case for the program's texts.
     if (to - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, text.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      if ((word & kHighBits) == 0) {
         i += 8;
         n += 8;
         continue;
@@ -61,6 +67,9 @@ std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to)
   return n;
 }
 
+// Counts characters in [from, to) of a text; both ends on character starts.
+std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to) { return walk_chars(text, from, to); }
+
 // Byte offset reached from `from` after `n` characters (clamped at the end).
 std::size_t skip_chars(std::string_view text, std::size_t from, std::size_t n) {
   std::size_t i = from;
@@ -68,7 +77,7 @@ std::size_t skip_chars(std::string_view text, std::size_t from, std::size_t n) {
     if (n >= 8 && text.size() - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, text.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      if ((word & kHighBits) == 0) {
         i += 8;
         n -= 8;
         continue;
@@ -97,12 +106,34 @@ std::string filter_bytes(std::string_view text, Keep keep) {
   return out;
 }
 
+// In a word of eight ASCII bytes, 0x20 at each byte from `first` to `last`
+// and 0 elsewhere: for the Latin letters, the bit their two cases differ in.
+// Each byte plus less than 0x80 stays below 0x100, so no sum carries into
+// the next byte.
+constexpr std::uint64_t case_bits(std::uint64_t word, unsigned char first, unsigned char last) {
+  const std::uint64_t from_first = word + kEveryByte * (0x80u - first);
+  const std::uint64_t past_last = word + kEveryByte * (0x80u - last - 1u);
+  return (from_first & ~past_last & kHighBits) >> 2;
+}
+
+// `map` for every character; ASCII letters from `first` to `last` (the ones
+// `map` changes among ASCII) change case eight bytes at a time.
 template <class Map>
-std::string map_chars(std::string_view text, Map map) {
+std::string map_chars(std::string_view text, Map map, unsigned char first, unsigned char last) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
+    if (text.size() - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & kHighBits) == 0) {
+        word ^= case_bits(word, first, last);
+        out.append(reinterpret_cast<const char*>(&word), 8);
+        i += 8;
+        continue;
+      }
+    }
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       out += static_cast<char>(map(b));
@@ -119,11 +150,6 @@ std::string map_chars(std::string_view text, Map map) {
     i += size;
   }
   return out;
-}
-
-// The byte offset of the first occurrence of `sub` at or after `from`.
-std::size_t find_bytes(std::string_view text, std::string_view sub, std::size_t from) {
-  return from > text.size() ? std::string_view::npos : text.find(sub, from);
 }
 
 }  // namespace
@@ -151,7 +177,6 @@ std::size_t char_size(std::string_view text, std::size_t at) {
 }
 
 bool well_formed(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
@@ -277,7 +302,7 @@ std::size_t pos_from(std::string_view sub, std::string_view text, std::int64_t s
   if (sub.empty()) return 0;
   if (start < 0) start = 0;
   std::size_t from = skip_chars(text, 0, static_cast<std::size_t>(start));
-  std::size_t found = find_bytes(text, sub, from);
+  std::size_t found = first_occurrence(text, sub, from);
   if (found == std::string_view::npos) return 0;
   return static_cast<std::size_t>(start) + count_chars(text, from, found) + 1;
 }
@@ -292,17 +317,18 @@ std::size_t last_pos(std::string_view sub, std::string_view text) {
 std::size_t count(std::string_view sub, std::string_view text) {
   if (sub.empty()) return 0;
   std::size_t n = 0;
-  std::size_t found = find_bytes(text, sub, 0);
+  Occurrences occurrences(text, sub);
+  std::size_t found = occurrences.next(0);
   while (found != std::string_view::npos) {
     ++n;
     // Overlapping occurrences count: go on from the next character.
-    found = find_bytes(text, sub, found + char_size(text, found));
+    found = occurrences.next(found + char_size(text, found));
   }
   return n;
 }
 
 std::string replace(std::string_view text, std::string_view sub, std::string_view with) {
-  std::size_t found = sub.empty() ? std::string_view::npos : text.find(sub);
+  std::size_t found = first_occurrence(text, sub);
   if (found == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size() - sub.size() + with.size());
@@ -316,12 +342,13 @@ std::string replace_all(std::string_view text, std::string_view sub, std::string
   if (sub.empty()) return std::string(text);
   std::string out;
   std::size_t done = 0;
-  std::size_t found = text.find(sub);
+  Occurrences occurrences(text, sub);
+  std::size_t found = occurrences.next(0);
   while (found != std::string_view::npos) {
     out.append(text.substr(done, found - done));
     out.append(with);
     done = found + sub.size();
-    found = text.find(sub, done);
+    found = occurrences.next(done);
   }
   out.append(text.substr(done));
   return out;
@@ -337,9 +364,9 @@ std::uint32_t lower_char(std::uint32_t cp) {
   return map_case(kToLower, cp);
 }
 
-std::string upper(std::string_view text) { return map_chars(text, upper_char); }
+std::string upper(std::string_view text) { return map_chars(text, upper_char, 'a', 'z'); }
 
-std::string lower(std::string_view text) { return map_chars(text, lower_char); }
+std::string lower(std::string_view text) { return map_chars(text, lower_char, 'A', 'Z'); }
 
 std::string digits(std::string_view text) {
   return filter_bytes(text, [](unsigned char c) { return c >= '0' && c <= '9'; });
@@ -435,6 +462,10 @@ std::string format(double value, std::int64_t total, std::int64_t decimals) {
 
 Utf8Index::Utf8Index(std::string_view text) : text_(text) {
   std::size_t ascii_prefix = 0;
+  for (std::uint64_t word; text.size() - ascii_prefix >= 8; ascii_prefix += 8) {
+    std::memcpy(&word, text.data() + ascii_prefix, 8);
+    if ((word & kHighBits) != 0) break;
+  }
   while (ascii_prefix < text.size() && static_cast<unsigned char>(text[ascii_prefix]) < 0x80) ++ascii_prefix;
   if (ascii_prefix == text.size()) {
     length_ = text.size();
@@ -486,6 +517,12 @@ std::string_view Utf8Index::copy(std::int64_t pos, std::int64_t count) const {
   std::size_t begin = offset(pos);
   std::size_t end = count >= static_cast<std::int64_t>(length_) ? text_.size() : offset(pos + count);
   return text_.substr(begin, end - begin);
+}
+
+std::size_t Utf8Walk::position_at(std::size_t offset) {
+  const std::size_t to = std::min(offset, text_.size());
+  position_ += walk_chars(text_, at_, to);
+  return at_ == to ? position_ : 0;
 }
 
 }  // namespace rt::text

@@ -173,4 +173,22 @@ class Utf8Index {
   std::vector<std::size_t> checkpoints_;
 };
 
+// Character positions of byte offsets asked in ascending order, in one
+// walk over the text however many are asked (Utf8Index::position_of costs a
+// binary search each).
+class Utf8Walk {
+ public:
+  explicit Utf8Walk(std::string_view text) : text_(text) {}
+
+  // The 1-based position of the character that starts at byte `offset`, 0
+  // when the offset falls inside a character; the length + 1 at the text's
+  // end. An offset below one asked before is an error.
+  std::size_t position_at(std::size_t offset);
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;        // a character's start, or the text's end
+  std::size_t position_ = 1;  // that character's position
+};
+
 }  // namespace rt::text

@@ -285,6 +285,11 @@ TEST_F(StringsTest, SplitAppendsThePiecesToTheArray) {
       {"x--y--", "--", {"x", "y", ""}},
       // An empty separator splits nothing.
       {"abc", "", {"abc"}},
+      // Separators are taken from the left and never overlap.
+      {"aaaaa", "aa", {"", "", "a"}},
+      {"a---b", "--", {"a", "-b"}},
+      {"aaaaaaaaab", "aaab", {"aaaaaa", ""}},
+      {"\xC3\xA9\xC3\xA9", "\xA9\xC3", {"\xC3", "\xA9"}},  // bytes, as the text holds them
   };
   for (const Case& c : cases) {
     const rt::Handle arr = add_values(run.local_variable, "arr", {Value(1), Value("two")});

@@ -60,12 +60,23 @@ class WalkBudget : public RunWorld {
   }
 };
 
-// The slow commands a frame may run: its budget, and for each run the least
-// steps its walk takes before the budget may stop it, with a few steps of
-// slack (a pass is two steps: the command and the pass's end).
+// The slow commands a frame may run: the whole frame at most, and for each
+// run the least steps its walk takes before the budget may stop it, with a
+// few steps of slack (a pass is two steps: the command and the pass's end).
 constexpr double kMostSlowPerFrame(int runs) {
-  return static_cast<double>(engine::kWalkBudgetUs) / 100 + runs * static_cast<double>(engine::kLeastWalkSteps);
+  return 1e6 / rt::InstanceSystem::kDefaultFrameRate / 100 + runs * static_cast<double>(engine::kLeastWalkSteps);
 }
+
+// The frame's own work after the walks (drawing, say), as a time it takes.
+class HeavyFrame : public rt::Instance {
+ public:
+  HeavyFrame(rt::ManualClock& clock, std::int64_t us) : clock_(clock), us_(us) {}
+
+ private:
+  void on_end_step() override { clock_.advance_us(us_); }
+  rt::ManualClock& clock_;
+  std::int64_t us_;
+};
 
 TEST_F(WalkBudget, ALongWalkGoesOnInLaterFramesWhileAShortRunKeepsItsFrame) {
   add_button("long", {repeat_of("1000", 1), slow("n"), logged("long done")});
@@ -182,6 +193,82 @@ TEST_F(WalkBudget, TwoLongRunsTakingTurnsAreEachCutAtThePassLimit) {
   EXPECT_EQ(log(), "a,b,");
   EXPECT_EQ(alerts.texts.size(), 2u);
   EXPECT_GT(frames, 10);
+}
+
+// Frames that start when due (run_frame sleeps the manual clock there): a
+// long walk takes each frame until shortly before the next is due, and never
+// holds it past that.
+TEST_F(WalkBudget, ALongWalkTakesTheFrameUntilShortlyBeforeTheNextIsDue) {
+  add_button("long", {repeat_of("100000", 1), slow("n")});
+  press("long");
+  frame_after(1);
+  for (int frame = 0; frame < 10; ++frame) {
+    runtime.instances().run_frame();
+    // Nothing after the walk moves the clock: it stands where the walk stopped.
+    const std::int64_t stopped = clock->now_us();
+    const std::int64_t next_due = runtime.instances().next_frame_due_us();
+    EXPECT_GE(stopped, next_due - engine::kFrameMarginUs) << "frame " << frame;
+    EXPECT_LE(stopped, next_due) << "frame " << frame;
+  }
+  EXPECT_EQ(run_count(), 1u);
+}
+
+// What the frame does after the walks is left its time: once seen, the
+// walks stop early enough for the frame to end before the next is due.
+TEST_F(WalkBudget, TheRestOfTheFrameIsLeftTheTimeItTook) {
+  runtime.instances().create<HeavyFrame>(*clock, 8'000);
+  add_button("long", {repeat_of("100000", 1), slow("n")});
+  press("long");
+  frame_after(1);
+  // The first frames run late: what the rest takes is seen only then.
+  runtime.instances().run_frame();
+  runtime.instances().run_frame();
+  for (int frame = 0; frame < 10; ++frame) {
+    const double before = counted("n");
+    runtime.instances().run_frame();
+    const std::int64_t ended = clock->now_us();
+    const std::int64_t next_due = runtime.instances().next_frame_due_us();
+    EXPECT_LE(ended, next_due) << "frame " << frame;
+    EXPECT_GE(ended, next_due - engine::kFrameMarginUs) << "frame " << frame;
+    EXPECT_GT(counted("n"), before + 50) << "frame " << frame;
+  }
+}
+
+// Seen after a short walk, the rest of the frame is left its time from the
+// first frame of a long run that begins in the next.
+TEST_F(WalkBudget, TheRestOfTheFrameSeenBeforeKeepsALongRunsFirstFrameInTime) {
+  runtime.instances().create<HeavyFrame>(*clock, 8'000);
+  add_button("short", {logged("short")});
+  add_button("long", {repeat_of("100000", 1), slow("n")});
+  press("short");
+  frame_after(1);
+  EXPECT_EQ(log(), "short,");
+  press("long");
+  for (int frame = 0; frame < 5; ++frame) {
+    runtime.instances().run_frame();
+    EXPECT_LE(clock->now_us(), runtime.instances().next_frame_due_us()) << "frame " << frame;
+  }
+  EXPECT_GT(counted("n"), 0);
+}
+
+// However long the frame's own work takes, every walk still moves on by its
+// least share in each frame, and the run ends.
+TEST_F(WalkBudget, AFrameItsOwnWorkFillsStillMovesTheWalksOn) {
+  runtime.instances().create<HeavyFrame>(*clock, 25'000);
+  add_button("long", {repeat_of("1000", 1), slow("n"), logged("done")});
+  press("long");
+  frame_after(1);
+  int frames = 0;
+  while (run_count() > 0 && frames < 1000) {
+    const double before = counted("n");
+    runtime.instances().run_frame();
+    ++frames;
+    if (run_count() > 0) {
+      EXPECT_GE(counted("n") - before, static_cast<double>(engine::kLeastWalkUs) / 100 - 1) << "frame " << frames;
+    }
+  }
+  EXPECT_EQ(counted("n"), 1000);
+  EXPECT_EQ(log(), "done,");
 }
 
 TEST_F(WalkBudget, StoppingAPausedRunEndsItBetweenFrames) {

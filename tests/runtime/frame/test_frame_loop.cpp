@@ -532,6 +532,34 @@ TEST_F(FrameTest, ALateFrameRunsAtOnceWithoutCatchingUp) {
   EXPECT_THAT(times, ElementsAre(0, 5000, 5100));
 }
 
+// What work that must not hold the frame up reads, inside a frame and
+// between frames: when the next frame is due, and when the last one ended.
+TEST_F(FrameTest, TellsWhenTheNextFrameIsDueAndWhenTheLastEnded) {
+  std::vector<std::int64_t> due_seen;
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  a.do_step = [&](Scripted& self) {
+    due_seen.push_back(self.instances().next_frame_due_us());
+    clock->advance_us(3'000);  // the frame's own work
+  };
+  EXPECT_EQ(instances.next_frame_due_us(), 0);
+  instances.run_frame();
+  instances.run_frame();
+  EXPECT_THAT(due_seen, ElementsAre(16667, 33333));
+  EXPECT_EQ(instances.frame_ended_us(), 19667);
+  EXPECT_EQ(instances.next_frame_due_us(), 33333);
+
+  // A new rate counts from the last frame's due time.
+  instances.set_frame_rate(10);
+  EXPECT_EQ(instances.next_frame_due_us(), 116667);
+  // A frame more than a period late starts when it can; the next is due a
+  // period after it.
+  clock->advance_ms(5000);
+  due_seen.clear();
+  instances.run_frame();
+  EXPECT_THAT(due_seen, ElementsAre(5019667 + 100000));
+  EXPECT_EQ(instances.frame_ended_us(), 5022667);
+}
+
 TEST_F(FrameTest, MeasuredRateCountsTheFramesOfTheLastSecond) {
   EXPECT_EQ(instances.fps(), 0);
   for (int i = 0; i < 60; ++i) instances.run_frame();

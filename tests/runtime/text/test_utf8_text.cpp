@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -302,6 +304,96 @@ TEST(Text, ReplaceFirstAndAll) {
   }
 }
 
+// The search functions as they were written over std::string_view::find,
+// whose answers the linear search must keep: positions of matches that
+// begin inside a character included.
+namespace plain_search {
+
+std::size_t chars_between(std::string_view s, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < to; i += text::char_size(s, i)) ++n;
+  return n;
+}
+
+std::size_t pos_from(std::string_view sub, std::string_view s, std::int64_t start) {
+  if (sub.empty()) return 0;
+  if (start < 0) start = 0;
+  const std::size_t from = text::byte_offset(s, start + 1);
+  const std::size_t found = s.find(sub, from);
+  if (found == std::string_view::npos) return 0;
+  return static_cast<std::size_t>(start) + chars_between(s, from, found) + 1;
+}
+
+std::size_t count(std::string_view sub, std::string_view s) {
+  if (sub.empty()) return 0;
+  std::size_t n = 0;
+  for (std::size_t found = s.find(sub); found != std::string_view::npos; found = s.find(sub, found + text::char_size(s, found))) ++n;
+  return n;
+}
+
+std::string replace(std::string_view s, std::string_view sub, std::string_view with, bool all) {
+  if (sub.empty()) return std::string(s);
+  std::string out;
+  std::size_t done = 0;
+  for (std::size_t found = s.find(sub); found != std::string_view::npos; found = s.find(sub, done)) {
+    out.append(s.substr(done, found - done));
+    out.append(with);
+    done = found + sub.size();
+    if (!all) break;
+  }
+  out.append(s.substr(done));
+  return out;
+}
+
+}  // namespace plain_search
+
+// Texts of a few letters, UTF-8 characters of two to four bytes and bytes
+// that break them.
+std::string mixed_text(std::mt19937_64& random, std::size_t pieces) {
+  static const char* const kPieces[] = {"a", "b", "A", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "\xA9"};
+  const std::size_t kinds = 2 + random() % (std::size(kPieces) - 1);
+  std::string s;
+  for (std::size_t i = 0; i < pieces; ++i) s += kPieces[random() % kinds];
+  return s;
+}
+
+TEST(Text, SearchesAnswerAsThePlainSearchDid) {
+  std::mt19937_64 random(2107);
+  for (int round = 0; round < 20'000; ++round) {
+    const std::string s = mixed_text(random, random() % 40);
+    std::string sub = mixed_text(random, 1 + random() % 5);
+    if (!s.empty() && random() % 2 == 0) {
+      const std::size_t at = random() % s.size();
+      sub = s.substr(at, 1 + random() % std::min<std::size_t>(s.size() - at, 8));
+    }
+    const std::string with = mixed_text(random, random() % 3);
+    ASSERT_EQ(text::count(sub, s), plain_search::count(sub, s)) << "'" << sub << "' in '" << s << "'";
+    for (std::int64_t start = -1; start <= static_cast<std::int64_t>(text::length(s)) + 1; ++start)
+      ASSERT_EQ(text::pos_from(sub, s, start), plain_search::pos_from(sub, s, start)) << "'" << sub << "' in '" << s << "' from " << start;
+    ASSERT_EQ(text::replace(s, sub, with), plain_search::replace(s, sub, with, false)) << "'" << sub << "' in '" << s << "'";
+    ASSERT_EQ(text::replace_all(s, sub, with), plain_search::replace(s, sub, with, true)) << "'" << sub << "' in '" << s << "'";
+  }
+}
+
+TEST(Text, SearchesOverTextsThatRepeatThemselvesAnswerAsThePlainSearchDid) {
+  const std::string as(5'000, 'a');
+  std::string accents;
+  while (accents.size() < 5'000) accents += "\xC3\xA9";
+  for (const auto& [s, sub] : std::initializer_list<std::pair<std::string, std::string>>{
+           {as, std::string(400, 'a') + "b"},
+           {as, std::string(401, 'a')},
+           {as, "aa"},
+           {accents, accents.substr(0, 400)},
+           {accents, accents.substr(1, 400)},
+           {accents, accents.substr(0, 400) + "a"},
+       }) {
+    EXPECT_EQ(text::count(sub, s), plain_search::count(sub, s)) << sub.size();
+    EXPECT_EQ(text::pos_from(sub, s, 7), plain_search::pos_from(sub, s, 7)) << sub.size();
+    EXPECT_EQ(text::replace(s, sub, "x"), plain_search::replace(s, sub, "x", false)) << sub.size();
+    EXPECT_EQ(text::replace_all(s, sub, "x"), plain_search::replace(s, sub, "x", true)) << sub.size();
+  }
+}
+
 TEST(Text, CaseMappingCoversLatinGreekAndCyrillic) {
   struct Case {
     const char* lower;
@@ -325,6 +417,28 @@ TEST(Text, CaseMappingCoversLatinGreekAndCyrillic) {
   // Character counts never change, even where byte lengths do (ı becomes I).
   EXPECT_EQ(text::upper("\xC4\xB1"), "I");
   EXPECT_EQ(text::length(text::upper(kMixed)), text::length(kMixed));
+}
+
+// Long texts take a faster road through their ASCII runs: every byte and
+// every place of it within a word still maps as its character does.
+TEST(Text, CaseMappingOfLongTextsAgreesWithEachCharacterMapped) {
+  const auto each = [](std::string_view s, std::uint32_t (*map)(std::uint32_t)) {
+    std::string out;
+    for (std::size_t at = 0, size = 0; at < s.size(); at += size) {
+      const std::uint32_t cp = text::decode_char(s, at, &size);
+      if (size == 1 && static_cast<unsigned char>(s[at]) >= 0x80) out += s[at];
+      else text::append_char(out, map(cp));
+    }
+    return out;
+  };
+  std::mt19937_64 random(90);
+  for (int round = 0; round < 3'000; ++round) {
+    std::string s;
+    const std::size_t length = random() % 70;
+    for (std::size_t i = 0; i < length; ++i) s += random() % 9 == 0 ? mixed_text(random, 1) : std::string(1, static_cast<char>(random() % 128));
+    ASSERT_EQ(text::upper(s), each(s, text::upper_char)) << s;
+    ASSERT_EQ(text::lower(s), each(s, text::lower_char)) << s;
+  }
 }
 
 TEST(Text, CaseMappingIgnoresTheMachinesLocale) {
@@ -454,6 +568,20 @@ TEST(Utf8Index, AnswersLikeTheWalkingFunctions) {
       EXPECT_EQ(index.char_at(pos), text::char_at(s, pos)) << s << " @" << pos;
       EXPECT_EQ(index.copy(pos, 3), text::copy(s, pos, 3)) << s << " @" << pos;
       EXPECT_EQ(index.offset(pos), text::byte_offset(s, pos));
+    }
+  }
+}
+
+TEST(Utf8Walk, GivesWhatTheIndexGivesForOffsetsInOrder) {
+  std::mt19937_64 random(5);
+  for (int round = 0; round < 2'000; ++round) {
+    const std::string s = mixed_text(random, random() % 60);
+    const text::Utf8Index index(s);
+    text::Utf8Walk walk(s);
+    for (std::size_t offset = random() % 3; offset <= s.size(); offset += 1 + random() % 4) {
+      const std::size_t pos = index.position_of(offset);
+      const std::size_t starts_here = index.offset(static_cast<std::int64_t>(pos)) == offset ? pos : 0;
+      ASSERT_EQ(walk.position_at(offset), starts_here) << "'" << s << "' @" << offset;
     }
   }
 }
