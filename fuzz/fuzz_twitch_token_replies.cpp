@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();
   const std::string body(fuzz::text_of(data + 2, size - 2));
+  // A reply that names the link's token itself (as a login, say) may have it
+  // shown back, in this input's alerts or a later one's: only the program's
+  // own showing of its token is a fault.
+  if (body.find(kToken) != std::string::npos) return 0;
   g.interface.alerts.alerts.clear();
 
   if (data[0] % 4 == 3) {
