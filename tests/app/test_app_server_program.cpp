@@ -104,6 +104,24 @@ TEST(AppServerProgram, AClientThatReadsNoneOfItsRepliesIsClosedOnceTooMuchWaits)
   EXPECT_EQ(client.close_code(), 1013);
 }
 
+// A client should wait for the handshake's answer before it sends, but one
+// that writes its log-in in the same write as its request is answered.
+TEST(AppServerProgram, ALogInWrittenWithTheHandshakeRequestIsAnswered) {
+  ServerProgram program;
+  ASSERT_TRUE(program.started);
+  app_test::WsTestClient client(
+      program.port, [&] { program.harness.step_frames(1); }, {}, nullptr, std::nullopt,
+      app_test::WsTestClient::frames_of(
+          {R"({"rq":"Authentication","Name":"DRUVO Deck","id":1})", R"({"rq":"GetVersion","id":"v"})"}));
+  ASSERT_TRUE(client.open());
+  const auto established = client.receive();
+  ASSERT_TRUE(established);
+  EXPECT_THAT(*established, HasSubstr("Connection established!"));
+  const auto version = client.receive();
+  ASSERT_TRUE(version);
+  EXPECT_THAT(*version, HasSubstr(R"("id": "v")"));
+}
+
 TEST(AppServerProgram, PagesOfOtherSitesAreTurnedAway) {
   ServerProgram program;
   ASSERT_TRUE(program.started);
