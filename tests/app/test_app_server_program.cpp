@@ -73,6 +73,10 @@ TEST(AppServerProgram, ClientAuthenticatesAndIsAnswered) {
 TEST(AppServerProgram, AClientThatReadsNoneOfItsRepliesIsClosedOnceTooMuchWaits) {
   ServerProgram program;
   ASSERT_TRUE(program.started);
+  // A sanitized program on a loaded machine takes seconds for each reply,
+  // all the while this client reads nothing: it is to be closed for what
+  // waits, not cut off first as one that takes nothing for the stall time.
+  program.harness.runtime().sockets().set_send_stall_ms(600000);
   const std::string big(std::size_t{8} << 20, 'v');
   program.harness.runtime().maps().set(program.harness.subsystems().runs.global_variable, "big", big);
   auto client = program.client();
@@ -88,7 +92,8 @@ TEST(AppServerProgram, AClientThatReadsNoneOfItsRepliesIsClosedOnceTooMuchWaits)
   EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Deck Disconnected."));
 
   int replies = 0;
-  while (const auto reply = client.receive()) {
+  // A reply takes a hundred frames or more, each reading 64 KiB of it.
+  while (const auto reply = client.receive(4000)) {
     EXPECT_THAT(*reply, HasSubstr(R"("id": )" + std::to_string(replies) + ".0"));
     EXPECT_EQ(reply->size(), big.size() + 64) << reply->substr(0, 100);
     ++replies;
@@ -97,6 +102,24 @@ TEST(AppServerProgram, AClientThatReadsNoneOfItsRepliesIsClosedOnceTooMuchWaits)
   EXPECT_LT(replies, 8) << "64 MiB at most waited for it";
   EXPECT_TRUE(client.closed_by_server());
   EXPECT_EQ(client.close_code(), 1013);
+}
+
+// A client should wait for the handshake's answer before it sends, but one
+// that writes its log-in in the same write as its request is answered.
+TEST(AppServerProgram, ALogInWrittenWithTheHandshakeRequestIsAnswered) {
+  ServerProgram program;
+  ASSERT_TRUE(program.started);
+  app_test::WsTestClient client(
+      program.port, [&] { program.harness.step_frames(1); }, {}, nullptr, std::nullopt,
+      app_test::WsTestClient::frames_of(
+          {R"({"rq":"Authentication","Name":"DRUVO Deck","id":1})", R"({"rq":"GetVersion","id":"v"})"}));
+  ASSERT_TRUE(client.open());
+  const auto established = client.receive();
+  ASSERT_TRUE(established);
+  EXPECT_THAT(*established, HasSubstr("Connection established!"));
+  const auto version = client.receive();
+  ASSERT_TRUE(version);
+  EXPECT_THAT(*version, HasSubstr(R"("id": "v")"));
 }
 
 TEST(AppServerProgram, PagesOfOtherSitesAreTurnedAway) {

@@ -3,42 +3,31 @@
 // log-in and a press of a button, and either closes at once, waiting for no
 // answer, or stays. Another user's app (its socket made under that user,
 // which needs root) never gets its press run; the user's own does.
-#include <signal.h>
 #include <sys/fsuid.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
-#include "app/ws_test_client.h"
+#include "app/program_process.h"
 #include "net/websocket/ws_client_frames.h"
-#include "support/held_port.h"
 #include "support/plain_socket.h"
-#include "support/spawned_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 // Nobody on this machine but the user runs as uid 65534 (nobody).
 constexpr uid_t kOtherUser = 65534;
-
-std::string program_executable() {
-  const fs::path path = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "druvo";
-  return fs::exists(path) ? path.string() : std::string();
-}
 
 // The deck's one button: it sets the global "pressed" to "yes" (each run
 // of it is logged).
@@ -72,14 +61,8 @@ class HurriedApp {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // In one write: a second one would wait for the first's acknowledgement
     // and be lost in the close.
-    std::string frames;
-    for (const std::string_view text :
-         {R"({"rq":"Authentication","Name":"Hurried"})", R"({"rq":"TriggerButton","ButtonId":"press_me"})"}) {
-      const auto frame =
-          net::ws_client_frame(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), {9, 8, 7, 6});
-      frames.append(frame.begin(), frame.end());
-    }
-    write(frames);
+    write(app_test::WsTestClient::frames_of(
+        {R"({"rq":"Authentication","Name":"Hurried"})", R"({"rq":"TriggerButton","ButtonId":"press_me"})"}));
     if (!stays) close();
   }
   ~HurriedApp() { close(); }
@@ -128,55 +111,20 @@ class HurriedApp {
 class HurriedAppsProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (program_executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
-    std::string pattern = (fs::temp_directory_path() / "druvo-hurried-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    fs::create_directories(home_ / "json");
-    std::ofstream(home_ / "json/decks_data.json") << kDecks;
-    test_support::HeldPort free;
-    port_ = free.port();
-    free.release();
-    std::ofstream(home_ / "settings.ini") << "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\""
-                                          << port_ << ".000000\"\r\n";
-    program_ = test_support::spawn_without_display({program_executable(), "--home", home_.string()}, output_path(),
-                                                   {"DRUVO_DEV=1"});
-    ASSERT_NE(program_, 0);
+    if (app_test::ProgramProcess::executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
+    program_ = std::make_unique<app_test::ProgramProcess>(kDecks, std::vector<std::string>{"DRUVO_DEV=1"});
+    ASSERT_TRUE(program_->started());
+    port_ = program_->port();
     // The user's own app, which asks the program what ran.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      own_ = std::make_unique<app_test::WsTestClient>(port_, pause);
-      if (own_->open()) break;
-      pause();
-    }
-    ASSERT_TRUE(own_ && own_->open()) << output();
-    own_->send(R"({"rq":"Authentication","Name":"DRUVO Deck"})");
-    const auto established = own_->receive(2000);
-    ASSERT_TRUE(established) << output();
-    ASSERT_THAT(*established, HasSubstr("Connection established!"));
+    own_ = program_->log_in("DRUVO Deck");
+    ASSERT_TRUE(own_) << output();
   }
   void TearDown() override {
     own_.reset();
-    if (program_ > 0) {
-      ::kill(program_, SIGKILL);
-      ::waitpid(program_, nullptr, 0);
-    }
-    std::error_code ignored;
-    if (!home_.empty()) {
-      fs::remove(output_path(), ignored);
-      fs::remove_all(home_, ignored);
-    }
+    program_.reset();
   }
 
-  // The program runs on its own; a "frame" of the client is a short sleep.
-  static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
-  std::string output_path() const { return (home_.parent_path() / (home_.filename().string() + ".out")).string(); }
-  std::string output() const {
-    std::ifstream in(output_path());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string output() const { return program_->output(); }
   // The global "pressed" as the program answers it now.
   std::string pressed() {
     own_->send(R"({"rq":"GetVariable","id":1,"ButtonId":"global","Variable":"pressed"})");
@@ -192,9 +140,8 @@ class HurriedAppsProgram : public ::testing::Test {
   }
   static constexpr std::string_view kRunStarts = "Created a button with no variable persistency.";
 
-  fs::path home_;
+  std::unique_ptr<app_test::ProgramProcess> program_;
   int port_ = 0;
-  pid_t program_ = 0;
   std::unique_ptr<app_test::WsTestClient> own_;
 };
 

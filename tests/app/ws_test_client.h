@@ -34,8 +34,10 @@ class WsTestClient {
   // the loopback address it connects from (127.0.0.1 unless given).
   // `owner`: the user the system's socket tables name for the client's
   // socket (this process's unless given; see can_own_sockets_as).
+  // `behind_request`: bytes written in the same write as the handshake
+  // request, before its answer came (frames_of makes them).
   WsTestClient(int port, std::function<void()> step, std::string_view origin = {}, const char* from = nullptr,
-               std::optional<uid_t> owner = std::nullopt)
+               std::optional<uid_t> owner = std::nullopt, std::string_view behind_request = {})
       : step_(std::move(step)) {
     // A socket belongs to the file-system user that made it; that user is
     // the thread's own, so nothing else of the process is touched.
@@ -51,7 +53,7 @@ class WsTestClient {
         net::ws_handshake("127.0.0.1", port, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     std::string request = handshake.request;
     if (!origin.empty()) request.insert(request.size() - 2, "Origin: " + std::string(origin) + "\r\n");
-    write_all(request);
+    write_all(request + std::string(behind_request));
     std::string reply;
     for (int i = 0; i < 400 && reply.find("\r\n\r\n") == std::string::npos; ++i) {
       pump();
@@ -68,11 +70,18 @@ class WsTestClient {
 
   bool open() const { return open_; }
 
-  void send(std::string_view text) {
-    const auto payload = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    const auto frame = net::ws_client_frame(payload, {9, 8, 7, 6});
-    write_all(std::string(frame.begin(), frame.end()));
+  // The masked frames of the messages, one after another.
+  static std::string frames_of(std::initializer_list<std::string_view> texts) {
+    std::string frames;
+    for (const std::string_view text : texts) {
+      const auto payload = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+      const auto frame = net::ws_client_frame(payload, {9, 8, 7, 6});
+      frames.append(frame.begin(), frame.end());
+    }
+    return frames;
   }
+
+  void send(std::string_view text) { write_all(frames_of({text})); }
   // The next message, stepping frames until it comes; nothing when the
   // server closed or nothing came.
   std::optional<std::string> receive(int frames = 400) {

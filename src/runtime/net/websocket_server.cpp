@@ -57,13 +57,25 @@ using Written = std::function<void(beast::error_code)>;
 // stream writes goes to the session's queue; the write completes once the
 // session has written it, so the stream waits for its bytes as it would on
 // the socket (a peer that sends pings but never reads is not answered
-// without bound).
+// without bound). What came behind the handshake request in the reads of
+// it is read before the socket again.
 class QueuedTcpStream : public beast::tcp_stream {
  public:
   using Base = beast::tcp_stream;
   using Base::Base;
 
   std::function<void(SharedBytes, Written)> queue;
+  // Taken from the socket already, not yet read.
+  beast::flat_buffer came_early;
+
+  template <class MutableBuffers, class Handler>
+  void async_read_some(const MutableBuffers& buffers, Handler&& handler) {
+    if (came_early.size() == 0) return Base::async_read_some(buffers, std::forward<Handler>(handler));
+    const std::size_t size = asio::buffer_copy(buffers, came_early.data());
+    came_early.consume(size);
+    if (came_early.size() == 0) came_early.shrink_to_fit();
+    asio::post(get_executor(), beast::bind_front_handler(std::forward<Handler>(handler), beast::error_code{}, size));
+  }
 
   template <class ConstBuffers, class Handler>
   void async_write_some(const ConstBuffers& buffers, Handler&& handler) {
@@ -460,6 +472,10 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     const auto& request = parser_->get();
     if (auto origin = request.find(http::field::origin); origin != request.end())
       origin_ = std::string(origin->value());
+    // A client should wait for the answer before it sends, but frames that
+    // came with the request are its own all the same.
+    std::swap(ws_.next_layer().came_early, request_buffer_);
+    if (ws_.next_layer().came_early.size() == 0) ws_.next_layer().came_early.shrink_to_fit();
     Listener* owner = listener();
     if (!owner || !owner->has_place(loopback_)) return drop();
     ++owner->accepting;

@@ -286,3 +286,58 @@ TEST_F(WebSocketServerTest, TheServerClosingAClientSendsAClose) {
   sockets().destroy(other);
   ASSERT_TRUE(frames_until([&] { return watcher_->count(NetworkEvent::Disconnect, other_accepted) == 1; }));
 }
+
+// A client may not send frames before the handshake's answer, but one that
+// does, right behind its request, loses none of them, wherever the bytes it
+// wrote were cut.
+TEST_F(WebSocketServerTest, FramesSentRightBehindTheRequestAreReadAllTheSame) {
+  server_ = sockets().listen_websocket(0, 8, rt::ListenOn::Loopback);
+  ASSERT_NE(server_, rt::kNoSocket);
+  const std::string request = upgrade_request(sockets().local_port(server_));
+  const std::string log_in = R"({"rq":"Authentication","Name":"Early"})";
+  // More than the stream takes in one read of its own.
+  const std::string long_text(5000, 'l');
+  const std::string first = client_frame(1, log_in);
+  const std::string bytes = request + first + client_frame(2, long_text);
+  const struct Case {
+    const char* name;
+    std::size_t cut;
+  } cases[] = {
+      {"in one write", bytes.size()},
+      {"in the request line", 10},
+      {"before the request's last line ends", request.size() - 1},
+      {"at the request's end", request.size()},
+      {"in the first frame's header", request.size() + 1},
+      {"in the first frame's payload", request.size() + 9},
+      {"between the frames", request.size() + first.size()},
+      {"in the long frame", request.size() + first.size() + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t accepts = watcher_->of_type(NetworkEvent::Accept).size();
+    const rt::SocketId client = sockets().connect_tcp("127.0.0.1", sockets().local_port(server_));
+    send_text(client, bytes.substr(0, c.cut));
+    // A few frames for the first part to be read alone.
+    for (int i = 0; i < 3; ++i) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (c.cut < bytes.size()) send_text(client, bytes.substr(c.cut));
+    ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, accepts + 1));
+    const rt::SocketId accepted = watcher_->of_type(NetworkEvent::Accept).back().socket;
+    EXPECT_TRUE(frames_until([&] {
+      return watcher_->count(NetworkEvent::Data, accepted) == 2 || watcher_->count(NetworkEvent::Disconnect, accepted) > 0;
+    }));
+    std::vector<std::string> messages;
+    for (const auto& event : watcher_->events)
+      if (event.type == static_cast<int>(NetworkEvent::Data) && event.id == accepted) messages.push_back(event.data);
+    EXPECT_EQ(messages.size(), 2u);
+    if (messages.size() == 2) {
+      EXPECT_EQ(messages[0], log_in);
+      EXPECT_TRUE(messages[1] == long_text) << messages[1].size() << " bytes";
+    }
+    EXPECT_EQ(watcher_->data_of(client).rfind("HTTP/1.1 101", 0), 0u);
+    EXPECT_TRUE(sockets().exists(accepted));
+    sockets().destroy(client);
+  }
+}
