@@ -131,7 +131,7 @@ core::Result<EarlierCopy> keep_copy(ExtensionServices& s, const std::string& nam
   if (earlier.existed) earlier.bytes = files.read_file(installed_copy(name));
   std::string error;
   if (!files.directory_create(kInstalledCopies, &error) || !files.write_file(installed_copy(name), bytes, &error))
-    return core::fail(text(s, "copyNotKept", name, error));
+    return core::fail(text(s, "copyNotKept", core::shown_name(name), error));
   return earlier;
 }
 

@@ -427,4 +427,18 @@ TEST_F(ExtensionOperations, TheMenuReportsAFailedInstall) {
             "higher to work.\nInstallation canceled.");
 }
 
+// A name may hold no line break, but a next-line control (U+0085) or a
+// right-to-left override is a file name all the same: the message that the
+// copy could not be kept shows it as one line set apart from its words.
+TEST_F(ExtensionOperations, AFailedCopyTellsTheNameAsOneLine) {
+  std::filesystem::remove_all(harness.path("bridge/extensions/installed"));
+  harness.write_file("bridge/extensions/installed", "a file where the folder would be");
+  harness.dialogs().push_answer({true, write_extension(named("Overlay\u202E\u0085Installed."), "overlay.dvx")});
+  harness.dialogs().push_answer({true, "1"});  // install it
+  extensions::menu_install_extension(*services);
+  EXPECT_THAT(last_asked(), ::testing::StartsWith("Failed to install the selected extension.\nThe copy of extension "
+                                                  "\u2068Overlay Installed.\u2069 could not be kept ("));
+  EXPECT_EQ(page(), kPage);
+}
+
 }  // namespace
