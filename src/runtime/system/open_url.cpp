@@ -89,7 +89,8 @@ Reading decoded_once(const Reading& in) {
     if (next == 'x' && at + 1 < in.size() && std::isxdigit(in[at + 1].c)) {
       std::size_t end = at + 1;
       int value = 0;
-      for (; end < in.size() && end < at + 3 && std::isxdigit(in[end].c); ++end) value = value * 16 + hex_value(in[end].c);
+      for (; end < in.size() && end < at + 3 && std::isxdigit(in[end].c); ++end)
+        value = value * 16 + hex_value(in[end].c);
       emit(static_cast<unsigned char>(value), end);
     } else if (octal_digit(next)) {
       std::size_t end = next == '0' ? at + 1 : at;
