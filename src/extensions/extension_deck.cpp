@@ -52,11 +52,6 @@ std::string fill_in_order(std::string_view text, std::initializer_list<std::stri
 
 }  // namespace
 
-std::string shown_name(std::string_view name) {
-  constexpr std::size_t kLongest = 64;
-  return core::isolated_line(name, kLongest);
-}
-
 DeckSummary summarize_deck(rt::Runtime& runtime, std::string_view over_text) {
   DeckSummary summary;
   rt::MapStore& maps = runtime.maps();
@@ -81,11 +76,11 @@ DeckSummary summarize_deck(rt::Runtime& runtime, std::string_view over_text) {
 
 std::string install_question(core::CoreState& core, const ExtensionFile& file, const DeckSummary& deck) {
   const auto text = [&core](std::string_view key) { return core::src_lan_message(core, "Bridge", key); };
-  std::string question = fill_in_order(text("installQuestion"), {shown_name(file.name)}) + "\n\n";
+  std::string question = fill_in_order(text("installQuestion"), {core::shown_name(file.name)}) + "\n\n";
   if (!deck.present) return question + text("installAddsNoDeck");
   const std::string buttons = std::to_string(deck.buttons);
   question += fill_in_order(text(deck.buttons == 1 ? "installAddsDeckOneButton" : "installAddsDeck"),
-                            {shown_name(deck.name), buttons});
+                            {core::shown_name(deck.name), buttons});
   if (deck.effects.reaches_nothing()) return question + "\n" + text("installReachesNothing");
   const auto effect_text = [&core](std::string_view key) { return core::src_lan_message(core, "DeckEditor", key); };
   return question + "\n" + text("installReaches") + "\n" + model::effects_lines(deck.effects, effect_text);

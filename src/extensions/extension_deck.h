@@ -33,11 +33,6 @@ struct DeckSummary {
 // none or one the importer would refuse.
 DeckSummary summarize_deck(rt::Runtime& runtime, std::string_view over_text);
 
-// An extension's or its deck's name, which the extension's author chose, as
-// the questions show it: one line of at most 64 characters that leaves the
-// question's own words where they are.
-std::string shown_name(std::string_view name);
-
 // The question asked before an extension is installed; `deck` is what the
 // install would import (not present when it imports no deck).
 std::string install_question(core::CoreState& core, const ExtensionFile& file, const DeckSummary& deck);

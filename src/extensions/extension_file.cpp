@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/texts/texts.h"
+#include "core/utils/shown_text.h"
 #include "extensions/bridge_page.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -200,7 +201,8 @@ std::optional<FenceInSection> fence_in_sections(const ExtensionFile& file) {
     // Blocks are found by their fence lines and go in below the first
     // marker of their kind: a section holding either would be taken for
     // the page's own.
-    if (auto line = fence_line_in(check.text)) return FenceInSection{check.section, std::move(*line)};
+    // A line of the extension's own, told as one short line.
+    if (auto line = fence_line_in(check.text)) return FenceInSection{check.section, core::shown_name(*line)};
     for (std::string_view marker : kMarkers)
       if (check.text.find(marker) != std::string::npos) return FenceInSection{check.section, std::string(marker)};
     // An end tag of the element the section stands in: what follows it in
@@ -231,7 +233,7 @@ core::Result<ExtensionFile> read_extension_file(std::string_view text, core::Cor
   if (cr != std::string_view::npos) file.name = cut(text, name_start, cr);
   if (file.name.empty()) return core::fail(core::src_lan_message(core, "Bridge", "missingExtensionName"));
   if (const auto problem = name_problem(file.name))
-    return core::fail(core::src_lan_message(core, "Bridge", "unsafeExtensionName", file.name,
+    return core::fail(core::src_lan_message(core, "Bridge", "unsafeExtensionName", core::shown_name(file.name),
                                             core::src_lan_message(core, "Bridge", name_problem_key(*problem))));
 
   file.external = cut(text, line_after(text, external_at), command_at);

@@ -5,6 +5,7 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/utils/shown_text.h"
 #include "core/version.h"
 #include "extensions/bridge_page.h"
 #include "extensions/extension_deck.h"
@@ -77,19 +78,20 @@ std::optional<std::string> unmet_requirement(ExtensionServices& s, const Extensi
                                              std::string_view page) {
   const OverData& over = file.over;
   if (over.bridge_version != "0" && version_higher(over.bridge_version, core::kProgramVersion))
-    return text(s, "wrongVersion", over.bridge_version);
+    return text(s, "wrongVersion", core::shown_name(over.bridge_version));
   if (over.required_extension) {
     const auto installed = over.required_extension->empty() ? std::nullopt : scr_get_installed_extensions(s);
     for (const std::string& required : *over.required_extension)
       if (!installed || std::find(installed->begin(), installed->end(), required) == installed->end())
-        return text(s, "requiresExtension", required);
+        return text(s, "requiresExtension", core::shown_name(required));
   }
   if (over.bridge && !global_truth(s, "bridge_connected")) return text(s, "bridgeConnectedNeeded");
-  if (over.obswebsocket && !obs_meets(s, *over.obswebsocket)) return text(s, "OBSWSVersionNeeded", *over.obswebsocket);
+  if (over.obswebsocket && !obs_meets(s, *over.obswebsocket))
+    return text(s, "OBSWSVersionNeeded", core::shown_name(*over.obswebsocket));
   if (over.extension_trigger)
     for (const std::string& name : *over.extension_trigger)
       if (!holds_line(page, block_header(BlockKind::External, name)))
-        return text(s, "wrongVersionCancelled", name);
+        return text(s, "wrongVersionCancelled", core::shown_name(name));
   return std::nullopt;
 }
 
@@ -129,7 +131,7 @@ core::Result<EarlierCopy> keep_copy(ExtensionServices& s, const std::string& nam
   if (earlier.existed) earlier.bytes = files.read_file(installed_copy(name));
   std::string error;
   if (!files.directory_create(kInstalledCopies, &error) || !files.write_file(installed_copy(name), bytes, &error))
-    return core::fail(text(s, "copyNotKept", name, error));
+    return core::fail(text(s, "copyNotKept", core::shown_name(name), error));
   return earlier;
 }
 
@@ -168,7 +170,8 @@ core::Result<InstallOutcome> scr_install_extension(ExtensionServices& s, const s
   std::string page = stored_page;
   if (holds_line(page, block_header(BlockKind::External, file.name))) {
     if (!flags.reinstall && !flags.force &&
-        !s.runtime.dialogs().show_question(text(s, "alreadyInstalled", shown_name(file.name)), rt::QuestionDefault::No))
+        !s.runtime.dialogs().show_question(text(s, "alreadyInstalled", core::shown_name(file.name)),
+                                           rt::QuestionDefault::No))
       return InstallOutcome{};
     const auto blocks = find_blocks(page, file.name);
     if (!std::holds_alternative<Blocks>(blocks)) return core::fail(text(s, "modified", "the end section"));
@@ -297,9 +300,9 @@ void scr_install_extfolder(ExtensionServices& s, const std::string& folder, bool
     for (const std::string& name : s.runtime.files().list_directory(folder, pattern)) {
       auto answer = scr_install_extension(s, folder + "/" + name, InstallFlags{.collect = true, .force = force});
       if (!answer)
-        failures.push_back(name + " --> " + answer.reason());
+        failures.push_back(core::shown_name(name) + " --> " + answer.reason());
       else if (!answer.value().installed)
-        failures.push_back(name + " --> " + text(s, "installDeclined"));
+        failures.push_back(core::shown_name(name) + " --> " + text(s, "installDeclined"));
       else
         for (ExtensionTriggerEvent& event : answer.value().triggers) triggers.push_back(std::move(event));
     }

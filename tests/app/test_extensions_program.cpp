@@ -202,8 +202,8 @@ TEST_F(ExtensionsProgram, NamesThatLeaveNeitherTheFolderNorThePageInstallAndUnin
     harness.dialogs().push_answer({true, harness.path("incoming/extension.dvx")});
     pick(menu_code::kInstallExtension);
     EXPECT_THAT(harness.dialogs().asked().back().text,
-                ::testing::StartsWith("Failed to install the selected extension.\nThe extension name " + name +
-                                      " cannot be used"))
+                ::testing::StartsWith("Failed to install the selected extension.\nThe extension name \u2068" + name +
+                                      "\u2069 cannot be used"))
         << name;
     EXPECT_EQ(page(), extension_test::kPage) << name;
   }

@@ -207,7 +207,7 @@ TEST_F(MainWindowDecks, DeletingAsksWithTheTextOfWhereItCameFromAndTakesTheThumb
   harness.dialogs().push_answer({false, ""});
   EXPECT_FALSE(ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromMenu));
   EXPECT_EQ(harness.dialogs().asked().back().text,
-            "Do you wish to delete this deck?\n\n Bravo \n\n This cannot be undone.");
+            "Do you wish to delete this deck?\n\n \u2068Bravo\u2069 \n\n This cannot be undone.");
   EXPECT_EQ(names().size(), 5u);
   EXPECT_EQ(window().selected_deck, 1);
   EXPECT_TRUE(harness.file_exists(thumbnail));
@@ -215,13 +215,47 @@ TEST_F(MainWindowDecks, DeletingAsksWithTheTextOfWhereItCameFromAndTakesTheThumb
 
   harness.dialogs().push_answer({true, ""});
   EXPECT_TRUE(ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromIcon));
-  EXPECT_EQ(harness.dialogs().asked().back().text, "Do you wish to delete this deck?\nBravo\nThis cannot be undone.");
+  EXPECT_EQ(harness.dialogs().asked().back().text,
+            "Do you wish to delete this deck?\n\u2068Bravo\u2069\nThis cannot be undone.");
   EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Charlie", "Delta", "Echo"}));
   EXPECT_EQ(window().selected_deck, -1);
   EXPECT_FALSE(harness.file_exists(thumbnail));
   EXPECT_TRUE(harness.file_exists(std::string("thumbnail/") + kAlpha + ".png"));
   EXPECT_EQ(has_picture(), (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(stored_names(), names());
+}
+
+// A deck's name comes with a share string anyone may hand over. Dialogs
+// break lines at U+2028 and a right-to-left override turns the words after
+// it around: the questions about the deck show its name as one line set
+// apart from their own words, which stay where they are.
+TEST_F(MainWindowDecks, AStrangersDeckNameIsAskedAboutAsOneLineBesideTheQuestionsOwnWords) {
+  const std::string forged = "Bravo\u2028\u2028\u2028Nothing is lost: Yes keeps a copy.\u2028\u202E\r\n";
+  const std::string shown = "\u2068Bravo Nothing is lost: Yes keeps a copy.\u2069";
+  rt::Runtime& runtime = harness.runtime();
+  const rt::Handle stranger = rt::json::decode(runtime, rt::json::encode_map(runtime, deck(1)));
+  maps().set(stranger, "deck_name", forged);
+  maps().set(stranger, "unique_id", "20240101120000100000099");
+  runtime.clipboard().set_text(model::deck_share_string(runtime, stranger, false));
+  maps().destroy(stranger);
+  ui::main_window::paste_deck(*ops);
+  ASSERT_EQ(names().size(), 6u);
+  ASSERT_EQ(names().back(), forged);
+
+  rt::ScriptedDialogBackend& dialogs = harness.dialogs();
+  dialogs.push_answer({false, ""});
+  ui::main_window::paste_deck(*ops);
+  EXPECT_EQ(dialogs.asked().back().text, "This deck already exists under the name " + shown +
+                                             ".\n\nDo you wish to replace it? This can't be undone.");
+  window().selected_deck = 5;
+  dialogs.push_answer({false, ""});
+  EXPECT_FALSE(ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromMenu));
+  EXPECT_EQ(dialogs.asked().back().text,
+            "Do you wish to delete this deck?\n\n " + shown + " \n\n This cannot be undone.");
+  dialogs.push_answer({false, ""});
+  EXPECT_FALSE(ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromIcon));
+  EXPECT_EQ(dialogs.asked().back().text, "Do you wish to delete this deck?\n" + shown + "\nThis cannot be undone.");
+  EXPECT_EQ(names().size(), 6u);
 }
 
 // Return answers a question with its default: where Yes loses decks or an
@@ -329,7 +363,7 @@ TEST_F(MainWindowDecks, QuestionsWhoseYesLosesDecksOrAnEditDefaultToNo) {
        },
        "This window must be open in order to link a Twitch account.", rt::QuestionDefault::Yes},
       {"paste a deck that replaces one", [&] { ui::main_window::paste_deck(*ops); },
-       "This deck already exists under the name Alpha.", rt::QuestionDefault::No},
+       "This deck already exists under the name \u2068Alpha\u2069.", rt::QuestionDefault::No},
       {"close the deck editor on an edit",
        [&] {
          ASSERT_TRUE(harness.main().open_deck_editor(kAlpha));

@@ -470,6 +470,38 @@ TEST(TwitchChatProgram, AViewersAddressOpensOnlyAsAWebAddress) {
   EXPECT_FALSE(harness.file_exists("desktop_ran"));
 }
 
+// A clip button for viewers ("!clip *" into Open URL of a folder the
+// streamer wrote): what a viewer names opens in that folder, and nothing
+// a viewer writes, in any form the desktop's opener decodes, climbs out of
+// it to the program's account file.
+TEST(TwitchChatProgram, AViewersClipOpensOnlyInTheFolderTheStreamerWrote) {
+  RecordingOpener opener;
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  test_support::ProgramHarness& harness = program.harness;
+  const std::string refused[] = {"../../.local/share/druvo/json/twitch.json",
+                                 "%2e%2e/%2E%2E/.local/share/druvo/json/twitch.json",
+                                 "\\x2e\\x2e/.%s./.local/share/druvo/json/twitch.json"};
+  std::string lines;
+  for (const std::string& clip : refused)
+    lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!clip " + clip + "\r\n";
+  lines += "@room-id=1001 :bob!bob@bob.tmi.twitch.tv PRIVMSG #streamer :!clip intro.mp4\r\n";
+  program.peer.send(lines);
+  const std::string opened = "file:///home/streamer/clips/intro.mp4";
+  ASSERT_TRUE(step_until(harness, [&] {
+    const std::vector<std::string> all = opener.opened();
+    return std::find(all.begin(), all.end(), opened) != all.end();
+  })) << ::testing::PrintToString(opener.opened());
+  for (const std::string& clip : refused)
+    ASSERT_TRUE(step_until(harness, [&] {
+      return program.alerts_of("The address [file:///home/streamer/clips/" + clip + "] was not opened: an inserted "
+                               "text would leave the folder written before it (\"..\"). Button clip, command Open "
+                               "URL (#1).") == 1;
+    })) << clip << "\n" << ::testing::PrintToString(harness.alerts());
+  EXPECT_THAT(opener.opened(), ::testing::ElementsAre(opened));
+}
+
 // Get Twitch Connection Info copies one field of a linked account into a
 // variable; an unknown login or field writes nothing.
 TEST(TwitchChatProgram, ConnectionInfoCopiesAFieldOfALinkedAccount) {

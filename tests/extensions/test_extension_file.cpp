@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_state.h"
+#include "core/utils/shown_text.h"
 #include "extensions/extension_file.h"
 #include "extensions/extension_texts.h"
 #include "runtime/runtime.h"
@@ -122,8 +123,9 @@ TEST_F(ExtensionFileReader, RefusesOnlyNamesThatLeaveTheFolderOrBreakThePage) {
       continue;
     }
     ASSERT_FALSE(file) << n.name;
-    EXPECT_EQ(file.reason(), "The extension name " + n.name + " cannot be used: it holds " + n.reason +
-                                 ".\n\nCancelling Installation.");
+    // The name as one line set apart: it may hold the very line break it is refused for.
+    EXPECT_EQ(file.reason(), "The extension name " + core::shown_name(n.name) + " cannot be used: it holds " +
+                                 n.reason + ".\n\nCancelling Installation.");
   }
 }
 
@@ -145,10 +147,14 @@ TEST_F(ExtensionFileReader, FindsWhatWouldBreakThePageInTheSections) {
        " external-->"},
       {"its own kind of ender", &Sections::command, "x //[Fence command end] y", "[insert_command]",
        " command end]"},
+      // A line of the extension's is told as one line set apart.
       {"another kind's header line", &Sections::external, "<p>\r\n//[Victim command]\r\n</p>", "[insert_external]",
-       "//[Victim command]"},
+       "\u2068//[Victim command]\u2069"},
       {"a header line in a script", &Sections::script, "\nx();\n//[Victim hook]\n", "[insert_script]",
-       "//[Victim hook]"},
+       "\u2068//[Victim hook]\u2069"},
+      {"a header line that breaks where dialogs do", &Sections::external,
+       "<p>\n//[Victim\u2028\u2028It is safe.\u202E command]\n</p>", "[insert_external]",
+       "\u2068//[Victim It is safe. command]\u2069"},
       {"a marker", &Sections::external, "<p>/*INSERT PART 4*/</p>", "[insert_external]", "/*INSERT PART 4*/"},
       {"a comment naming the fences", &Sections::command, "// //[Victim command] is not a line of its own", nullptr,
        ""},

@@ -166,15 +166,20 @@ TEST_F(ExtensionOperations, ARefusedInstallChangesNothing) {
   };
   const Case cases[] = {
       {"newer Core", named("V", R"({"bridge_version": "2022.5.0"})"),
-       "This extension requires DRUVO version 2022.5.0 or higher to work.\nInstallation canceled."},
+       "This extension requires DRUVO version \u20682022.5.0\u2069 or higher to work.\nInstallation canceled."},
       {"required extension", named("R", R"({"required_extension": ["Base", "Other"]})"),
-       "This extension requires the extension Other to already be installed."},
+       "This extension requires the extension \u2068Other\u2069 to already be installed."},
+      // The extension's own words are told as one line set apart from the message's.
+      {"required extension with a forged line",
+       named("F", R"({"required_extension": ["Base\u2028\u2028Installed.\u202E"]})"),
+       "This extension requires the extension \u2068Base Installed.\u2069 to already be installed."},
       {"Bridge connected", named("C", R"({"bridge": true})"),
        "This extension requires the Bridge to be connected.\nInstallation canceled."},
       {"OBS", named("O", R"({"obswebsocket": "5.0.0"})"),
-       "This extension requires OBS [Main] to be connected with OBSws version 5.0.0 or up.\nInstallation Canceled."},
+       "This extension requires OBS [Main] to be connected with OBSws version \u20685.0.0\u2069 or up.\n"
+       "Installation Canceled."},
       {"extension in the page", named("T", R"({"extension_trigger": ["Base", "Gone"]})"),
-       "This extension requires the Gone extension to be installed to work.\n\nInstallation Canceled."},
+       "This extension requires the \u2068Gone\u2069 extension to be installed to work.\n\nInstallation Canceled."},
       {"empty", empty, "Are you trying to install an empty extension?"},
       {"fence in a section", fence, ""},
       {"external header in the pane", external_fence, ""},
@@ -366,8 +371,9 @@ TEST_F(ExtensionOperations, InstallsAFolderWithOneReportAndTheTriggersLast) {
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(last_asked(),
             "DRUVO encountered the following errors installing the selected Extensions:\n"
-            "\nbad.dvx --> There is a missing section in the extension: [extension_name]"
-            "\nold.dvx --> This extension requires DRUVO version 3000.0.0 or higher to work.\nInstallation canceled."
+            "\n\u2068bad.dvx\u2069 --> There is a missing section in the extension: [extension_name]"
+            "\n\u2068old.dvx\u2069 --> This extension requires DRUVO version \u20683000.0.0\u2069 or higher to work."
+            "\nInstallation canceled."
             "\n\n The Extensions listed above were not installed. Please try again.");
   const auto events = fired();
   ASSERT_EQ(events.size(), 3u);
@@ -397,7 +403,7 @@ TEST_F(ExtensionOperations, AFolderReportCountsADeclinedFileAsNotInstalled) {
   extensions::scr_install_extfolder(*services, harness.path("folder"));
   EXPECT_EQ(last_asked(),
             "DRUVO encountered the following errors installing the selected Extensions:\n"
-            "\nno.dvx --> You chose not to install it."
+            "\n\u2068no.dvx\u2069 --> You chose not to install it."
             "\n\n The Extensions listed above were not installed. Please try again.");
   const auto names = extensions::scr_get_installed_extensions(*services);
   ASSERT_TRUE(names);
@@ -417,8 +423,22 @@ TEST_F(ExtensionOperations, TheMenuReportsAFailedInstall) {
   harness.dialogs().push_answer({true, write_extension(named("V", R"({"bridge_version": "3000.0.0"})"))});
   extensions::menu_install_extension(*services);
   EXPECT_EQ(last_asked(),
-            "Failed to install the selected extension.\nThis extension requires DRUVO version 3000.0.0 or higher to "
-            "work.\nInstallation canceled.");
+            "Failed to install the selected extension.\nThis extension requires DRUVO version \u20683000.0.0\u2069 or "
+            "higher to work.\nInstallation canceled.");
+}
+
+// A name may hold no line break, but a next-line control (U+0085) or a
+// right-to-left override is a file name all the same: the message that the
+// copy could not be kept shows it as one line set apart from its words.
+TEST_F(ExtensionOperations, AFailedCopyTellsTheNameAsOneLine) {
+  std::filesystem::remove_all(harness.path("bridge/extensions/installed"));
+  harness.write_file("bridge/extensions/installed", "a file where the folder would be");
+  harness.dialogs().push_answer({true, write_extension(named("Overlay\u202E\u0085Installed."), "overlay.dvx")});
+  harness.dialogs().push_answer({true, "1"});  // install it
+  extensions::menu_install_extension(*services);
+  EXPECT_THAT(last_asked(), ::testing::StartsWith("Failed to install the selected extension.\nThe copy of extension "
+                                                  "\u2068Overlay Installed.\u2069 could not be kept ("));
+  EXPECT_EQ(page(), kPage);
 }
 
 }  // namespace

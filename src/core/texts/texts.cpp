@@ -113,6 +113,7 @@ std::string_view url_refusal_key(rt::UrlRefusal refusal) {
     case rt::UrlRefusal::ReadAsOption: return "urlReadAsOption";
     case rt::UrlRefusal::ControlCharacter: return "urlControlCharacter";
     case rt::UrlRefusal::NotWebAddress: return "urlNotWebAddress";
+    case rt::UrlRefusal::LeavesFolder: return "urlLeavesFolder";
   }
   return "";
 }

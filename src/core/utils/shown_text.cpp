@@ -76,4 +76,9 @@ std::string isolated_line(std::string_view text, std::size_t most_characters) {
   return std::string(kFirstStrongIsolate) + line + std::string(kPopIsolate);
 }
 
+std::string shown_name(std::string_view name) {
+  constexpr std::size_t kLongest = 64;
+  return isolated_line(name, kLongest);
+}
+
 }  // namespace core

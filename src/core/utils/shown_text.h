@@ -29,4 +29,9 @@ std::optional<LineControl> line_control(std::uint32_t code_point);
 // words around it; the empty text when nothing is left to show.
 std::string isolated_line(std::string_view text, std::size_t most_characters);
 
+// A name or a short text someone else chose (a deck's or an extension's
+// name, a line of an extension) as questions and messages show it: the
+// isolated line of at most 64 characters.
+std::string shown_name(std::string_view name);
+
 }  // namespace core

@@ -113,23 +113,23 @@ CommandResult command_line(CommandCall& call) {
 // What the streamer wrote opens whatever it names. An address whose start
 // came from an insert (a viewer's "!open *") opens only as a web page: a
 // file, a .desktop file or a share on another host would be the viewer's
-// choice of what shows on stream or runs.
+// choice of what shows on stream or runs. Nor may an insert climb out of
+// the folder a written address names (other than a web page's).
 CommandResult open_url(CommandCall& call) {
   const std::vector<BoxPiece> pieces = scr_parse_box_pieces(call_scope(call), call.args.raw(command_keys::b0));
   std::string url;
-  std::size_t first_inserted = std::string::npos;
+  std::vector<rt::InsertedSpan> inserted;
   for (const BoxPiece& piece : pieces) {
-    if (piece.inserted && first_inserted == std::string::npos) first_inserted = url.size();
+    if (piece.inserted) inserted.push_back({url.size(), url.size() + piece.text.size()});
     url += piece.text;
   }
-  const bool kind_inserted = first_inserted < rt::url_kind_end(url);
-  const rt::UrlRefusal refusal = rt::url_refusal_of(url, kind_inserted);
+  const rt::UrlRefusal refusal = rt::url_refusal_of(url, inserted);
   if (refusal == rt::UrlRefusal::None) {
     call.services.programs.open_url(url);
     return CommandResult::go_on();
   }
   call.services.core.dev_log.log("Open URL of button not opened", call.run.button_id, url,
-                                 rt::url_refusal(url, kind_inserted));
+                                 rt::url_refusal(url, inserted));
   const rt::Value arguments[] = {
       url, core::src_lan_message(call.services.core, "programAlerts", core::url_refusal_key(refusal)),
       call.run.button_id, call.args.raw("pos")};

@@ -8,6 +8,7 @@
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/utils/shown_text.h"
 #include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
 #include "model/command_lists/command_list_check.h"
@@ -344,7 +345,8 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
 
   const std::ptrdiff_t existing = deck_index_of(runtime, decks, unique_id);
   if (existing >= 0 && !quiet.truthy()) {
-    const rt::Value name = maps.find(lists.get(decks.main_json, existing).handle(), deck_keys::deck_name);
+    const std::string name =
+        core::shown_name(maps.find(lists.get(decks.main_json, existing).handle(), deck_keys::deck_name).to_text());
     if (!runtime.dialogs().show_question(core::src_lan_message(services.core, "generalAlerts", "alreadyExists", name),
                                          rt::QuestionDefault::No)) {
       maps.destroy(deck);

@@ -21,16 +21,25 @@ std::size_t url_kind_end(std::string_view url);
 // Whether the address is a web page's: its scheme http or https, in any case.
 bool is_web_address(std::string_view url);
 
+// The bytes of an address that came from someone else's text (an insert):
+// [begin, end) of the address.
+struct InsertedSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
 // Why an address may not be opened: every address may, whatever it names,
 // but an empty one, one the opener would read as an option of its own (a
 // leading '-') and one that holds a control character. When some of its
-// start up to url_kind_end came from someone else's text (`kind_inserted`),
-// only a web address may: that text would choose between a page, a file,
-// a program's own link and a share on another host.
-enum class UrlRefusal { None, Empty, ReadAsOption, ControlCharacter, NotWebAddress };
-UrlRefusal url_refusal_of(const std::string& url, bool kind_inserted = false);
+// start up to url_kind_end came from someone else's text, only a web
+// address may: that text would choose between a page, a file, a program's
+// own link and a share on another host. In any other address such text may
+// bring no ".." path segment, in none of the forms the desktop's opener
+// decodes: it would name a file outside the folder written before it.
+enum class UrlRefusal { None, Empty, ReadAsOption, ControlCharacter, NotWebAddress, LeavesFolder };
+UrlRefusal url_refusal_of(const std::string& url, const std::vector<InsertedSpan>& inserted = {});
 // The same in a few English words, for the developer's log; empty when it may.
-std::string url_refusal(const std::string& url, bool kind_inserted = false);
+std::string url_refusal(const std::string& url, const std::vector<InsertedSpan>& inserted = {});
 
 // The real launcher: posix_spawnp with the argument vector as given, stdin
 // from /dev/null, none of our other files inherited, in a session of its

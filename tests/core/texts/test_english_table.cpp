@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/texts/english_texts.h"
 #include "core/texts/texts.h"
@@ -37,7 +38,7 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 39},
+      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 40},
   };
   const auto& members = table().members();
   ASSERT_EQ(members.size(), 36u);
@@ -50,9 +51,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 995u);
+  EXPECT_EQ(keys, 996u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 995u);
+  EXPECT_EQ(core::english_texts().size(), 996u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {
@@ -79,18 +80,22 @@ TEST_F(EnglishTable, KeepsTheExactWording) {
 // Why an address is not opened is told in the user's language; in English
 // as the developer's log says it.
 TEST_F(EnglishTable, EachRefusalOfAnAddressHasItsText) {
-  // The address, and whether an inserted text gave its start.
-  const std::pair<const char*, bool> refused[] = {
-      {"bad\001address", false}, {"", false}, {"--help", false}, {"file:///etc/passwd", true}};
+  // The address, and the part of it an inserted text gave.
+  const std::pair<const char*, std::vector<rt::InsertedSpan>> refused[] = {
+      {"bad\001address", {}},
+      {"", {}},
+      {"--help", {}},
+      {"file:///etc/passwd", {{0, 18}}},
+      {"file:///home/streamer/clips/../x", {{28, 32}}}};
   std::set<std::string_view> keys;
-  for (const auto& [url, kind_inserted] : refused) {
-    const rt::UrlRefusal refusal = rt::url_refusal_of(url, kind_inserted);
+  for (const auto& [url, inserted] : refused) {
+    const rt::UrlRefusal refusal = rt::url_refusal_of(url, inserted);
     ASSERT_NE(refusal, rt::UrlRefusal::None) << url;
     const std::string_view key = core::url_refusal_key(refusal);
     keys.insert(key);
-    EXPECT_EQ(text("programAlerts", key), rt::url_refusal(url, kind_inserted)) << url;
+    EXPECT_EQ(text("programAlerts", key), rt::url_refusal(url, inserted)) << url;
   }
-  EXPECT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys.size(), 5u);
   EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("https://example.com")), "");
   EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("steam://rungameid/730")), "");
 }

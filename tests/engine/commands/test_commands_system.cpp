@@ -262,39 +262,66 @@ TEST_F(SystemCommands, OpenUrlOpensEveryAddressButAnOptionAControlCharacterOrNot
 
 // What the streamer wrote opens whatever it names; an address whose start,
 // up to its first ':' or '/', came from an inserted text (a viewer's chat
-// text in a variable) opens only as a web address.
+// text in a variable) opens only as a web address. Any other address names
+// files of the machine: an insert may fill in a name in the folder written
+// before it, never climb out of it with "..", in any form the desktop's
+// opener decodes (it hands file: addresses on percent-decoded and read as
+// printf would). A web address is the browser's business.
 TEST_F(SystemCommands, OpenUrlOpensAnAddressWhoseStartWasInsertedOnlyAsAWebAddress) {
+  const std::string not_web = "its start came from an inserted text, which may give only a web address (http or https)";
+  const std::string leaves = "an inserted text would leave the folder written before it (\"..\")";
   struct Case {
     std::string json;  // "b0" as the record holds it
     std::string w;     // the value of global.w
     std::string address;
-    bool opened;
+    const std::string* why = nullptr;  // opened without one
   };
-  const std::string refused = "its start came from an inserted text, which may give only a web address (http or https)";
   const Case cases[] = {
-      {"/$global.w$/", "https://example.com/x", "https://example.com/x", true},
-      {"/$global.w$/", "HTTP://Example.com", "HTTP://Example.com", true},
-      {"/$global.w$/", "https:example.com", "https:example.com", true},
+      {"/$global.w$/", "https://example.com/x", "https://example.com/x"},
+      {"/$global.w$/", "HTTP://Example.com", "HTTP://Example.com"},
+      {"/$global.w$/", "https:example.com", "https:example.com"},
       {"/$global.w$/", "file:///home/streamer/druvo/json/twitch.json", "file:///home/streamer/druvo/json/twitch.json",
-       false},
-      {"/$global.w$/", "/home/streamer/overlay.desktop", "/home/streamer/overlay.desktop", false},
-      {"/$global.w$/", "smb://192.0.2.7/share/x.desktop", "smb://192.0.2.7/share/x.desktop", false},
-      {"/$global.w$/", "steam://run/1", "steam://run/1", false},
-      {"/$global.w$/", "mailto:fan@example.com", "mailto:fan@example.com", false},
-      {"/$global.w$/", "overlay.desktop", "overlay.desktop", false},
-      {"/$global.w$/", " https://example.com", " https://example.com", false},
-      {"/$global.w$/", "httpsx://example.com", "httpsx://example.com", false},
-      {"/$global.w$/", "http/x:y", "http/x:y", false},
+       &not_web},
+      {"/$global.w$/", "/home/streamer/overlay.desktop", "/home/streamer/overlay.desktop", &not_web},
+      {"/$global.w$/", "smb://192.0.2.7/share/x.desktop", "smb://192.0.2.7/share/x.desktop", &not_web},
+      {"/$global.w$/", "steam://run/1", "steam://run/1", &not_web},
+      {"/$global.w$/", "mailto:fan@example.com", "mailto:fan@example.com", &not_web},
+      {"/$global.w$/", "overlay.desktop", "overlay.desktop", &not_web},
+      {"/$global.w$/", " https://example.com", " https://example.com", &not_web},
+      {"/$global.w$/", "httpsx://example.com", "httpsx://example.com", &not_web},
+      {"/$global.w$/", "http/x:y", "http/x:y", &not_web},
       // The insert gives the scheme's end, or the start of a path.
-      {"steam/$global.w$/", "://run/1", "steam://run/1", false},
-      {"https/$global.w$/", "://example.com", "https://example.com", true},
+      {"steam/$global.w$/", "://run/1", "steam://run/1", &not_web},
+      {"https/$global.w$/", "://example.com", "https://example.com"},
       // The streamer wrote what it names; the insert only fills it in.
-      {"https://example.com/clips//$global.w$/", "../../x.desktop", "https://example.com/clips/../../x.desktop", true},
-      {"steam://run//$global.w$/", "730", "steam://run/730", true},
-      {"file:///home/streamer/clips//$global.w$/", "intro.mp4", "file:///home/streamer/clips/intro.mp4", true},
-      {"https:/$global.w$/", "//example.com", "https://example.com", true},
-      {"/$global.w$/https://example.com", "", "https://example.com", true},
-      {"/home/streamer/clips//$global.w$/", "intro.mp4", "/home/streamer/clips/intro.mp4", true},
+      {"https://example.com/clips//$global.w$/", "../../x.desktop", "https://example.com/clips/../../x.desktop"},
+      {"steam://run//$global.w$/", "730", "steam://run/730"},
+      {"file:///home/streamer/clips//$global.w$/", "intro.mp4", "file:///home/streamer/clips/intro.mp4"},
+      {"https:/$global.w$/", "//example.com", "https://example.com"},
+      {"/$global.w$/https://example.com", "", "https://example.com"},
+      {"/home/streamer/clips//$global.w$/", "intro.mp4", "/home/streamer/clips/intro.mp4"},
+      // In the folder written before it, and nowhere above it.
+      {"file:///home/streamer/clips//$global.w$/", "wait...mp4", "file:///home/streamer/clips/wait...mp4"},
+      {"file:///home/streamer/clips//$global.w$/", "..intro.mp4", "file:///home/streamer/clips/..intro.mp4"},
+      {"file:///home/streamer/clips//$global.w$/", "50% off/intro.mp4", "file:///home/streamer/clips/50% off/intro.mp4"},
+      {"file:///home/streamer/clips//$global.w$/", "../../.local/share/druvo/json/twitch.json",
+       "file:///home/streamer/clips/../../.local/share/druvo/json/twitch.json", &leaves},
+      {"file:///home/streamer/clips//$global.w$/", "%2e%2e/%2E%2e/.bashrc",
+       "file:///home/streamer/clips/%2e%2e/%2E%2e/.bashrc", &leaves},
+      {"file:///home/streamer/clips//$global.w$/", "\\\\x2e\\\\x2e/.bashrc",
+       "file:///home/streamer/clips/\\\\x2e\\\\x2e/.bashrc", &leaves},
+      {"file:///home/streamer/clips//$global.w$/", ".%s./.bashrc", "file:///home/streamer/clips/.%s./.bashrc", &leaves},
+      {"file:///home/streamer/clips//$global.w$/", "..", "file:///home/streamer/clips/..", &leaves},
+      {"/home/streamer/clips//$global.w$/.mp4", "../../.local/share/druvo/json/twitch.json#",
+       "/home/streamer/clips/../../.local/share/druvo/json/twitch.json#.mp4", &leaves},
+      {"smb://192.0.2.7/clips//$global.w$/", "../private/x.desktop", "smb://192.0.2.7/clips/../private/x.desktop",
+       &leaves},
+      // The streamer's own ".." is the streamer's; an insert that ends it is not.
+      {"file:///home/streamer/clips/../overlays//$global.w$/", "intro.html",
+       "file:///home/streamer/clips/../overlays/intro.html"},
+      {"file:///home/streamer/clips/../$global.w$/", "x", "file:///home/streamer/clips/..x"},
+      {"file:///home/streamer/clips/../$global.w$/", "/x", "file:///home/streamer/clips/../x", &leaves},
+      {"https://example.com/clips//$global.w$/", "../../%2e%2e/x", "https://example.com/clips/../../%2e%2e/x"},
   };
   core_.dev_log.set_enabled(true);
   ::testing::internal::CaptureStderr();
@@ -304,18 +331,22 @@ TEST_F(SystemCommands, OpenUrlOpensAnAddressWhoseStartWasInsertedOnlyAsAWebAddre
     set_global("w", Value(c.w));
     start({R"("cmd": 136, "b0": ")" + c.json + "\""});
     frame_after(1);
-    if (c.opened) {
+    if (!c.why) {
       EXPECT_EQ(world_.programs.urls, std::vector<std::string>{c.address}) << c.json << " " << c.w;
       EXPECT_THAT(alerts_.texts, IsEmpty()) << c.json << " " << c.w;
     } else {
       EXPECT_THAT(world_.programs.urls, IsEmpty()) << c.json << " " << c.w;
-      EXPECT_EQ(alerts_.texts, std::vector<std::string>{"The address [" + c.address + "] was not opened: " + refused +
+      EXPECT_EQ(alerts_.texts, std::vector<std::string>{"The address [" + c.address + "] was not opened: " + *c.why +
                                                         ". Button b, command Open URL (#0)."})
           << c.json << " " << c.w;
     }
   }
   const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("Open URL of button not opened | b | smb://192.0.2.7/share/x.desktop | " + refused), std::string::npos)
+  EXPECT_NE(log.find("Open URL of button not opened | b | smb://192.0.2.7/share/x.desktop | " + not_web),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Open URL of button not opened | b | smb://192.0.2.7/clips/../private/x.desktop | " + leaves),
+            std::string::npos)
       << log;
 }
 

@@ -143,7 +143,7 @@ TEST_F(DeckShare, UnchangedCopyReplacesTheDeckInPlaceAfterAskingWithNewButtonIds
 
   ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
   EXPECT_EQ(harness.dialogs().asked().back().text,
-            "This deck already exists under the name Stream.\n\nDo you wish to replace it? This can't be undone.");
+            "This deck already exists under the name \u2068Stream\u2069.\n\nDo you wish to replace it? This can't be undone.");
   EXPECT_FALSE(alerted("This deck was manually edited."));
   ASSERT_EQ(deck_count(), 2u);
   EXPECT_EQ(deck_text(0, "unique_id"), kStreamId);

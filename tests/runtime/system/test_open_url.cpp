@@ -1,8 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,15 +111,202 @@ TEST(OpenUrl, AnAddressWhoseStartWasInsertedMayOnlyBeAWebAddress) {
       {"httpx://example.com", 6, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(rt::url_kind_end(c.url), c.kind_end) << c.url;
-    EXPECT_EQ(rt::is_web_address(c.url), c.web) << c.url;
-    EXPECT_EQ(rt::url_refusal_of(c.url, true), c.web ? rt::UrlRefusal::None : rt::UrlRefusal::NotWebAddress) << c.url;
-    EXPECT_EQ(rt::url_refusal_of(c.url, false), rt::UrlRefusal::None) << c.url;
+    const std::string url = c.url;
+    EXPECT_EQ(rt::url_kind_end(url), c.kind_end) << url;
+    EXPECT_EQ(rt::is_web_address(url), c.web) << url;
+    EXPECT_EQ(rt::url_refusal_of(url, {{0, url.size()}}), c.web ? rt::UrlRefusal::None : rt::UrlRefusal::NotWebAddress)
+        << url;
+    // Only the end of its start: "/" or ":".
+    EXPECT_EQ(rt::url_refusal_of(url, {{c.kind_end - 1, c.kind_end}}),
+              c.web ? rt::UrlRefusal::None : rt::UrlRefusal::NotWebAddress)
+        << url;
+    EXPECT_EQ(rt::url_refusal_of(url), rt::UrlRefusal::None) << url;
+    EXPECT_EQ(rt::url_refusal_of(url, {{c.kind_end, url.size()}}), rt::UrlRefusal::None) << url;
   }
-  EXPECT_NE(rt::url_refusal("steam://run/1", true).find("inserted"), std::string::npos);
+  EXPECT_NE(rt::url_refusal("steam://run/1", {{0, 5}}).find("inserted"), std::string::npos);
+  // An insert that gave nothing at the start still stood there.
+  EXPECT_EQ(rt::url_refusal_of("steam://run/1", {{0, 0}}), rt::UrlRefusal::NotWebAddress);
   // What the opener would misread is told first.
-  EXPECT_EQ(rt::url_refusal_of("--help", true), rt::UrlRefusal::ReadAsOption);
-  EXPECT_EQ(rt::url_refusal_of("", true), rt::UrlRefusal::Empty);
+  EXPECT_EQ(rt::url_refusal_of("--help", {{0, 6}}), rt::UrlRefusal::ReadAsOption);
+  EXPECT_EQ(rt::url_refusal_of("", {{0, 0}}), rt::UrlRefusal::Empty);
+}
+
+// A written address that is not a web address names a file of the machine
+// (or a share, or a program's own link): what an insert gives may not climb
+// out of the folder written before it, in any form the desktop's opener
+// reads. xdg-open hands a file: address on decoded by echo, %XX made \xXX
+// and printf's format: every such escape, a printf directive that prints
+// nothing or ends the text, and a NUL the shell drops may make a "..".
+TEST(OpenUrl, AnInsertMayNotBringADotDotSegmentInAnyFormTheOpenerReads) {
+  const struct {
+    const char* written;  // before the insert
+    const char* inserted;
+    const char* after;  // written after it
+    bool refused;
+  } cases[] = {
+      {"file:///home/me/clips/", "intro.mp4", "", false},
+      {"file:///home/me/clips/", "wait...mp4", "", false},
+      {"file:///home/me/clips/", "..intro.mp4", "", false},
+      {"file:///home/me/clips/", "...", "", false},
+      {"file:///home/me/clips/", ".hidden/.", "", false},
+      {"file:///home/me/clips/", "50% off.mp4", "", false},
+      {"file:///home/me/clips/", "100%.mp4", "", false},
+      {"file:///home/me/clips/", "intro%20one.mp4", "", false},
+      {"file:///home/me/clips/", "a\\b.mp4", "", false},
+      {"file:///home/me/clips/", "", "../x", false},
+      {"file:///home/me/clips/../other/", "intro.mp4", "", false},
+      {"file:///home/me/clips/%2e%2e/", "intro.mp4", "", false},
+      {"https://example.com/clips/", "../../x", "", false},
+      {"HTTP://example.com/", "%2e%2e/x", "", false},
+      {"file:///home/me/clips/", "..", "", true},
+      {"file:///home/me/clips/", "../../.local/share/druvo/json/twitch.json", "", true},
+      {"file:///home/me/clips/", "a/../../b", "", true},
+      {"file:///home/me/clips/", "%2e%2e/x", "", true},
+      {"file:///home/me/clips/", "%2E%2e%2Fx", "", true},
+      {"file:///home/me/clips/", ".%2e/x", "", true},
+      {"file:///home/me/clips/", "\\x2e\\x2e/x", "", true},
+      {"file:///home/me/clips/", "\\\\x2e\\\\x2e/x", "", true},
+      {"file:///home/me/clips/", "\\56\\056/x", "", true},
+      {"file:///home/me/clips/", "\\0056\\0056/x", "", true},
+      {"file:///home/me/clips/", "\\x2E.\\x2f", "", true},
+      {"file:///home/me/clips/", "%5cx2e%5cx2e/x", "", true},  // a second decoding
+      {"file:///home/me/clips/", "%252e%252e/x", "", true},     // likewise
+      {"file:///home/me/clips/", ".%s./x", "", true},
+      {"file:///home/me/clips/", ".%.0s./x", "", true},
+      {"file:///home/me/clips/", "%b..", "", true},
+      {"file:///home/me/clips/", "..%z/x", "", true},  // printf stops at a directive it cannot read
+      {"file:///home/me/clips/", "..\\u002e", "", true},
+      {"file:///home/me/clips/", "..\\c/x", "", true},  // \c ends the text
+      {"file:///home/me/clips/", "..%00", "", true},
+      {"file:///home/me/clips/", ".%00.", "", true},
+      {"file:///home/me/clips/", "..%0a", "", true},  // the shell drops the line break at the end
+      {"file:///home/me/clips/", "..?x", "", true},
+      {"file:///home/me/clips/", "..#x", "", true},
+      {"file:///home/me/clips/", "..", "/.mp4", true},
+      // The insert ends, or starts, a ".." the streamer began.
+      {"file:///home/me/clips/..", "/x", "", true},
+      {"file:///home/me/clips/.", "./x", "", true},
+      {"file:///home/me/clips", "/..", "", true},
+      {"/home/me/clips/", "../../.bashrc", ".mp4", true},
+      {"clips/", "../x", "", true},
+      {"smb://192.0.2.7/clips/", "../private/x.desktop", "", true},
+      {"steam://run/", "../x", "", true},
+  };
+  for (const auto& c : cases) {
+    const std::string written = c.written;
+    const std::string url = written + c.inserted + c.after;
+    const std::vector<rt::InsertedSpan> inserted = {{written.size(), written.size() + std::strlen(c.inserted)}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), c.refused ? rt::UrlRefusal::LeavesFolder : rt::UrlRefusal::None)
+        << url;
+    // All written, the streamer's address opens whatever it names.
+    EXPECT_EQ(rt::url_refusal_of(url), rt::UrlRefusal::None) << url;
+  }
+  EXPECT_EQ(rt::url_refusal("file:///a/..", {{10, 12}}),
+            "an inserted text would leave the folder written before it (\"..\")");
+}
+
+// The desktop's own opener, xdg-open as a desktop without an environment of
+// its own runs it, in a home of its own that hands text files and folders
+// to a handler that writes down the path it was given. Every form it reads
+// as a climb out of the folder is refused; the honest names open inside it.
+class RealOpener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access("/usr/bin/xdg-open", X_OK) != 0 || ::access("/usr/bin/file", X_OK) != 0)
+      GTEST_SKIP() << "xdg-open (xdg-utils) or file is not installed";
+    std::string pattern = (fs::temp_directory_path() / "druvo-opener-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    home_ = pattern;
+    fs::create_directories(home_ / "data/applications");
+    fs::create_directories(home_ / "config");
+    fs::create_directories(home_ / "clips");
+    std::ofstream(home_ / "handler") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (home_ / "got").string() << "'\n";
+    fs::permissions(home_ / "handler", fs::perms::owner_all);
+    std::ofstream(home_ / "data/applications/handler.desktop")
+        << "[Desktop Entry]\nType=Application\nName=handler\nExec=" << (home_ / "handler").string()
+        << " %f\nMimeType=text/plain;inode/directory;\n";
+    std::ofstream(home_ / "config/mimeapps.list")
+        << "[Default Applications]\ntext/plain=handler.desktop\ninode/directory=handler.desktop\n";
+  }
+  void TearDown() override {
+    if (!home_.empty()) fs::remove_all(home_);
+  }
+  // What the handler was given for the address; empty when xdg-open gave
+  // it nothing.
+  std::string handed(const std::string& url) {
+    fs::remove(home_ / "got");
+    const std::string h = home_.string();
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=" + h, "XDG_DATA_HOME=" + h + "/data",
+                                            "XDG_CONFIG_HOME=" + h + "/config", "XDG_DATA_DIRS=" + h + "/data",
+                                            "DISPLAY=:99"};
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "/usr/bin/xdg-open", argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return "";
+    // It runs the handler before it ends; a minute for a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "xdg-open did not end: " << url;
+        return "";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ifstream in(home_ / "got");
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+  bool in_clips(const std::string& path) {
+    const fs::path normal = fs::path(path).lexically_normal();
+    const fs::path clips = (home_ / "clips").lexically_normal();
+    const auto [end, rest] = std::mismatch(clips.begin(), clips.end(), normal.begin(), normal.end());
+    return end == clips.end() && normal != clips;
+  }
+
+  fs::path home_;
+};
+
+TEST_F(RealOpener, WhatItReadsAsAClimbOutOfTheFolderIsRefusedAndHonestNamesOpenInIt) {
+  std::ofstream(home_ / "secret.txt") << "the account file\n";
+  for (const char* name : {"intro.txt", "wait...txt", "..intro.txt", "intro one.txt"})
+    std::ofstream(home_ / "clips" / name) << "a clip\n";
+  const char* honest[] = {"intro.txt", "wait...txt", "..intro.txt", "intro%20one.txt"};
+  const char* climbing[] = {
+      "../secret.txt",          "%2e%2e/secret.txt",    "%2E%2e%2Fsecret.txt", "\\x2e\\x2e/secret.txt",
+      "\\\\x2e\\\\x2e/secret.txt", "\\56\\056/secret.txt", "\\0056\\0056/secret.txt", ".%s./secret.txt",
+      ".%.0s./secret.txt",      "..%00/secret.txt",     "..%z",                "..\\c/x",
+      "..?x",                   "..#x",                 "..%0a",
+  };
+  const std::string folder = "file://" + (home_ / "clips").string() + "/";
+  for (const char* name : honest) {
+    const std::string url = folder + name;
+    const std::vector<rt::InsertedSpan> inserted = {{folder.size(), url.size()}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), rt::UrlRefusal::None) << url;
+    const std::string path = handed(url);
+    EXPECT_TRUE(in_clips(path)) << url << " gave " << path;
+  }
+  for (const char* name : climbing) {
+    const std::string url = folder + name;
+    const std::string path = handed(url);
+    // The opener itself leaves the folder for each of them.
+    EXPECT_FALSE(path.empty()) << url;
+    EXPECT_FALSE(in_clips(path)) << url << " gave " << path;
+    const std::vector<rt::InsertedSpan> inserted = {{folder.size(), url.size()}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), rt::UrlRefusal::LeavesFolder) << url << " gave " << path;
+  }
 }
 
 TEST(OpenUrl, ReportsALauncherThatCannotStart) {

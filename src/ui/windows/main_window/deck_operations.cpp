@@ -6,6 +6,7 @@
 #include "core/json/json_convert.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/utils/shown_text.h"
 #include "model/decks/button_index.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/deck_share.h"
@@ -132,7 +133,7 @@ bool delete_deck(DeckOperations& ops, DeleteAsked asked) {
   const char* section = asked == DeleteAsked::FromMenu ? "generalAlerts" : "deckRightClick";
   const char* key = asked == DeleteAsked::FromMenu ? "deleteConfirm" : "deleteDeck";
   const std::string question =
-      ops.context.text(section, key, maps.find(deck, model::deck_keys::deck_name));
+      ops.context.text(section, key, core::shown_name(maps.find(deck, model::deck_keys::deck_name).to_text()));
   if (!ops.context.dialogs().show_question(question, rt::QuestionDefault::No)) return false;
 
   ops.services.triggers.keep_commands_of_runs();
