@@ -439,7 +439,7 @@ std::int64_t InstanceSystem::next_frame_due_us() const {
 
 [[gnu::hot]] void InstanceSystem::pace() {
   const double period_us = 1e6 / frame_rate_;
-  std::int64_t due = anchor_us_ + round_half_away(static_cast<double>(frames_since_anchor_) * period_us);
+  std::int64_t due = next_frame_due_us();
   std::int64_t now = clock_->now_us();
   if (static_cast<double>(now - due) > period_us) {
     // More than a frame behind: go on from now rather than rush to catch up.
