@@ -40,7 +40,7 @@ void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Val
   const rt::Handle event = maps.create();
   // The release event names its type with a space and capitals.
   maps.set(event, release ? "Trigger Type" : "trigger_type", model::id_of(model::TriggerType::Hotkey));
-  triggers.scr_trigger_button(button_id, event, -1, release);
+  triggers.scr_trigger_button(button_id, event, -1, release, engine::RunSide::Streamer);
   maps.destroy(event);
 }
 

@@ -219,7 +219,8 @@ bool Program::start() {
   ui::text_box::SharedState& text_boxes = ui::text_box::shared_state(subsystems_->context);
   text_boxes.auto_wrap = subsystems_->settings.autoWrap > 0.5;
   text_boxes.warn_insert_not_allowed = [this] {
-    runtime_.dialogs().show_message_async(core::src_lan_message(core_, "CommandsAlerts", "insertsNotAllowed"));
+    runtime_.dialogs().show_message_async(core::src_lan_message(core_, "CommandsAlerts", "insertsNotAllowed"),
+                                          rt::DialogSource::Program);
   };
   return running() && !runtime_.instances().end_requested();
 }
@@ -242,7 +243,7 @@ void Program::connect_window() {
       // pictures, are not drawn. Someone who started it from a menu sees no
       // terminal: the reason comes in a message box too.
       std::fprintf(stderr, "druvo: %s; going on without drawing the windows\n", e.what());
-      runtime_.dialogs().show_message_async(missing_files_message(e.what()));
+      runtime_.dialogs().show_message_async(missing_files_message(e.what()), rt::DialogSource::Program);
     }
   }
   // The tray hides the window and brings it back.

@@ -41,8 +41,11 @@ class StayInformedNotices final : public engine::RunNotices {
 class ProgramRunTimers final : public engine::RunTimers {
  public:
   explicit ProgramRunTimers(Subsystems& s) : s_(s) {}
-  void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable) override {
-    if (s_.timers) s_.timers->scr_add_priority_queue(core::TimerAction::DelayedTriggerButton, due, button_id, queueable);
+  void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable,
+                            engine::RunSide side) override {
+    if (s_.timers)
+      s_.timers->scr_add_priority_queue(core::TimerAction::DelayedTriggerButton, due, button_id, queueable,
+                                        rt::Value(static_cast<double>(side == engine::RunSide::Stranger)));
   }
 
  private:

@@ -23,8 +23,10 @@ TEST(LanguageRestartTest, NoAndOtherDialogsLeaveTheProgramRunning) {
   ASSERT_TRUE(harness.start());
   harness.dialogs().set_holding(true);
   app::ObjMainVars& main = harness.subsystems().obj_main;
-  const std::int64_t other = harness.runtime().dialogs().show_question_async("Something else?");
-  main.lan_restart = static_cast<double>(harness.runtime().dialogs().show_question_async("Restart now?"));
+  const std::int64_t other =
+      harness.runtime().dialogs().show_question_async("Something else?", rt::DialogSource::Program);
+  main.lan_restart =
+      static_cast<double>(harness.runtime().dialogs().show_question_async("Restart now?", rt::DialogSource::Program));
   ASSERT_TRUE(harness.dialogs().answer_held({true, ""}));  // Yes, but to the other question
   ASSERT_TRUE(harness.dialogs().answer_held({false, ""}));
   harness.step_frames(3);
@@ -69,7 +71,8 @@ TEST(DialogAnswerProgramTest, TheWaitingRunGetsItsAnswerThroughObjMain) {
         {"cmd": 214, "ms": 0, "pos": 0, "b0": "Name?", "b1": "", "b2": "name"},
         {"cmd": 15, "ms": 0, "pos": 1, "b0": "done", "b1": "=", "b2": "1"}]})");
   maps.set_map(g.decks.button_id_list, "ask", button);
-  const rt::InstanceId run = harness.triggers().scr_trigger_button("ask", rt::kNoHandle, -1, false);
+  const rt::InstanceId run =
+      harness.triggers().scr_trigger_button("ask", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
   ASSERT_NE(run, 0);
   harness.step_frames(5);
   EXPECT_TRUE(runtime.instances().exists(run));

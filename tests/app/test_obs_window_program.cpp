@@ -142,7 +142,8 @@ TEST(ObsWindowProgram, AConnectionAddedNamedAndSavedInTheWindowConnectsToARealOb
             integrations::obs::ObsLink::Live);
 
   // A button's OBS command on the connection's name reaches OBS.
-  p.harness.triggers().scr_trigger_button("studio-to-scene-b", rt::kNoHandle, rt::Value(-1), false);
+  p.harness.triggers().scr_trigger_button("studio-to-scene-b", rt::kNoHandle, rt::Value(-1), false,
+                                          engine::RunSide::Streamer);
   EXPECT_TRUE(step_until(p.harness, [&] { return p.status("studio", "current_scene") == rt::Value("Scene B"); }, 2000))
       << ::testing::PrintToString(p.harness.alerts());
 

@@ -32,7 +32,9 @@ class ProgramToasts : public ::testing::Test {
     if (harness.running()) harness.runtime().display().set_draw_log(nullptr);
   }
 
-  void press_say() { harness.triggers().scr_trigger_button("say", rt::kNoHandle, -1, false); }
+  void press_say() {
+    harness.triggers().scr_trigger_button("say", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  }
   // Frames on the program's own clock, the log holding the last one's drawing.
   void frames(int n) {
     for (int i = 0; i < n; ++i) {

@@ -74,18 +74,18 @@ rt::Handle RunWorld::add_button(const std::string& button_id, const std::string&
 // ---- RecordingTriggers ----
 
 rt::InstanceId RecordingTriggers::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
-                                                     const rt::Value& wildcard, bool release) {
+                                                     const rt::Value& wildcard, bool release, engine::RunSide side) {
   rt::MapStore& maps = runtime().maps();
   std::string event_json;
   if (event_map >= 0 && maps.exists(event_map)) event_json = rt::json::encode_map(runtime(), event_map);
-  const rt::InstanceId run = TriggerRuns::scr_trigger_button(button_id, event_map, wildcard, release);
-  started_.push_back({button_id, run, release, std::move(event_json)});
+  const rt::InstanceId run = TriggerRuns::scr_trigger_button(button_id, event_map, wildcard, release, side);
+  started_.push_back({button_id, run, release, std::move(event_json), side});
   if (on_start) on_start(button_id);
   return run;
 }
 
-void RecordingTriggers::scr_trigger_system(engine::TriggerType type, rt::Handle event_map,
-                                           const rt::Value& channel_id) {
+void RecordingTriggers::scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
+                                           engine::RunSide side) {
   rt::MapStore& maps = runtime().maps();
   if (maps.exists(event_map)) {
     // Logged as the engine sees it, with the keys it writes in.
@@ -96,7 +96,7 @@ void RecordingTriggers::scr_trigger_system(engine::TriggerType type, rt::Handle 
     }
     fired_.push_back({model::id_of(type), rt::json::encode_map(runtime(), event_map)});
   }
-  TriggerRuns::scr_trigger_system(type, event_map, channel_id);
+  TriggerRuns::scr_trigger_system(type, event_map, channel_id, side);
   if (on_fire) on_fire();
 }
 

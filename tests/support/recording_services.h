@@ -26,6 +26,7 @@ struct StartedRun {
   rt::InstanceId run = 0;
   bool release = false;
   std::string event_json;  // the event map as JSON text; empty for none
+  engine::RunSide side = engine::RunSide::Stranger;
 };
 
 // An event handed to scr_trigger_system.
@@ -110,12 +111,14 @@ struct DelayedTrigger {
   rt::Value button_id;
   double due = 0;
   rt::Value queueable;
+  engine::RunSide side = engine::RunSide::Stranger;
 };
 
 class RecordingRunTimers final : public engine::RunTimers {
  public:
-  void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable) override {
-    delayed.push_back({button_id, due, queueable});
+  void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable,
+                            engine::RunSide side) override {
+    delayed.push_back({button_id, due, queueable, side});
   }
   std::vector<DelayedTrigger> delayed;
 };
@@ -165,10 +168,13 @@ struct RunWorld {
 
 class RecordingTriggers final : public engine::TriggerRuns {
  public:
+  using TriggerRuns::scr_trigger_system;
   using TriggerRuns::TriggerRuns;
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
-                                    bool release) override;
-  void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override;
+                                    bool release, engine::RunSide side) override;
+  // Every event comes here, with the side its type gives or the one named.
+  void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
+                          engine::RunSide side) override;
 
   const std::vector<StartedRun>& started() const { return started_; }
   const std::vector<FiredTrigger>& fired() const { return fired_; }

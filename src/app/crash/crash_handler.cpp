@@ -184,7 +184,8 @@ void CrashHandler::offer_report(int signal_number) {
   const bool may_report = !g_.settings.crash_report_endpoint.empty();
   const std::string question =
       texts.crash_text + "\r" + message(may_report ? "crashedNotButtonError" : "crashedButtonError");
-  g_.obj_main.signal_crash_question = static_cast<double>(runtime_.dialogs().show_question_async(question));
+  g_.obj_main.signal_crash_question =
+      static_cast<double>(runtime_.dialogs().show_question_async(question, rt::DialogSource::Program));
   g_.obj_main.signal_crash_number = signal_number;
 }
 

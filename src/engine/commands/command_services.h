@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/expressions/value_boxes.h"
+#include "model/decks/trigger_types.h"
 #include "runtime/frame/instances.h"
 #include "runtime/value.h"
 
@@ -39,9 +40,10 @@ class ButtonRunControl {
  public:
   virtual ~ButtonRunControl() = default;
   // `scr_trigger_button`; the event map stays the caller's, the wildcard
-  // map (or -1) is handed over. The new run's id, or 0.
-  virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
-                                            const rt::Value& wildcard, bool release) = 0;
+  // map (or -1) is handed over; the run (or its queued request) takes
+  // `side`. The new run's id, or 0.
+  virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
+                                            bool release, model::RunSide side) = 0;
   // A live run that may not overlap holds the key (button id or group id,
   // " r" for a release run) in `ongoing_button`.
   virtual bool run_going(const rt::Value& key) const = 0;

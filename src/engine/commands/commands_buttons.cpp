@@ -78,14 +78,16 @@ CommandResult trigger_button(CommandCall& call) {
   // Any other delay, a negative one too, waits for the timer queue.
   if (delay != 0) {
     if (call.services.timers != nullptr)
-      call.services.timers->trigger_button_later(id, static_cast<double>(call.services.clock()) + delay, queueable);
+      call.services.timers->trigger_button_later(id, static_cast<double>(call.services.clock()) + delay, queueable,
+                                                 call.run.side);
     return CommandResult::go_on();
   }
   if (!queueable.truthy() && runs->run_going(id)) return CommandResult::go_on();
   rt::MapStore& maps = call.services.runtime.maps();
   const rt::Handle event = maps.create();
   maps.set(event, "trigger_type", model::id_of(model::TriggerType::TriggerButton));
-  runs->scr_trigger_button(id, event, -1, false);
+  // The run started works for whom this one works for.
+  runs->scr_trigger_button(id, event, -1, false, call.run.side);
   maps.destroy(event);
   return CommandResult::go_on();
 }

@@ -73,7 +73,8 @@ CommandResult trigger_extension_triggers(CommandCall& call) {
       maps.set_map(event, "trigger_data", maps.deep_copy(data));
   }
   if (!maps.is_map(event, "trigger_data")) maps.set_map(event, "trigger_data", maps.create());
-  triggers->scr_trigger_system(model::TriggerType::Extension, event, rt::Value());
+  // The runs it starts work for whom this one works for.
+  triggers->scr_trigger_system(model::TriggerType::Extension, event, rt::Value(), call.run.side);
   return CommandResult::go_on();
 }
 

@@ -34,6 +34,12 @@ std::string text_box(const CommandCall& call, std::string_view key) {
   return scr_parse_box(call_scope(call), call.args.raw(key)).to_text();
 }
 
+// A run's dialogs wait in the lines of its side: strangers' never hold
+// back, nor drop, the streamer's.
+rt::DialogSource dialog_source(const CommandCall& call) {
+  return call.run.side == RunSide::Streamer ? rt::DialogSource::Streamer : rt::DialogSource::Stranger;
+}
+
 rt::Value value_box(const CommandCall& call, std::string_view key) {
   return scr_parse_parameters(call_scope(call), call.args.raw(key));
 }
@@ -78,7 +84,7 @@ CommandResult popup_message(CommandCall& call) {
   if (value_truth(scr_parse_box(call_scope(call), call.args.raw(command_keys::v0))))
     dialogs.show_message(message);  // the whole program waits for the user
   else
-    (void)dialogs.show_message_async(message, rt::DialogSource::Deck);
+    (void)dialogs.show_message_async(message, dialog_source(call));
   return CommandResult::go_on();
 }
 
@@ -176,14 +182,14 @@ CommandResult wait_for_dialog(CommandCall& call, std::int64_t dialog_id, std::st
 
 CommandResult wait_for_user_choice(CommandCall& call) {
   const std::int64_t id =
-      call.services.runtime.dialogs().show_question_async(text_box(call, command_keys::b0), rt::DialogSource::Deck);
+      call.services.runtime.dialogs().show_question_async(text_box(call, command_keys::b0), dialog_source(call));
   return wait_for_dialog(call, id, command_keys::b1, false);
 }
 
 CommandResult wait_for_user_input(CommandCall& call) {
   const std::string prompt = text_box(call, command_keys::b0);
-  const std::int64_t id = call.services.runtime.dialogs().get_string_async(prompt, text_box(call, command_keys::b1),
-                                                                          rt::DialogSource::Deck);
+  const std::int64_t id =
+      call.services.runtime.dialogs().get_string_async(prompt, text_box(call, command_keys::b1), dialog_source(call));
   return wait_for_dialog(call, id, command_keys::b2, true);
 }
 

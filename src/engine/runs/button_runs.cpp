@@ -26,6 +26,8 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kReleaseSuffix = " r";
+// A queued request's side: true for a stranger's.
+constexpr const char* kQueuedSide = "stranger";
 
 rt::Value with_suffix(const rt::Value& key, bool release) {
   if (!release) return key;
@@ -65,7 +67,7 @@ bool ButtonRuns::marked(const rt::Value& key) const {
 }
 
 rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
-                                              const rt::Value& wildcard_value, bool release) {
+                                              const rt::Value& wildcard_value, bool release, RunSide side) {
   rt::MapStore& maps = services_.runtime.maps();
   const rt::ListStore& lists = services_.runtime.lists();
   const model::Decks& decks = services_.decks;
@@ -116,14 +118,14 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
       free_handle(wildcard);
       return 0;
     }
-    return start_run(button_id, button, event_map, wildcard, release);
+    return start_run(button_id, button, event_map, wildcard, release, side);
   }
 
   if (!marked(with_suffix(run_key, release)) && !marked(with_suffix(button_id, release)) && block == 0)
-    return start_run(button_id, button, event_map, wildcard, release);
+    return start_run(button_id, button, event_map, wildcard, release, side);
 
   if (maps.find(button, model::button_keys::queueable).truthy() && block != 2) {
-    queue_request(with_suffix(run_key, release), button_id, event_map, wildcard, release);
+    queue_request(with_suffix(run_key, release), button_id, event_map, wildcard, release, side);
     return 0;
   }
   services_.core.dev_log.log((release ? "Release " : "Button ") + run_key.to_text() + " is already underway.");
@@ -133,7 +135,7 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
 }
 
 void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& button_id, rt::Handle event_map,
-                               rt::Handle wildcard, bool release) {
+                               rt::Handle wildcard, bool release, RunSide side) {
   rt::MapStore& maps = services_.runtime.maps();
   rt::ListStore& lists = services_.runtime.lists();
   if (!maps.is_list(button_queue_list, queue_key)) maps.set_list(button_queue_list, queue_key, lists.create());
@@ -152,6 +154,7 @@ void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& butt
   const rt::Handle entry = maps.create();
   maps.set(entry, "button_id", button_id);
   maps.set(entry, "release", release);
+  maps.set(entry, kQueuedSide, side == RunSide::Stranger);
   if (event_map >= 0 && maps.exists(event_map))
     maps.set_map(entry, "data", maps.deep_copy(event_map));
   else
@@ -165,7 +168,7 @@ void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& butt
 }
 
 rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle button, rt::Handle event_map,
-                                     rt::Handle wildcard, bool release) {
+                                     rt::Handle wildcard, bool release, RunSide side) {
   rt::Runtime& runtime = services_.runtime;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -174,6 +177,7 @@ rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle butt
   state.trigger_data = event_map >= 0 && maps.exists(event_map) ? maps.deep_copy(event_map) : rt::kNoHandle;
   state.wildcard = wildcard >= 0 && maps.exists(wildcard) ? wildcard : rt::kNoHandle;
   state.button_id = button_id;
+  state.side = side;
   state.group_id = maps.find(button, model::button_keys::group_id);
   run.overlappable = maps.find(button, model::button_keys::overlappable).truthy();
 
@@ -329,9 +333,11 @@ void ButtonRuns::start_queued(const rt::Value& queue_key) {
   if (lists.size(queue) == 0) maps.remove(button_queue_list, queue_key);
   const rt::Handle wildcard = maps.take(entry, "wildcard");
   const rt::Handle data = maps.is_map(entry, "data") ? maps.find(entry, "data").handle() : rt::kNoHandle;
+  // The request keeps the side of what made it, not of what lets it start.
   scr_trigger_button(maps.find(entry, "button_id"), data,
                      wildcard == rt::kNoHandle ? rt::Value(-1) : rt::Value(static_cast<double>(wildcard)),
-                     maps.find(entry, "release").truthy());
+                     maps.find(entry, "release").truthy(),
+                     maps.find(entry, kQueuedSide).truthy() ? RunSide::Stranger : RunSide::Streamer);
   maps.destroy(entry);
 }
 

@@ -36,10 +36,10 @@ class ButtonRuns final : public RunHandlers, public ButtonRunControl {
   rt::Handle button_queue_list = rt::kNoHandle;
 
   // `scr_trigger_button`. The run and a queued request each take a copy of
-  // the event data; the wildcard map (or -1) is handed over. Returns the
-  // new run's id, or 0 when none started.
+  // the event data, and `side`; the wildcard map (or -1) is handed over.
+  // Returns the new run's id, or 0 when none started.
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
-                                    bool release) override;
+                                    bool release, RunSide side) override;
   bool run_going(const rt::Value& button_id) const override;
   rt::Handle queued_runs() const override { return button_queue_list; }
   void start_queued(const rt::Value& queue_key) override;
@@ -54,10 +54,10 @@ class ButtonRuns final : public RunHandlers, public ButtonRunControl {
   void run_ended(ObjActiveButton& run) override;
 
  private:
-  rt::InstanceId start_run(const rt::Value& button_id, rt::Handle button, rt::Handle event_map,
-                           rt::Handle wildcard, bool release);
-  void queue_request(const rt::Value& queue_key, const rt::Value& button_id, rt::Handle event_map,
-                     rt::Handle wildcard, bool release);
+  rt::InstanceId start_run(const rt::Value& button_id, rt::Handle button, rt::Handle event_map, rt::Handle wildcard,
+                           bool release, RunSide side);
+  void queue_request(const rt::Value& queue_key, const rt::Value& button_id, rt::Handle event_map, rt::Handle wildcard,
+                     bool release, RunSide side);
   void send_notice(const ObjActiveButton& run, bool start);
   void build_action_list(ObjActiveButton& run);
   void free_handle(rt::Handle map);

@@ -37,8 +37,10 @@ class RunTimers {
  public:
   virtual ~RunTimers() = default;
   // The delayed Trigger Button: at `due` (ms on the runtime clock) the
-  // button starts, unless `queueable` is off and it is running then.
-  virtual void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable) = 0;
+  // button starts, unless `queueable` is off and it is running then; its
+  // run takes `side`, the firing run's.
+  virtual void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable,
+                                    model::RunSide side) = 0;
 };
 
 // The error context the crash report names the running button from.

@@ -7,10 +7,13 @@
 #include <array>
 #include <cstdint>
 
+#include "model/decks/trigger_types.h"
 #include "runtime/frame/instances.h"
 #include "runtime/value.h"
 
 namespace engine {
+
+using model::RunSide;
 
 // What a run waits for (`wait_until`). The numbers are stored decks' and
 // alerts' vocabulary; keep them.
@@ -45,6 +48,9 @@ struct RunState {
   rt::Value group_id;
   bool persist = false;
   bool release = false;
+  // Whom the run works for, from what started it (a run it starts keeps
+  // it): its dialogs wait in that side's lines. Its start sets it.
+  RunSide side = RunSide::Stranger;
   // The run's variable map (a persistent button's shared one, or the run's own).
   rt::Handle local_variable = rt::kNoHandle;
   // The run's private copy of the event data, or kNoHandle.

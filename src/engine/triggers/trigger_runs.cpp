@@ -20,15 +20,19 @@ TriggerRuns::TriggerRuns(RunServices services, CommandRegistry registry)
 TriggerRuns::~TriggerRuns() = default;
 
 rt::InstanceId TriggerRuns::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
-                                               const rt::Value& wildcard, bool release) {
-  return runs_.scr_trigger_button(button_id, event_map, wildcard, release);
+                                               const rt::Value& wildcard, bool release, RunSide side) {
+  return runs_.scr_trigger_button(button_id, event_map, wildcard, release, side);
 }
 
 void TriggerRuns::scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) {
+  scr_trigger_system(type, event_map, channel_id, model::run_side_of(type));
+}
+
+void TriggerRuns::scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
+                                     RunSide side) {
   match_trigger_event(runtime_, decks_.truckers, type, event_map, channel_id,
-                      [this](const rt::Value& button_id, rt::Handle data, const rt::Value& wildcard, bool release) {
-                        scr_trigger_button(button_id, data, wildcard, release);
-                      });
+                      [this, side](const rt::Value& button_id, rt::Handle data, const rt::Value& wildcard,
+                                   bool release) { scr_trigger_button(button_id, data, wildcard, release, side); });
 }
 
 // Runs work on their own copies of their lists from the start.

@@ -249,7 +249,8 @@ ObsSaveRefusal check_obs_connections(const ObsServices& s, double tuvimpanel_por
     if (record == rt::kNoHandle) continue;
     const std::optional<double> port = obs_records::port_number(maps.find(record, keys::port));
     if (port && std::abs(*port - tuvimpanel_port) <= 0.00001) {
-      s.runtime.dialogs().show_message_async(core::src_lan_message(s.core, "OBS", "DRUVOPort"));
+      s.runtime.dialogs().show_message_async(core::src_lan_message(s.core, "OBS", "DRUVOPort"),
+                                             rt::DialogSource::Program);
       return ObsSaveRefusal::AppServerPort;
     }
   }

@@ -226,7 +226,8 @@ void PubSubConnection::handle_frame(rt::Handle frame) {
       // again, so the user is asked to relink instead.
       close_on_purpose();
       s_.runtime.dialogs().show_message_async(
-          core::src_lan_message(s_.core, "Twitch", "pubsubConnectFailedTryAgain", without_tokens(error.to_text())));
+          core::src_lan_message(s_.core, "Twitch", "pubsubConnectFailedTryAgain", without_tokens(error.to_text())),
+          rt::DialogSource::Program);
       return;
     }
     std::string name = maps.find(frame, "nonce").to_text();

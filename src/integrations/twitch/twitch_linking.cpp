@@ -157,13 +157,15 @@ void TwitchLinking::token_info(const net::HttpReply& reply) {
   const rt::Handle decoded =
       rt::json::decode(runtime, maps.find(reply.reply, rt::http_key::kResult).to_text(), net::kMaxReplyValues);
   if (decoded == rt::kNoHandle || maps.size(decoded) == 1) {
-    runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"));
+    runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"),
+                                         rt::DialogSource::Program);
     return finish(decoded);
   }
   const std::string user_id = text_of(maps, decoded, "user_id");
   // A token issued to another application is not ours to store.
   if (text_of(maps, decoded, "client_id") != s_.twitch_client_id || user_id.empty()) {
-    runtime.dialogs().show_message_async(core::src_lan_message(core, "Twitch", "tokenFailed"));
+    runtime.dialogs().show_message_async(core::src_lan_message(core, "Twitch", "tokenFailed"),
+                                         rt::DialogSource::Program);
     return finish(decoded);
   }
   const std::string login = helix_name(text_of(maps, decoded, "login"), kTwitchLoginChars);
@@ -204,7 +206,8 @@ void TwitchLinking::bearer_info(const net::HttpReply& reply) {
   const rt::Handle decoded =
       rt::json::decode(runtime, maps.find(reply.reply, rt::http_key::kResult).to_text(), net::kMaxReplyValues);
   if (decoded == rt::kNoHandle || !maps.is_list(decoded, "data")) {
-    runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"));
+    runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"),
+                                         rt::DialogSource::Program);
     if (decoded != rt::kNoHandle) maps.destroy(decoded);
     return;
   }

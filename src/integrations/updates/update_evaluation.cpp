@@ -204,7 +204,7 @@ void evaluate(CheckVersion& window, UpdateServices& services) {
   } else if (window.beta_click) {
     // A release switch says nothing: the user is looking at the window.
   } else if (services.checkVersionStartup == 0) {
-    runtime.dialogs().show_message_async(text("newVersion"));
+    runtime.dialogs().show_message_async(text("newVersion"), rt::DialogSource::Program);
   } else if (runtime.dialogs().show_question(text("newVersionStartUp"))) {
     services.checkVersionStartup = 0;
   } else {
@@ -225,8 +225,10 @@ void verify_product(CheckVersion& window, UpdateServices& services) {
     update_step(window, services);
     return;
   }
-  services.runtime.dialogs().show_message_async(
-      product == kProductCore ? std::string("All Good") : core::src_lan_message(services.core, "VersionCheck", "allGood"));
+  services.runtime.dialogs().show_message_async(product == kProductCore
+                                                    ? std::string("All Good")
+                                                    : core::src_lan_message(services.core, "VersionCheck", "allGood"),
+                                                rt::DialogSource::Program);
   window.update_on = -1;
 }
 

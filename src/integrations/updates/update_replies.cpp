@@ -29,7 +29,8 @@ rt::Handle manifest_of(UpdateServices& services, const net::HttpReply& reply) {
     manifest = rt::kNoHandle;
   }
   if (manifest == rt::kNoHandle)
-    runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "noTLS"));
+    runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "noTLS"),
+                                         rt::DialogSource::Program);
   return manifest;
 }
 

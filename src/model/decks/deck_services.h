@@ -30,7 +30,12 @@ class Triggering {
   // `scr_trigger_system`: writes "trigger_type" (and "from_channel_id") into
   // the event's "trigger_data" map and starts every button with a trigger
   // of the type that matches. It takes the event map over and frees it.
+  // Its runs take the type's side (run_side_of).
   virtual void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) = 0;
+  // The same for an event a run fires, or one the streamer's own action
+  // fires: its runs take `side`.
+  virtual void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
+                                  RunSide side) = 0;
   // Runs take private copies of the commands they run, before the deck
   // those came from is replaced.
   virtual void keep_commands_of_runs() = 0;

@@ -299,7 +299,8 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   }
   for (const char* key : {"deck_data", "include_image", "unique_id", "deck_verification_code"}) {
     if (maps.has(share, key)) continue;
-    runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "dataMissing"));
+    runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "dataMissing"),
+                                         rt::DialogSource::Program);
     maps.destroy(share);
     return;
   }

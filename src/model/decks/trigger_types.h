@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace model {
@@ -56,5 +57,54 @@ static_assert(kTriggerTypeNames.size() == static_cast<std::size_t>(TriggerType::
 static_assert(kTriggerTypeNames.size() <= kTriggerTypeCount);
 
 constexpr int id_of(TriggerType type) { return static_cast<int>(type); }
+
+// Whom a run works for, from what started it. The streamer's: a press (a
+// companion app, a hotkey, the program's window), a timer, the streamer's
+// own OBS and the program's own events. A stranger's: what people watching
+// can set off, as often as they like. Their dialogs wait in lines of their
+// own, so that strangers can never crowd out the streamer's questions.
+enum class RunSide : unsigned char { Streamer, Stranger };
+
+// The side of the runs each trigger type's events start; position = id.
+// An extension's events come from whatever it listens to (another site's
+// chat, tips), so they are strangers'. Trigger Button and the delayed one
+// are fired by a run, whose side the runs they start keep: those two rows
+// are never read, and say Stranger so that a slip stays bounded.
+inline constexpr std::array<RunSide, 26> kTriggerTypeSides = {
+    RunSide::Stranger,  // twitchchat
+    RunSide::Stranger,  // twitchsub
+    RunSide::Stranger,  // twitchcommunitygift
+    RunSide::Stranger,  // twitchredeem
+    RunSide::Stranger,  // twitchraid
+    RunSide::Stranger,  // twitchbits
+    RunSide::Stranger,  // twitchfollower
+    RunSide::Streamer,  // hotkey
+    RunSide::Streamer,  // timer
+    RunSide::Streamer,  // obstrigger
+    RunSide::Streamer,  // druvo: Startup, Shutdown, Reset, Deck Reload ...
+    RunSide::Stranger,  // twitchmoderation
+    RunSide::Stranger,  // extensiontrigger
+    RunSide::Stranger,  // twitchwhispers
+    RunSide::Stranger,  // twitchhost
+    RunSide::Stranger,  // twitchprediction
+    RunSide::Stranger,  // twitchpoll
+    RunSide::Stranger,  // twitchhypetrain
+    RunSide::Stranger,  // youtubechat
+    RunSide::Stranger,  // youtubesubscriber
+    RunSide::Stranger,  // youtubesuperchat
+    RunSide::Stranger,  // youtubesupersticker
+    RunSide::Stranger,  // youtubemember
+    RunSide::Streamer,  // Druvo Deck: a companion app's press, the command editor's run
+    RunSide::Stranger,  // triggerbutton: the firing run's side
+    RunSide::Stranger,  // triggerbuttondelay: the firing run's side
+};
+static_assert(kTriggerTypeSides.size() == kTriggerTypeNames.size(), "every named trigger type has its side");
+
+// A type without a row (outside input may name any number) is a stranger's.
+constexpr RunSide run_side_of(int type) {
+  if (type < 0 || type >= static_cast<int>(kTriggerTypeSides.size())) return RunSide::Stranger;
+  return kTriggerTypeSides[static_cast<std::size_t>(type)];
+}
+constexpr RunSide run_side_of(TriggerType type) { return run_side_of(id_of(type)); }
 
 }  // namespace model

@@ -20,8 +20,9 @@ std::string message_of(AppRequest& r) {
 
 }  // namespace
 
+// A companion app speaks for the streamer who connected it.
 void app_popup_message(AppRequest& r) {
-  r.server.services().runtime.dialogs().show_message_async(message_of(r), rt::DialogSource::Deck);
+  r.server.services().runtime.dialogs().show_message_async(message_of(r), rt::DialogSource::Streamer);
 }
 
 void app_alert_message(AppRequest& r) { r.server.services().alerts.scr_alert(message_of(r)); }

@@ -39,11 +39,22 @@ struct LineWords {
 LineWords line_words(AsyncLine line) {
   switch (line) {
     case AsyncLine::Program: return {"of the program's own dialogs", "", ""};
-    case AsyncLine::DeckQuestions: return {"questions", "answered Cancel unseen", "answered Cancel unseen"};
-    case AsyncLine::DeckMessages: return {"message boxes", "not shown, only counted", "not shown"};
+    case AsyncLine::StreamerQuestions:
+      return {"of the streamer's questions", "", ""};
+    case AsyncLine::StreamerMessages:
+      return {"of the streamer's message boxes", "not shown, only counted", "not shown"};
+    case AsyncLine::StrangerQuestions:
+      return {"strangers' questions", "answered Cancel unseen", "answered Cancel unseen"};
+    case AsyncLine::StrangerMessages:
+      return {"strangers' message boxes", "not shown, only counted", "not shown"};
   }
   return {"dialogs", "", ""};
 }
+
+// Whether a line answers what comes past kMostWaitingAsync unseen. The
+// program's own are few and each matters, and the streamer's questions
+// come one a press; only the others can come in floods.
+bool drops_past_bound(AsyncLine line) { return line != AsyncLine::Program && line != AsyncLine::StreamerQuestions; }
 
 // "result" read as a number: its leading number, 0 when it has none.
 double leading_number(const std::string& text) {
@@ -69,8 +80,16 @@ std::unique_ptr<DialogBackend> default_backend(Runtime& runtime) {
 }  // namespace
 
 AsyncLine async_line(DialogKind kind, DialogSource source) {
-  if (source == DialogSource::Program) return AsyncLine::Program;
-  return kind == DialogKind::Message ? AsyncLine::DeckMessages : AsyncLine::DeckQuestions;
+  const bool message = kind == DialogKind::Message;
+  switch (source) {
+    case DialogSource::Program:
+      return AsyncLine::Program;
+    case DialogSource::Streamer:
+      return message ? AsyncLine::StreamerMessages : AsyncLine::StreamerQuestions;
+    case DialogSource::Stranger:
+      return message ? AsyncLine::StrangerMessages : AsyncLine::StrangerQuestions;
+  }
+  return AsyncLine::Program;
 }
 
 std::size_t ScriptedDialogBackend::held(DialogKind kind) const {
@@ -129,15 +148,23 @@ void UnavailableDialogBackend::ask_async(const DialogRequest& request, AnswerFn 
 DialogService::DialogService(rt::Runtime& runtime) : runtime_(runtime) {}
 
 DialogService::~DialogService() {
-  // Stop the workers while the inbox they answer into still exists.
+  // The workers stop here, with the runtime still whole around them.
   backend_.reset();
   // Answers nobody will see own no map yet: nothing to free.
 }
 
 void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) {
-  // What the old backend leaves unanswered it never answers: no longer open.
+  // The old backend's end may still answer (zenity's closed dialogs say
+  // Cancel); what it leaves unanswered it never answers, so the service
+  // answers Cancel for it: no run waits for a dialog nobody can see.
   backend_.reset();
-  for (Line& line : lines_) line.open = 0;
+  {
+    std::lock_guard lock(inbox_->mutex);
+    for (auto& open : inbox_->open) {
+      for (const auto& [id, kind] : open) inbox_->arrived.push_back({id, kind, {}});
+      open.clear();
+    }
+  }
   backend_ = std::move(backend);
   if (!backend_) return;
   // The backend dies before the service, so it may call back into it.
@@ -229,7 +256,7 @@ std::int64_t DialogService::open_async(DialogRequest dialog) {
   const AsyncLine which = async_line(dialog.kind, dialog.source);
   Line& line = lines_[index(which)];
   show_waiting(which);
-  if (line.open.load() < kMostOpenAsync && line.waiting.empty()) {
+  if (open_in(which) < kMostOpenAsync && line.waiting.empty()) {
     show_async(id, std::move(dialog));
     return id;
   }
@@ -244,12 +271,10 @@ std::int64_t DialogService::open_async(DialogRequest dialog) {
       std::any_of(line.waiting.begin(), line.waiting.end(), [&](const Waiting& each) {
         return each.request.kind == DialogKind::Message && each.request.text == dialog.text;
       })) {
-    std::lock_guard lock(inbox_mutex_);
-    inbox_.push_back({id, dialog.kind, {true, {}}});
+    answer_now(id, dialog.kind, {true, {}});
     return id;
   }
-  // The program's own are few and each matters; only decks' can come in floods.
-  if (which == AsyncLine::Program || line.waiting.size() < kMostWaitingAsync) {
+  if (!drops_past_bound(which) || line.waiting.size() < kMostWaitingAsync) {
     line.waiting.push_back({id, std::move(dialog)});
     return id;
   }
@@ -257,25 +282,43 @@ std::int64_t DialogService::open_async(DialogRequest dialog) {
     std::fprintf(stderr, "druvo: %zu %s wait their turn: the next ones are %s\n", kMostWaitingAsync,
                  line_words(which).dialogs, line_words(which).past_bound);
   ++line.not_shown;
-  std::lock_guard lock(inbox_mutex_);
-  inbox_.push_back({id, dialog.kind, {}});
+  answer_now(id, dialog.kind, {});
   return id;
+}
+
+void DialogService::answer_now(std::int64_t id, DialogKind kind, DialogAnswer answer) {
+  std::lock_guard lock(inbox_->mutex);
+  inbox_->arrived.push_back({id, kind, std::move(answer)});
 }
 
 void DialogService::show_async(std::int64_t id, DialogRequest dialog) {
   const DialogKind kind = dialog.kind;
-  std::atomic<std::size_t>& open = lines_[index(async_line(kind, dialog.source))].open;
-  ++open;
-  backend().ask_async(dialog, [this, id, kind, &open](DialogAnswer answer) {
-    std::lock_guard lock(inbox_mutex_);
-    inbox_.push_back({id, kind, std::move(answer)});
-    --open;
+  const std::size_t line = index(async_line(kind, dialog.source));
+  // Made first: the first dialog of a run makes the backend, and with it
+  // the counts start from what is open in that backend.
+  DialogBackend& shown_by = backend();
+  {
+    std::lock_guard lock(inbox_->mutex);
+    inbox_->open[line].emplace(id, kind);
+  }
+  // The backend may answer before ask_async returns, or from a worker, or
+  // never (the service then answers when the backend is replaced).
+  shown_by.ask_async(dialog, [inbox = inbox_, id, kind, line](DialogAnswer answer) {
+    std::lock_guard lock(inbox->mutex);
+    // Answered already (Cancel, as its backend was replaced): once is all.
+    if (inbox->open[line].erase(id) == 0) return;
+    inbox->arrived.push_back({id, kind, std::move(answer)});
   });
+}
+
+std::size_t DialogService::open_in(AsyncLine line) const {
+  std::lock_guard lock(inbox_->mutex);
+  return inbox_->open[index(line)].size();
 }
 
 void DialogService::show_waiting(AsyncLine which) {
   Line& line = lines_[index(which)];
-  while (line.open.load() < kMostOpenAsync && !line.waiting.empty()) {
+  while (open_in(which) < kMostOpenAsync && !line.waiting.empty()) {
     Waiting next = std::move(line.waiting.front());
     line.waiting.pop_front();
     show_async(next.id, std::move(next.request));
@@ -289,8 +332,9 @@ void DialogService::show_waiting(AsyncLine which) {
 }
 
 std::size_t DialogService::open_async_dialogs() const {
+  std::lock_guard lock(inbox_->mutex);
   std::size_t open = 0;
-  for (const Line& line : lines_) open += line.open.load();
+  for (const auto& line : inbox_->open) open += line.size();
   return open;
 }
 
@@ -307,15 +351,15 @@ std::size_t DialogService::async_dialogs_not_shown() const {
 }
 
 std::size_t DialogService::pending_answers() const {
-  std::lock_guard lock(inbox_mutex_);
-  return inbox_.size();
+  std::lock_guard lock(inbox_->mutex);
+  return inbox_->arrived.size();
 }
 
 void DialogService::poll() {
   std::vector<Arrived> arrived;
   {
-    std::lock_guard lock(inbox_mutex_);
-    arrived.swap(inbox_);
+    std::lock_guard lock(inbox_->mutex);
+    arrived.swap(inbox_->arrived);
   }
   auto& maps = runtime_.maps();
   for (auto& each : arrived) {

@@ -7,19 +7,26 @@
 // (the typed text; "1" after Yes, "" after No or Cancel) and "value"
 // ("result" read as a number).
 //
-// Asynchronous dialogs wait their turn in three lines, each of which keeps at
+// Asynchronous dialogs wait their turn in five lines, each of which keeps at
 // most kMostOpenAsync open at once and shows its waiting ones oldest first as
 // earlier ones are answered; no line waits for another:
 // - the program's own dialogs, never dropped however many wait (a message
 //   whose text already waits is answered at once instead);
-// - questions and text inputs of decks (a button's command, an app's
-//   request), which a person must answer before their run goes on;
-// - message boxes of decks, which ask nothing of anyone (chat may start one
-//   a line).
-// A deck's dialog that finds kMostWaitingAsync of its line waiting is not
-// shown: it is answered Cancel at once and counted (a run waiting on it goes
-// on as after Cancel), and stderr says so once, with the count once its line
-// has emptied.
+// - questions and text inputs of the streamer's runs (a press, a hotkey, a
+//   timer ...), never dropped either: the streamer asked them;
+// - message boxes of the streamer's runs and companion apps;
+// - questions and text inputs of runs that strangers started (chat, rewards
+//   ...), which may come in any number;
+// - strangers' message boxes, which ask nothing of anyone.
+// A dialog of the last three that finds kMostWaitingAsync of its line
+// waiting is not shown: it is answered Cancel at once and counted (a run
+// waiting on it goes on as after Cancel), and stderr says so once, with the
+// count once its line has emptied.
+//
+// Each dialog handed to a backend is answered once: by its backend, or
+// Cancel by the service when the backend is replaced before it answered.
+// A line counts the dialogs of its own that are open by their ids, so an
+// answer that comes late, or twice, never moves another's count.
 //
 // Answers may come from another thread (the desktop backend waits for its
 // dialogs on worker threads); they wait in an inbox that poll() empties on
@@ -34,11 +41,11 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,16 +58,23 @@ class Runtime;
 
 enum class DialogKind : unsigned char { Message, Question, TextInput, OpenFile, SaveFile };
 
-// Who asks for a dialog. Outside events can start a deck's in any number
-// (a chat line a run); the program's own it asks for itself.
+// Who asks for a dialog. Strangers can start runs in any number (a chat
+// line a run); the streamer starts them by hand, the program asks itself.
 enum class DialogSource : unsigned char {
-  Program,  // the program's own: a question it must have answered, a warning
-  Deck,     // a button's command or a companion app's request
+  Program,   // the program's own: a question it must have answered, a warning
+  Streamer,  // a run the streamer started, or a companion app's request
+  Stranger,  // a run that a stranger's event started
 };
 
 // The line an asynchronous dialog waits in (see DialogService).
-enum class AsyncLine : unsigned char { Program, DeckQuestions, DeckMessages };
-inline constexpr std::size_t kAsyncLines = 3;
+enum class AsyncLine : unsigned char {
+  Program,
+  StreamerQuestions,
+  StreamerMessages,
+  StrangerQuestions,
+  StrangerMessages
+};
+inline constexpr std::size_t kAsyncLines = 5;
 AsyncLine async_line(DialogKind kind, DialogSource source);
 
 // The answer Return gives a question. No where Yes loses what cannot be had
@@ -197,11 +211,11 @@ class DialogService {
   std::string get_open_filename(const std::string& filter, const std::string& default_name);
   std::string get_save_filename(const std::string& filter, const std::string& default_name);
 
-  // Asynchronous: the dialog's id (from 1, never reused in one run).
-  std::int64_t show_message_async(const std::string& text, DialogSource source = DialogSource::Program);
-  std::int64_t show_question_async(const std::string& text, DialogSource source = DialogSource::Program);
-  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text,
-                                DialogSource source = DialogSource::Program);
+  // Asynchronous: the dialog's id (from 1, never reused in one run). The
+  // source decides its line.
+  std::int64_t show_message_async(const std::string& text, DialogSource source);
+  std::int64_t show_question_async(const std::string& text, DialogSource source);
+  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text, DialogSource source);
 
   // Queues the answers that have come in as Dialog events. Frame thread.
   void poll();
@@ -209,7 +223,7 @@ class DialogService {
   std::size_t pending_answers() const;
 
   static constexpr std::size_t kMostOpenAsync = 4;      // in each line
-  static constexpr std::size_t kMostWaitingAsync = 64;  // in each line of decks
+  static constexpr std::size_t kMostWaitingAsync = 64;  // in each line that drops
   // Asynchronous dialogs handed to the backend and not answered yet, those
   // waiting their turn, and those not shown in this run, of every line.
   std::size_t open_async_dialogs() const;
@@ -226,10 +240,16 @@ class DialogService {
     std::int64_t id;
     DialogRequest request;
   };
+  // What the backends' answers reach, on whichever thread they give them.
+  // Shared with every answer handed out, so a late one finds it still there.
+  struct Inbox {
+    std::mutex mutex;
+    std::vector<Arrived> arrived;
+    // The dialogs of each line handed to the backend and not answered yet.
+    std::array<std::map<std::int64_t, DialogKind>, kAsyncLines> open;
+  };
+  // Frame thread only.
   struct Line {
-    // Down as each answer comes in, on whichever thread gives it.
-    std::atomic<std::size_t> open = 0;
-    // Frame thread only.
     std::deque<Waiting> waiting;
     bool told_waiting = false;
     std::size_t not_shown_since_waiting = 0;
@@ -240,16 +260,16 @@ class DialogService {
   std::int64_t open_async(DialogRequest request);
   void show_async(std::int64_t id, DialogRequest request);
   void show_waiting(AsyncLine line);
+  std::size_t open_in(AsyncLine line) const;
+  // An answer the backend never gives: the service's own.
+  void answer_now(std::int64_t id, DialogKind kind, DialogAnswer answer);
 
   rt::Runtime& runtime_;
   std::string title_;
   std::int64_t next_id_ = 1;
   bool hooked_ = false;
   std::array<Line, kAsyncLines> lines_;
-  // The inbox outlives the backend, whose workers may still be answering
-  // while it shuts down.
-  mutable std::mutex inbox_mutex_;
-  std::vector<Arrived> inbox_;
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   std::unique_ptr<DialogBackend> backend_;
   std::function<void()> modal_work_;
   std::function<bool()> modal_interrupt_;

@@ -445,8 +445,16 @@ std::string window_dialog_path_problem(DialogKind kind, const std::string& path,
 }
 
 int window_dialog_rank(const DialogRequest& request) {
-  if (request.kind != DialogKind::Message) return 0;
-  return request.source == DialogSource::Program ? 1 : 2;
+  const int asks = request.kind == DialogKind::Message ? 1 : 0;
+  switch (request.source) {
+    case DialogSource::Program:
+      return asks;
+    case DialogSource::Streamer:
+      return 2 + asks;
+    case DialogSource::Stranger:
+      return 4 + asks;
+  }
+  return 4 + asks;
 }
 
 // ---- Shared between the backend and its overlay ----
@@ -584,8 +592,9 @@ void WindowDialogBackend::ask_async(const DialogRequest& request, AnswerFn answe
     answer(cancelled(request));
     return;
   }
-  // The one in front may be on the screen already and stays; behind it a
-  // dialog that asks something goes before those that only tell.
+  // The one in front may be on the screen already and stays; behind it the
+  // program's own go first, then the streamer's, then strangers', and of
+  // each a dialog that asks something before those that only tell.
   std::deque<Shared::Open>& open = shared_->open;
   const int rank = window_dialog_rank(request);
   auto place = open.empty() ? open.end() : std::next(open.begin());

@@ -5,10 +5,11 @@
 // last frame, present, a short sleep) until it is answered; the frame loop
 // stands still meanwhile. Asynchronous dialogs are drawn on top of every
 // frame by an overlay instance and answered from that frame's input; they
-// wait in line and are shown one at a time: those that ask something before
-// the program's own messages, those before the decks' messages, and each
-// kind oldest first (window_dialog_rank). The one on the screen stays there
-// until it is answered, so a click meant for it never lands on another.
+// wait in line and are shown one at a time: the program's own first, then
+// the streamer's, then strangers'; of each, those that ask something before
+// the messages, and each kind oldest first (window_dialog_rank). The one on
+// the screen stays there until it is answered, so a click meant for it never
+// lands on another.
 //
 // Keys: Enter is OK (Yes, or No for a question whose default is No),
 // Escape is Cancel (No); a question also takes Y
@@ -58,8 +59,9 @@ struct WindowDialogLayout {
 // file only once its replacing is confirmed.
 std::string window_dialog_path_problem(DialogKind kind, const std::string& path, bool replace_confirmed);
 
-// The order asynchronous dialogs are shown in, lowest first: questions, text
-// inputs and file dialogs 0, the program's own messages 1, decks' messages 2.
+// The order asynchronous dialogs are shown in, lowest first: the program's
+// questions (text inputs, file dialogs) 0 and messages 1, the streamer's 2
+// and 3, strangers' 4 and 5.
 int window_dialog_rank(const DialogRequest& request);
 
 class WindowDialogBackend : public DialogBackend {

@@ -368,7 +368,8 @@ void warn_insert(Context& context) {
   }
   context.dialogs().show_message_async(
       "Inserts (/$ $/) are not allowed in yellow boxes. Yellow box are Value box, you can type a variable name "
-      "directly, no need for insert.");
+      "directly, no need for insert.",
+      rt::DialogSource::Program);
 }
 
 void typing(BoxCall& call, Caret& c) {

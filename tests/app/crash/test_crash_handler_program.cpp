@@ -200,7 +200,8 @@ TEST_F(CrashHandlerProgram, ACrashInAButtonRunNamesItsCommandAndIsNeverReported)
       "overlappable": false, "queueable": false, "group_id": "", "button_duration": 0, "release_duration": 0,
       "deck": 0, "release_list": [], "command_list": [{"cmd": 137, "ms": 0, "pos": 0, "b0": "60000"}]})");
   runtime.maps().set_map(g.decks.button_id_list, "waiting", button);
-  const rt::InstanceId run = harness_.triggers().scr_trigger_button("waiting", rt::kNoHandle, -1, false);
+  const rt::InstanceId run =
+      harness_.triggers().scr_trigger_button("waiting", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
   ASSERT_NE(run, 0);
   harness_.step_frames(1);
   // As the executor leaves it when a command fails mid-walk.

@@ -126,9 +126,9 @@ TEST_F(WaitsTest, UserDialogsFileARequestAndWait) {
   EXPECT_EQ(dialogs->asked()[0].text, "Sure?\nReally?");
   EXPECT_EQ(dialogs->asked()[1].kind, rt::DialogKind::TextInput);
   EXPECT_EQ(dialogs->asked()[1].default_text, "Bo");
-  // A deck's questions, waiting only for other questions.
-  EXPECT_EQ(dialogs->asked()[0].source, rt::DialogSource::Deck);
-  EXPECT_EQ(dialogs->asked()[1].source, rt::DialogSource::Deck);
+  // The questions of a stranger's run, waiting only for strangers' questions.
+  EXPECT_EQ(dialogs->asked()[0].source, rt::DialogSource::Stranger);
+  EXPECT_EQ(dialogs->asked()[1].source, rt::DialogSource::Stranger);
 
   const rt::Handle request = maps.find(services.dialog_requests, choice_id).handle();
   ASSERT_TRUE(maps.exists(request));
@@ -137,6 +137,14 @@ TEST_F(WaitsTest, UserDialogsFileARequestAndWait) {
   EXPECT_EQ(maps.find(request, "array"), Value(0));
   EXPECT_EQ(maps.find(request, "type"), Value(0));
   EXPECT_EQ(maps.size(services.dialog_requests), 2u);
+
+  // The streamer's run asks as the streamer, whom strangers never crowd out.
+  run.side = engine::RunSide::Streamer;
+  (void)run_command(CommandType::WaitForUserChoice, {{"b0", "Go live?"}, {"b1", "live"}});
+  (void)run_command(CommandType::WaitForUserInput, {{"b0", "Title?"}, {"b1", ""}, {"b2", "title"}});
+  ASSERT_EQ(dialogs->asked().size(), 4u);
+  EXPECT_EQ(dialogs->asked()[2].source, rt::DialogSource::Streamer);
+  EXPECT_EQ(dialogs->asked()[3].source, rt::DialogSource::Streamer);
 }
 
 TEST_F(WaitsTest, MessagesGoToTheUser) {
@@ -154,7 +162,11 @@ TEST_F(WaitsTest, MessagesGoToTheUser) {
   ASSERT_EQ(dialogs->asked().size(), 2u);
   EXPECT_EQ(dialogs->asked()[0].text, "modal");
   EXPECT_EQ(dialogs->held(), 1u);  // only the asynchronous one stays open
-  EXPECT_EQ(dialogs->asked()[1].source, rt::DialogSource::Deck);  // one a flood may drop
+  EXPECT_EQ(dialogs->asked()[1].source, rt::DialogSource::Stranger);  // one a flood may drop
+  run.side = engine::RunSide::Streamer;
+  (void)run_command(CommandType::PopupMessage, {{"b0", "the streamer's"}, {"v0", 0}});
+  ASSERT_EQ(dialogs->asked().size(), 3u);
+  EXPECT_EQ(dialogs->asked()[2].source, rt::DialogSource::Streamer);
 }
 
 TEST_F(WaitsTest, CheckKeyboardButtonStatusStoresABoolean) {

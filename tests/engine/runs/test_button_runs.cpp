@@ -29,7 +29,9 @@ class ButtonRuns : public RunWorld {
 
 TEST_F(ButtonRuns, AnUnknownButtonStartsNothingAndItsWildcardIsFreed) {
   const rt::Handle wildcard = runtime.maps().create();
-  EXPECT_EQ(triggers().scr_trigger_button("nobody", rt::kNoHandle, static_cast<double>(wildcard), false), 0);
+  EXPECT_EQ(triggers().scr_trigger_button("nobody", rt::kNoHandle, static_cast<double>(wildcard), false,
+                                          engine::RunSide::Streamer),
+            0);
   EXPECT_FALSE(runtime.maps().exists(wildcard));
   EXPECT_EQ(run_count(), 0u);
 }
@@ -39,7 +41,9 @@ TEST_F(ButtonRuns, ADisabledDeckNeverRunsOrQueues) {
   const rt::Handle deck = runtime.lists().get(world.decks.main_json, 0).handle();
   runtime.maps().set(deck, "on", false);
   const rt::Handle wildcard = runtime.maps().create();
-  EXPECT_EQ(triggers().scr_trigger_button("b", rt::kNoHandle, static_cast<double>(wildcard), false), 0);
+  EXPECT_EQ(triggers().scr_trigger_button("b", rt::kNoHandle, static_cast<double>(wildcard), false,
+                                          engine::RunSide::Streamer),
+            0);
   EXPECT_FALSE(runtime.maps().exists(wildcard));
   EXPECT_EQ(run_count(), 0u);
   EXPECT_TRUE(world.notices.notices.empty());
@@ -81,7 +85,7 @@ TEST_F(ButtonRuns, ARunningButtonRefusesOrQueuesAndItsEndStartsTheOldestRequest)
   const auto request = [&](int n) {
     const rt::Handle data = runtime.maps().create();
     runtime.maps().set(data, "n", n);
-    const rt::InstanceId id = triggers().scr_trigger_button("q", data, -1, false);
+    const rt::InstanceId id = triggers().scr_trigger_button("q", data, -1, false, engine::RunSide::Streamer);
     runtime.maps().destroy(data);
     return id;
   };
@@ -178,7 +182,7 @@ TEST_F(ButtonRuns, ARequestBlockedWhenItsTurnComesGoesBackToTheEndOfTheQueue) {
   const auto request = [&](int n) {
     const rt::Handle data = runtime.maps().create();
     runtime.maps().set(data, "n", n);
-    triggers().scr_trigger_button("q", data, -1, false);
+    triggers().scr_trigger_button("q", data, -1, false, engine::RunSide::Streamer);
     runtime.maps().destroy(data);
   };
   // The data of the queued requests, oldest first.
@@ -304,7 +308,7 @@ TEST_F(ButtonRuns, ARunCarriesItsOwnCopyOfTheEventData) {
   add_button("b", {kLong});
   const rt::Handle event = runtime.maps().create();
   runtime.maps().set(event, "user", "ann");
-  const rt::InstanceId id = triggers().scr_trigger_button("b", event, -1, false);
+  const rt::InstanceId id = triggers().scr_trigger_button("b", event, -1, false, engine::RunSide::Streamer);
   runtime.maps().destroy(event);
   const rt::Handle data = run(id)->state.trigger_data;
   ASSERT_TRUE(runtime.maps().exists(data));

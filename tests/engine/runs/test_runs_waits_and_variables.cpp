@@ -63,7 +63,8 @@ class RunsTest : public ::testing::Test {
   // Starts a run of a persistent button with these commands (JSON list).
   rt::InstanceId start(const std::string& commands) {
     world_.add_button("b", R"({"command_list": )" + commands + "}");
-    const rt::InstanceId run = runs_->scr_trigger_button("b", rt::kNoHandle, Value(-1), false);
+    const rt::InstanceId run =
+        runs_->scr_trigger_button("b", rt::kNoHandle, Value(-1), false, engine::RunSide::Streamer);
     EXPECT_NE(run, 0);
     return run;
   }

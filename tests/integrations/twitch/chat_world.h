@@ -54,6 +54,11 @@ class RecordingTriggering final : public model::Triggering {
     fired.push_back({model::id_of(type), compact_json(rt::json::encode_map(runtime_, event_map)), channel_id});
     runtime_.maps().destroy(event_map);
   }
+  // Integrations fire by type alone; a side is only ever named by runs.
+  void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
+                          model::RunSide) override {
+    scr_trigger_system(type, event_map, channel_id);
+  }
   void keep_commands_of_runs() override {}
   std::vector<Fired> fired;
 

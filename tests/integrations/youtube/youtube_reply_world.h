@@ -45,6 +45,11 @@ class EventRecorder final : public model::Triggering {
     // The engine takes the event over and frees it with everything in it.
     runtime_.maps().destroy(event_map);
   }
+  // Integrations fire by type alone; a side is only ever named by runs.
+  void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
+                          model::RunSide) override {
+    scr_trigger_system(type, event_map, channel_id);
+  }
   void keep_commands_of_runs() override {}
 
   std::vector<FiredEvent> fired;

@@ -88,7 +88,8 @@ TEST(AppMessageRequests, DialogToastAndBalloon) {
       << "answered before the dialog closes";
   ASSERT_EQ(dialogs.asked().size(), 1u);
   EXPECT_EQ(dialogs.asked()[0].text, "Hello");
-  EXPECT_EQ(dialogs.asked()[0].source, rt::DialogSource::Deck);  // an app's message, which a flood may drop
+  // A companion app's message is the streamer's: strangers' never crowd it out.
+  EXPECT_EQ(dialogs.asked()[0].source, rt::DialogSource::Streamer);
 }
 
 }  // namespace

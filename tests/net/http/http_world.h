@@ -78,7 +78,9 @@ class HttpWorld : public ::testing::Test {
     world.add_button(id, R"({"persistent": )" + std::string(persistent ? "true" : "false") +
                              R"(, "command_list": )" + commands + "}");
   }
-  rt::InstanceId press(const std::string& id) { return triggers->scr_trigger_button(id, rt::kNoHandle, -1, false); }
+  rt::InstanceId press(const std::string& id) {
+    return triggers->scr_trigger_button(id, rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  }
   void frame() {
     clock->advance_ms(16);
     runtime.instances().run_frame();

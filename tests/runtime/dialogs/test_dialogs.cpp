@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "runtime/dialogs/zenity.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "support/captured_stderr.h"
 #include "support/dialog_watcher.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +34,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
+using test_support::CapturedStderr;
 using test_support::DialogWatcher;
 using test_support::EventContents;
 
@@ -95,11 +98,11 @@ TEST_F(DialogTest, AsyncAnswersArriveAsDialogEventsWithTheirIds) {
   scripted_->push_answer({true, "yes"});
   scripted_->push_answer({false, "typed then cancelled"});
   scripted_->push_answer({false, ""});
-  auto message = dialogs().show_message_async("Note");
-  auto text = dialogs().get_string_async("Name?", "");
-  auto question = dialogs().show_question_async("Sure?");
-  auto cancelled_text = dialogs().get_string_async("Again?", "d");
-  auto declined = dialogs().show_question_async("Sure?");
+  auto message = dialogs().show_message_async("Note", rt::DialogSource::Program);
+  auto text = dialogs().get_string_async("Name?", "", rt::DialogSource::Streamer);
+  auto question = dialogs().show_question_async("Sure?", rt::DialogSource::Stranger);
+  auto cancelled_text = dialogs().get_string_async("Again?", "d", rt::DialogSource::Program);
+  auto declined = dialogs().show_question_async("Sure?", rt::DialogSource::Streamer);
   std::set<std::int64_t> ids{message, text, question, cancelled_text, declined};
   EXPECT_EQ(ids.size(), 5u);
   EXPECT_GE(*ids.begin(), 1);
@@ -126,8 +129,8 @@ TEST_F(DialogTest, AsyncAnswersArriveAsDialogEventsWithTheirIds) {
 
 TEST_F(DialogTest, AHeldDialogIsAnsweredInTheFrameAfterTheUserAnswers) {
   scripted_->set_holding(true);
-  auto first = dialogs().show_question_async("First?");
-  auto second = dialogs().get_string_async("Second?", "");
+  auto first = dialogs().show_question_async("First?", rt::DialogSource::Program);
+  auto second = dialogs().get_string_async("Second?", "", rt::DialogSource::Program);
   frame();
   frame();
   EXPECT_TRUE(watcher_->events.empty());
@@ -153,10 +156,10 @@ TEST_F(DialogTest, AsyncDialogsOpenAFewAtOnceAndTheRestWaitTheirTurnOrAreCounted
   constexpr std::size_t kWaiting = rt::DialogService::kMostWaitingAsync;
   constexpr std::size_t kAsked = 300;
   scripted_->set_holding(true);
-  ::testing::internal::CaptureStderr();
+  CapturedStderr stderr_text;
   std::set<std::int64_t> ids;
   for (std::size_t i = 0; i < kAsked; ++i)
-    ids.insert(dialogs().show_message_async("Alert", rt::DialogSource::Deck));
+    ids.insert(dialogs().show_message_async("Alert", rt::DialogSource::Stranger));
   EXPECT_EQ(ids.size(), kAsked);
   EXPECT_EQ(scripted_->held(), kOpen);
   EXPECT_EQ(dialogs().waiting_async_dialogs(), kWaiting);
@@ -180,11 +183,10 @@ TEST_F(DialogTest, AsyncDialogsOpenAFewAtOnceAndTheRestWaitTheirTurnOrAreCounted
   for (const EventContents& event : watcher_->events) answered_ids.insert(event.at("id").int64_value());
   EXPECT_EQ(answered_ids, ids);  // every one answered once: shown or counted
   EXPECT_EQ(watcher_->events.size(), kAsked);
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said,
-            "druvo: 4 message boxes are open: the next ones wait their turn\n"
-            "druvo: 64 message boxes wait their turn: the next ones are not shown, only counted\n"
-            "druvo: 232 message boxes were not shown: too many came at once\n");
+  EXPECT_EQ(stderr_text.said(),
+            "druvo: 4 strangers' message boxes are open: the next ones wait their turn\n"
+            "druvo: 64 strangers' message boxes wait their turn: the next ones are not shown, only counted\n"
+            "druvo: 232 strangers' message boxes were not shown: too many came at once\n");
 }
 
 namespace {
@@ -197,14 +199,16 @@ struct OpenedGroup {
   std::size_t count;
   std::size_t shown, waiting, not_shown;
 };
-constexpr auto kDeck = rt::DialogSource::Deck;
+constexpr auto kStranger = rt::DialogSource::Stranger;
+constexpr auto kStreamer = rt::DialogSource::Streamer;
 constexpr auto kProgram = rt::DialogSource::Program;
 }  // namespace
 
-// Message boxes, questions of decks and the program's own dialogs each wait
-// only for their own kind: a flood of one never holds back, or drops, the
-// others. Past the bound, decks' questions are answered Cancel as messages
-// are dropped; the program's own all wait their turn.
+// Message boxes, questions and the program's own dialogs each wait only for
+// their own kind and side: a flood of one never holds back, or drops, the
+// others. Past the bound, strangers' questions are answered Cancel as
+// messages are dropped; the program's own and the streamer's questions all
+// wait their turn.
 TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
   using K = DialogKind;
   struct Case {
@@ -213,23 +217,45 @@ TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
   };
   const Case cases[] = {
       {"a text input after a flood of messages",
-       {{K::Message, kDeck, 70, 4, 64, 2}, {K::TextInput, kDeck, 1, 1, 0, 0}}},
+       {{K::Message, kStranger, 70, 4, 64, 2}, {K::TextInput, kStranger, 1, 1, 0, 0}}},
       {"a question after a flood of messages",
-       {{K::Message, kDeck, 70, 4, 64, 2}, {K::Question, kDeck, 1, 1, 0, 0}}},
+       {{K::Message, kStranger, 70, 4, 64, 2}, {K::Question, kStranger, 1, 1, 0, 0}}},
       {"the program's own message after a flood of messages",
-       {{K::Message, kDeck, 70, 4, 64, 2}, {K::Message, kProgram, 1, 1, 0, 0}}},
+       {{K::Message, kStranger, 70, 4, 64, 2}, {K::Message, kProgram, 1, 1, 0, 0}}},
       {"the program's own question after a flood of messages and questions",
-       {{K::Message, kDeck, 70, 4, 64, 2}, {K::TextInput, kDeck, 70, 4, 64, 2}, {K::Question, kProgram, 1, 1, 0, 0}}},
+       {{K::Message, kStranger, 70, 4, 64, 2},
+        {K::TextInput, kStranger, 70, 4, 64, 2},
+        {K::Question, kProgram, 1, 1, 0, 0}}},
       {"a message after a flood of questions",
-       {{K::Question, kDeck, 70, 4, 64, 2}, {K::Message, kDeck, 1, 1, 0, 0}}},
+       {{K::Question, kStranger, 70, 4, 64, 2}, {K::Message, kStranger, 1, 1, 0, 0}}},
       {"questions wait for questions, text inputs among them",
-       {{K::Question, kDeck, 3, 3, 0, 0}, {K::TextInput, kDeck, 3, 1, 2, 0}, {K::Question, kDeck, 1, 0, 1, 0}}},
-      {"questions past the bound are answered Cancel unseen",
-       {{K::Question, kDeck, 40, 4, 36, 0}, {K::TextInput, kDeck, 40, 0, 28, 12}}},
+       {{K::Question, kStranger, 3, 3, 0, 0},
+        {K::TextInput, kStranger, 3, 1, 2, 0},
+        {K::Question, kStranger, 1, 0, 1, 0}}},
+      {"strangers' questions past the bound are answered Cancel unseen",
+       {{K::Question, kStranger, 40, 4, 36, 0}, {K::TextInput, kStranger, 40, 0, 28, 12}}},
+      {"the streamer's question after a flood of strangers' questions",
+       {{K::TextInput, kStranger, 70, 4, 64, 2}, {K::TextInput, kStreamer, 1, 1, 0, 0}}},
+      {"the streamer's questions never wait for strangers' nor are dropped",
+       {{K::Question, kStranger, 70, 4, 64, 2},
+        {K::TextInput, kStreamer, 100, 4, 96, 0},
+        {K::Question, kStranger, 1, 0, 0, 1}}},
+      {"the streamer's message boxes wait for their own, past the bound only counted",
+       {{K::Message, kStranger, 70, 4, 64, 2},
+        {K::Message, kStreamer, 70, 4, 64, 2},
+        {K::TextInput, kStreamer, 1, 1, 0, 0}}},
+      {"strangers' dialogs never wait for the streamer's",
+       {{K::TextInput, kStreamer, 10, 4, 6, 0},
+        {K::Message, kStreamer, 10, 4, 6, 0},
+        {K::TextInput, kStranger, 1, 1, 0, 0},
+        {K::Message, kStranger, 1, 1, 0, 0}}},
       {"the program's own are never dropped",
        {{K::Message, kProgram, 100, 4, 96, 0}, {K::Question, kProgram, 100, 0, 100, 0}}},
-      {"the program's own hold back no deck's dialog",
-       {{K::Message, kProgram, 10, 4, 6, 0}, {K::Message, kDeck, 1, 1, 0, 0}, {K::TextInput, kDeck, 1, 1, 0, 0}}},
+      {"the program's own hold back no run's dialog",
+       {{K::Message, kProgram, 10, 4, 6, 0},
+        {K::Message, kStranger, 1, 1, 0, 0},
+        {K::TextInput, kStranger, 1, 1, 0, 0},
+        {K::TextInput, kStreamer, 1, 1, 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,7 +266,7 @@ TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
     scripted.set_holding(true);
     runtime.dialogs().set_backend(std::move(backend));
     auto& watcher = runtime.instances().create<DialogWatcher>();
-    ::testing::internal::CaptureStderr();
+    CapturedStderr quiet;
     std::vector<std::set<std::int64_t>> ids(c.groups.size());
     for (std::size_t g = 0; g < c.groups.size(); ++g) {
       const OpenedGroup& group = c.groups[g];
@@ -253,7 +279,7 @@ TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
       }
     }
     runtime.instances().run_frame();
-    ::testing::internal::GetCapturedStderr();
+    quiet.said();
     for (std::size_t g = 0; g < c.groups.size(); ++g) {
       const OpenedGroup& group = c.groups[g];
       const std::string text = "group " + std::to_string(g) + " #";
@@ -278,8 +304,9 @@ TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
 TEST_F(DialogTest, TheProgramsOwnMessageThatAlreadyWaitsIsNotQueuedAgain) {
   scripted_->set_holding(true);
   std::vector<std::int64_t> repeats;
-  for (int i = 0; i < 200; ++i) repeats.push_back(dialogs().show_message_async("Error fetching data."));
-  for (int i = 0; i < 3; ++i) dialogs().show_question_async("Restart the server?");
+  for (int i = 0; i < 200; ++i)
+    repeats.push_back(dialogs().show_message_async("Error fetching data.", rt::DialogSource::Program));
+  for (int i = 0; i < 3; ++i) dialogs().show_question_async("Restart the server?", rt::DialogSource::Program);
   frame();
   EXPECT_EQ(scripted_->held(DialogKind::Message), rt::DialogService::kMostOpenAsync);
   // One of the repeats waits, and the three questions behind the open four.
@@ -289,8 +316,8 @@ TEST_F(DialogTest, TheProgramsOwnMessageThatAlreadyWaitsIsNotQueuedAgain) {
   for (const auto& event : watcher_->events) EXPECT_EQ(event.at("status"), rt::Value(1));
   // Once the repeat that waited is shown, the text may wait again.
   while (scripted_->answer_held({true, ""})) frame();
-  dialogs().show_message_async("Error fetching data.");
-  dialogs().show_message_async("Error fetching data.");
+  dialogs().show_message_async("Error fetching data.", rt::DialogSource::Program);
+  dialogs().show_message_async("Error fetching data.", rt::DialogSource::Program);
   frame();
   EXPECT_EQ(scripted_->held(DialogKind::Message), 2u);
 }
@@ -300,9 +327,9 @@ TEST_F(DialogTest, TheProgramsOwnMessageThatAlreadyWaitsIsNotQueuedAgain) {
 // question, shown in its turn, gets the answer typed into it.
 TEST_F(DialogTest, AnAnswerShowsTheNextOfItsOwnLine) {
   scripted_->set_holding(true);
-  for (int i = 0; i < 20; ++i) dialogs().show_message_async("Alert", rt::DialogSource::Deck);
+  for (int i = 0; i < 20; ++i) dialogs().show_message_async("Alert", rt::DialogSource::Stranger);
   std::vector<std::int64_t> questions;
-  for (int i = 0; i < 6; ++i) questions.push_back(dialogs().get_string_async("Scene?", "", rt::DialogSource::Deck));
+  for (int i = 0; i < 6; ++i) questions.push_back(dialogs().get_string_async("Scene?", "", rt::DialogSource::Stranger));
   EXPECT_EQ(scripted_->held(DialogKind::Message), rt::DialogService::kMostOpenAsync);
   EXPECT_EQ(scripted_->held(DialogKind::TextInput), rt::DialogService::kMostOpenAsync);
   for (int i = 0; i < 6; ++i) {
@@ -321,23 +348,23 @@ TEST_F(DialogTest, AnAnswerShowsTheNextOfItsOwnLine) {
 
 // The program's own messages, one at a time and answered, never wait.
 TEST_F(DialogTest, AsyncDialogsAnsweredAsTheyComeNeverWait) {
-  ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 50; ++i) dialogs().show_message_async("Saved");
+  CapturedStderr stderr_text;
+  for (int i = 0; i < 50; ++i) dialogs().show_message_async("Saved", rt::DialogSource::Program);
   frame();
   EXPECT_EQ(scripted_->asked().size(), 50u);
   EXPECT_EQ(watcher_->events.size(), 50u);
   EXPECT_EQ(dialogs().async_dialogs_not_shown(), 0u);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(stderr_text.said(), "");
 }
 
 TEST(DialogService, WithoutADisplayEveryDialogIsCancelledAndSaysSo) {
   rt::Runtime runtime;
   runtime.dialogs().set_backend(std::make_unique<rt::UnavailableDialogBackend>("no display"));
-  ::testing::internal::CaptureStderr();
+  CapturedStderr stderr_text;
   EXPECT_FALSE(runtime.dialogs().show_question("Delete everything?"));
   EXPECT_EQ(runtime.dialogs().get_string("Name", "default"), "");
   EXPECT_EQ(runtime.dialogs().get_open_filename("All|*.*", ""), "");
-  std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string said = stderr_text.said();
   EXPECT_NE(said.find("Delete everything?"), std::string::npos);
   EXPECT_NE(said.find("no display"), std::string::npos);
 }
@@ -392,6 +419,161 @@ std::string fake_zenity(const fs::path& dir, const std::string& body) {
 }
 }  // namespace
 
+namespace {
+
+// Sets (or with nullptr unsets) an environment variable until it goes.
+class SetEnvironment {
+ public:
+  SetEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~SetEnvironment() {
+    if (old_)
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+  SetEnvironment(const SetEnvironment&) = delete;
+  SetEnvironment& operator=(const SetEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Hands every asynchronous answer to a list the test keeps, so that the
+// test may still answer after the backend is gone, as a late worker would.
+class KeptAnswersBackend : public rt::DialogBackend {
+ public:
+  explicit KeptAnswersBackend(std::vector<AnswerFn>& kept) : kept_(kept) {}
+  DialogAnswer ask(const DialogRequest&) override { return {}; }
+  void ask_async(const DialogRequest&, AnswerFn answer) override { kept_.push_back(std::move(answer)); }
+
+ private:
+  std::vector<AnswerFn>& kept_;
+};
+
+constexpr std::size_t kOpenAtOnce = rt::DialogService::kMostOpenAsync;
+
+// A runtime whose dialogs are answered into events, and the questions a
+// run asks, one after another or several at once.
+struct CountedDialogs {
+  CountedDialogs() {
+    runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+    watcher = &runtime.instances().create<DialogWatcher>();
+  }
+  std::int64_t ask(rt::DialogSource source = rt::DialogSource::Stranger) {
+    return runtime.dialogs().get_string_async("Which scene next?", "", source);
+  }
+  // Frames until `events` answers have come, 30 s at the most.
+  bool answered(std::size_t events) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (watcher->events.size() < events && std::chrono::steady_clock::now() < deadline) {
+      runtime.instances().run_frame();
+      if (watcher->events.size() < events) std::this_thread::sleep_for(5ms);
+    }
+    return watcher->events.size() >= events;
+  }
+  std::size_t with_status(int status) const {
+    return static_cast<std::size_t>(std::count_if(watcher->events.begin(), watcher->events.end(),
+                                                  [&](const auto& e) { return e.at("status") == rt::Value(status); }));
+  }
+
+  rt::Runtime runtime;
+  DialogWatcher* watcher = nullptr;
+};
+
+}  // namespace
+
+// However a run came by its backend, each of its dialogs is shown and
+// answered once, and the lines' counts stay those of the dialogs truly open:
+// made on the first dialog (none set), replaced while dialogs stand open,
+// and a replaced backend answering late.
+TEST(DialogService, CountsHoldFromTheFirstDialogWhicheverBackendAndWheneverReplaced) {
+  std::string pattern = (fs::temp_directory_path() / "druvo-first-backend-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  fake_zenity(dir, "echo \"typed\"\n");
+  struct Case {
+    const char* name;
+    std::function<void(CountedDialogs&)> run;
+  };
+  const Case cases[] = {
+      {"made on first use where none can be shown: each asked one after another is answered",
+       [](CountedDialogs& w) {
+         SetEnvironment display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+         CapturedStderr quiet;
+         for (std::size_t i = 1; i <= 6; ++i) {
+           w.ask(rt::DialogSource::Streamer);
+           ASSERT_TRUE(w.answered(i)) << "dialog " << i << " was never answered";
+         }
+         for (int i = 0; i < 10; ++i) w.ask(rt::DialogSource::Stranger);
+         EXPECT_TRUE(w.answered(16));
+         EXPECT_NE(dynamic_cast<rt::UnavailableDialogBackend*>(&w.runtime.dialogs().backend()), nullptr);
+       }},
+      {"made on first use, zenity: each asked one after another is shown and answered as typed",
+       [&dir](CountedDialogs& w) {
+         SetEnvironment display("DISPLAY", ":98"), path("PATH", dir.c_str());
+         for (std::size_t i = 1; i <= 6; ++i) {
+           w.ask(rt::DialogSource::Streamer);
+           ASSERT_TRUE(w.answered(i)) << "dialog " << i << " was never answered";
+           EXPECT_EQ(w.watcher->events.back().at("result"), rt::Value("typed"));
+         }
+         EXPECT_NE(dynamic_cast<rt::ZenityDialogBackend*>(&w.runtime.dialogs().backend()), nullptr);
+       }},
+      {"replaced while dialogs stand open: those are answered Cancel, the waiting ones go to the new one",
+       [](CountedDialogs& w) {
+         auto first = std::make_unique<rt::ScriptedDialogBackend>();
+         first->set_holding(true);
+         w.runtime.dialogs().set_backend(std::move(first));
+         for (int i = 0; i < 6; ++i) w.ask();
+         auto second = std::make_unique<rt::ScriptedDialogBackend>();
+         second->set_holding(true);
+         rt::ScriptedDialogBackend& now = *second;
+         w.runtime.dialogs().set_backend(std::move(second));
+         ASSERT_TRUE(w.answered(kOpenAtOnce));
+         EXPECT_EQ(w.with_status(0), kOpenAtOnce);
+         EXPECT_EQ(now.held(), 2u);
+         EXPECT_EQ(w.runtime.dialogs().open_async_dialogs(), 2u);
+         while (now.answer_held({true, "next"})) w.runtime.instances().run_frame();
+         EXPECT_TRUE(w.answered(6));
+         EXPECT_EQ(w.with_status(1), 2u);
+       }},
+      {"a replaced backend answering late moves no count of the new one's and answers nothing twice",
+       [](CountedDialogs& w) {
+         std::vector<rt::DialogBackend::AnswerFn> kept;
+         w.runtime.dialogs().set_backend(std::make_unique<KeptAnswersBackend>(kept));
+         for (int i = 0; i < 6; ++i) w.ask();
+         ASSERT_EQ(kept.size(), kOpenAtOnce);
+         auto second = std::make_unique<rt::ScriptedDialogBackend>();
+         second->set_holding(true);
+         rt::ScriptedDialogBackend& now = *second;
+         w.runtime.dialogs().set_backend(std::move(second));
+         for (int i = 0; i < 4; ++i) w.ask();
+         ASSERT_TRUE(w.answered(kOpenAtOnce));
+         EXPECT_EQ(now.held(), kOpenAtOnce);
+         for (auto& answer : kept) answer({true, "late"});
+         for (int i = 0; i < 3; ++i) w.runtime.instances().run_frame();
+         EXPECT_EQ(w.watcher->events.size(), kOpenAtOnce) << "a late answer came as a second one";
+         EXPECT_EQ(now.held(), kOpenAtOnce) << "a late answer made room in the new backend";
+         EXPECT_EQ(w.runtime.dialogs().open_async_dialogs(), kOpenAtOnce);
+         EXPECT_EQ(w.runtime.dialogs().waiting_async_dialogs(), 2u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountedDialogs world;
+    c.run(world);
+    // However it went, nothing is left counted as open that is not.
+    for (int i = 0; i < 3; ++i) world.runtime.instances().run_frame();
+    EXPECT_LE(world.runtime.dialogs().open_async_dialogs(), rt::kAsyncLines * kOpenAtOnce);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ZenityBackend, AnswersFromAWorkerThreadThroughTheInbox) {
   std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
   fs::path dir = ::mkdtemp(pattern.data());
@@ -402,7 +584,7 @@ TEST(ZenityBackend, AnswersFromAWorkerThreadThroughTheInbox) {
       std::make_unique<rt::ZenityDialogBackend>(fake_zenity(dir, "printf '%s' \"$2\" | cut -c8-\n")));
 
   EXPECT_EQ(runtime.dialogs().get_string("Prompt", "unused"), "Prompt");  // modal: waits for it
-  auto id = runtime.dialogs().get_string_async("Typed 7", "");
+  auto id = runtime.dialogs().get_string_async("Typed 7", "", rt::DialogSource::Streamer);
   for (int i = 0; i < 500 && runtime.dialogs().pending_answers() == 0; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(runtime.dialogs().pending_answers(), 1u);
   runtime.dialogs().poll();
@@ -432,16 +614,16 @@ TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
     return kinds;
   };
   auto started = [&] { return started_kinds().size(); };
-  ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 300; ++i) runtime.dialogs().show_message_async("!alert", rt::DialogSource::Deck);
+  CapturedStderr quiet;
+  for (int i = 0; i < 300; ++i) runtime.dialogs().show_message_async("!alert", rt::DialogSource::Stranger);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (started() < rt::DialogService::kMostOpenAsync && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(started(), rt::DialogService::kMostOpenAsync);
-  // A deck's question and the program's own message start theirs at once.
-  runtime.dialogs().get_string_async("Scene?", "", rt::DialogSource::Deck);
-  runtime.dialogs().show_message_async("Saved.");
+  // A stranger's question and the program's own message start theirs at once.
+  runtime.dialogs().get_string_async("Scene?", "", rt::DialogSource::Stranger);
+  runtime.dialogs().show_message_async("Saved.", rt::DialogSource::Program);
   while (started() < rt::DialogService::kMostOpenAsync + 2 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   const Strings kinds = started_kinds();
@@ -459,7 +641,6 @@ TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
   EXPECT_EQ(started(), shown);
   EXPECT_EQ(runtime.dialogs().open_async_dialogs(), 0u);
   EXPECT_EQ(runtime.dialogs().async_dialogs_not_shown(), 302 - shown);
-  ::testing::internal::GetCapturedStderr();
   fs::remove_all(dir);
 }
 
@@ -470,8 +651,8 @@ TEST(ZenityBackend, ClosesOpenDialogsWhenTheRuntimeEnds) {
   {
     rt::Runtime runtime;
     runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(dir, "exec sleep 60\n")));
-    runtime.dialogs().show_message_async("Never answered");
-    runtime.dialogs().show_question_async("Never answered either");
+    runtime.dialogs().show_message_async("Never answered", rt::DialogSource::Stranger);
+    runtime.dialogs().show_question_async("Never answered either", rt::DialogSource::Streamer);
   }
   // Ending did not wait the minute out.
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);

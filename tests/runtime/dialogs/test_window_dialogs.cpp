@@ -19,6 +19,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "support/captured_stderr.h"
 #include "support/dialog_watcher.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,7 @@ using rt::DialogRequest;
 
 namespace {
 
+using test_support::CapturedStderr;
 using test_support::DialogWatcher;
 using test_support::EventContents;
 
@@ -314,7 +316,7 @@ TEST_F(WindowDialogTest, AsynchronousQuestionIsDrawnAndAnsweredOverFrames) {
   frame();
   const rt::Image before = display().read_screen();
 
-  const std::int64_t id = dialogs().show_question_async("Start the stream now?");
+  const std::int64_t id = dialogs().show_question_async("Start the stream now?", rt::DialogSource::Streamer);
   DialogRequest request;
   request.kind = DialogKind::Question;
   request.text = "Start the stream now?";
@@ -343,8 +345,8 @@ TEST_F(WindowDialogTest, AsynchronousQuestionIsDrawnAndAnsweredOverFrames) {
 }
 
 TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
-  const std::int64_t first = dialogs().get_string_async("Volume", "4");
-  const std::int64_t second = dialogs().show_question_async("Mute?");
+  const std::int64_t first = dialogs().get_string_async("Volume", "4", rt::DialogSource::Streamer);
+  const std::int64_t second = dialogs().show_question_async("Mute?", rt::DialogSource::Streamer);
   // Typing before the dialog was ever drawn does not reach it.
   input().inject_text("9");
   frame();
@@ -365,7 +367,7 @@ TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
   EXPECT_EQ(watcher_->events[1]["status"], rt::Value(0));
   EXPECT_EQ(watcher_->events[1]["result"], rt::Value(""));
 
-  const std::int64_t third = dialogs().show_message_async("Saved.");
+  const std::int64_t third = dialogs().show_message_async("Saved.", rt::DialogSource::Program);
   frame();
   key(rt::vk::kEscape);
   frame();
@@ -375,16 +377,22 @@ TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
   EXPECT_EQ(watcher_->events[2]["status"], rt::Value(0));
 }
 
-// Shown one at a time, a question asked behind a deck's messages comes next,
-// then the program's own message, then the messages that waited longer; the
-// message already on the screen stays until it is answered.
-TEST_F(WindowDialogTest, WhatAsksSomethingIsShownBeforeTheMessagesThatWaitedLonger) {
+// Shown one at a time: the program's own first, then the streamer's, then
+// strangers', and of each what asks something before the messages that
+// waited longer; the stranger's message already on the screen stays until
+// it is answered.
+TEST_F(WindowDialogTest, TheProgramsOwnComeFirstThenTheStreamersThenStrangers) {
+  using Source = rt::DialogSource;
   std::vector<std::int64_t> messages;
-  for (int i = 0; i < 3; ++i) messages.push_back(dialogs().show_message_async("Alert", rt::DialogSource::Deck));
+  for (int i = 0; i < 3; ++i) messages.push_back(dialogs().show_message_async("Alert", Source::Stranger));
   frame();
-  const std::int64_t own = dialogs().show_message_async("Saved.");
-  const std::int64_t question = dialogs().get_string_async("Scene?", "", rt::DialogSource::Deck);
-  const std::vector<std::int64_t> expected = {messages[0], question, own, messages[1], messages[2]};
+  const std::int64_t strangers_question = dialogs().get_string_async("Your guess?", "", Source::Stranger);
+  const std::int64_t streamers_message = dialogs().show_message_async("Scene set.", Source::Streamer);
+  const std::int64_t streamers_question = dialogs().get_string_async("Scene?", "", Source::Streamer);
+  const std::int64_t own_message = dialogs().show_message_async("Saved.", Source::Program);
+  const std::int64_t own_question = dialogs().show_question_async("Restart now?", Source::Program);
+  const std::vector<std::int64_t> expected = {messages[0],       own_question,       own_message, streamers_question,
+                                              streamers_message, strangers_question, messages[1], messages[2]};
   for (std::size_t answered = 1; answered <= expected.size(); ++answered) {
     frame();
     key(rt::vk::kEnter);
@@ -397,8 +405,29 @@ TEST_F(WindowDialogTest, WhatAsksSomethingIsShownBeforeTheMessagesThatWaitedLong
   EXPECT_EQ(order, expected);
 }
 
+TEST(WindowDialogs, TheOrderOfEachKindAndSide) {
+  using Source = rt::DialogSource;
+  const struct {
+    DialogKind kind;
+    Source source;
+    int rank;
+  } cases[] = {
+      {DialogKind::Question, Source::Program, 0},   {DialogKind::TextInput, Source::Program, 0},
+      {DialogKind::OpenFile, Source::Program, 0},   {DialogKind::Message, Source::Program, 1},
+      {DialogKind::Question, Source::Streamer, 2},  {DialogKind::TextInput, Source::Streamer, 2},
+      {DialogKind::Message, Source::Streamer, 3},   {DialogKind::Question, Source::Stranger, 4},
+      {DialogKind::TextInput, Source::Stranger, 4}, {DialogKind::Message, Source::Stranger, 5},
+  };
+  for (const auto& c : cases) {
+    DialogRequest request;
+    request.kind = c.kind;
+    request.source = c.source;
+    EXPECT_EQ(rt::window_dialog_rank(request), c.rank) << static_cast<int>(c.kind) << "/" << static_cast<int>(c.source);
+  }
+}
+
 TEST_F(WindowDialogTest, OpenAsynchronousDialogsAreCancelledWhenTheOverlayIsDestroyed) {
-  const std::int64_t id = dialogs().show_question_async("Quit?");
+  const std::int64_t id = dialogs().show_question_async("Quit?", rt::DialogSource::Program);
   frame();
   runtime_.instances().each<rt::Instance>([this](rt::Instance& each) {
     if (&each != watcher_) each.destroy();
@@ -409,7 +438,7 @@ TEST_F(WindowDialogTest, OpenAsynchronousDialogsAreCancelledWhenTheOverlayIsDest
   EXPECT_EQ(watcher_->events[0]["id"], rt::Value(id));
   EXPECT_EQ(watcher_->events[0]["status"], rt::Value(0));
   // A new dialog gets a new overlay.
-  dialogs().show_message_async("Again");
+  dialogs().show_message_async("Again", rt::DialogSource::Program);
   frame();
   key(rt::vk::kEnter);
   frame();
@@ -423,12 +452,12 @@ TEST(WindowDialogs, WithoutAWindowEveryDialogIsCancelledAndSaysSo) {
   runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   runtime.dialogs().set_backend(std::make_unique<rt::WindowDialogBackend>(runtime));
   auto& watcher = runtime.instances().create<DialogWatcher>();
-  ::testing::internal::CaptureStderr();
+  CapturedStderr stderr_text;
   EXPECT_FALSE(runtime.dialogs().show_question("Delete everything?"));
   EXPECT_EQ(runtime.dialogs().get_string("Name", "default"), "");
   EXPECT_EQ(runtime.dialogs().get_save_filename("All|*.*", "a.txt"), "");
-  const std::int64_t id = runtime.dialogs().show_question_async("Later?");
-  std::string said = ::testing::internal::GetCapturedStderr();
+  const std::int64_t id = runtime.dialogs().show_question_async("Later?", rt::DialogSource::Streamer);
+  const std::string said = stderr_text.said();
   EXPECT_NE(said.find("Delete everything?"), std::string::npos);
   EXPECT_NE(said.find("no window"), std::string::npos);
   runtime.instances().run_frame();

@@ -78,7 +78,7 @@ void ObjChannelPoints::switch_reward(rt::Handle reward) {
 
 bool ObjChannelPoints::duplicate_reward(rt::Handle reward) {
   if (reward_count(runtime(), list) >= kMaxRewards) {
-    (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardMax"));
+    (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardMax"), rt::DialogSource::Program);
     return false;
   }
   if (s_.helix) (void)s_.helix->create_reward(rt::Value(user_id), duplicate_body(runtime(), reward));
@@ -94,7 +94,8 @@ void ObjChannelPoints::start_new_reward() {
 bool ObjChannelPoints::save_form() {
   std::copy(boxes.text_box.begin(), boxes.text_box.end(), form.text_box.begin());
   if (form.text_box[kTitleBox].empty()) {
-    (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardNameEmpty"));
+    (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardNameEmpty"),
+                                                 rt::DialogSource::Program);
     return false;
   }
   const std::string body = reward_request_body(runtime(), form);

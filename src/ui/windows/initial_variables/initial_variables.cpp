@@ -26,7 +26,9 @@ ObjInitVariable::ObjInitVariable(Context& context, Services services) : ToolWind
   boxes.text_box_number.assign(1, 0);
 }
 
-void ObjInitVariable::message(const char* key) const { (void)context().dialogs().show_message_async(text(key)); }
+void ObjInitVariable::message(const char* key) const {
+  (void)context().dialogs().show_message_async(text(key), rt::DialogSource::Program);
+}
 
 void ObjInitVariable::on_create() {
   ToolWindow::on_create();

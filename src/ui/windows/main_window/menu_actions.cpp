@@ -32,7 +32,9 @@ std::string text_of(MenuServices& s, std::string_view section, std::string_view 
 
 void toast(MenuServices& s, const std::string& text) { s.context.alert(text); }
 // A message box the dispatcher does not wait for.
-void message(MenuServices& s, const std::string& text) { s.context.dialogs().show_message_async(text); }
+void message(MenuServices& s, const std::string& text) {
+  s.context.dialogs().show_message_async(text, rt::DialogSource::Program);
+}
 
 bool is_file(MenuServices& s, const std::string& path) {
   return !path.empty() && s.context.runtime().files().file_exists(path);

@@ -160,7 +160,8 @@ void ObjSettings::write_back() {
   if (services_.applied) services_.applied();
 
   if (language_changed)
-    services_.lan_restart = rt::Value(static_cast<double>(ui.dialogs().show_question_async(kRestartQuestion)));
+    services_.lan_restart =
+        rt::Value(static_cast<double>(ui.dialogs().show_question_async(kRestartQuestion, rt::DialogSource::Program)));
 }
 
 void ObjSettings::apply_servers(bool password_changed) {

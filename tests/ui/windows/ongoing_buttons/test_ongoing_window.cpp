@@ -30,7 +30,9 @@ struct QueueDouble final : engine::ButtonRunControl {
   rt::Runtime& runtime;
   rt::Handle queues;
   explicit QueueDouble(rt::Runtime& rt) : runtime(rt), queues(rt.maps().create()) {}
-  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool) override { return 0; }
+  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, engine::RunSide) override {
+    return 0;
+  }
   bool run_going(const rt::Value&) const override { return false; }
   rt::Handle queued_runs() const override { return queues; }
   void start_queued(const rt::Value&) override {}

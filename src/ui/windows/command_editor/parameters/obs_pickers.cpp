@@ -96,7 +96,8 @@ void settings_fetch(FieldCall& call, bool filter) {
   const integrations::obs::ObsServices* services = call.frame.services.pickers.obs;
   const obs::SettingsFetch outcome = services ? obs::obs_fetch_settings(*services, obsid_of(call), source, filter_name)
                                               : obs::SettingsFetch::NotConnected;
-  if (const std::string message = fetch_message(ui, outcome); !message.empty()) ui.dialogs().show_message_async(message);
+  if (const std::string message = fetch_message(ui, outcome); !message.empty())
+    ui.dialogs().show_message_async(message, rt::DialogSource::Program);
 }
 
 }  // namespace
