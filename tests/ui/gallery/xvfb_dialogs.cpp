@@ -1,0 +1,433 @@
+// The built program's dialogs as a new user meets them: pressed from a
+// companion app, shown by whatever the program makes at its first dialog
+// (the desktop's real zenity, or its own window without one), and answered
+// by hand on a private X server. Nothing here sets a dialog backend.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ws_test_client.h"
+#include "core/hashing/scramble.h"
+#include "druvo_process.h"
+#include "peers/twitch_chat_peer.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/dialogs/window_dialogs.h"
+#include "runtime/runtime.h"
+#include "support/held_port.h"
+#include "x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ui_test::x11::DruvoProcess;
+using ui_test::x11::file_text;
+using ui_test::x11::Key;
+using ui_test::x11::wait_until;
+
+constexpr const char* kQuestion = "Which scene next?";
+constexpr const char* kViewersQuestion = "A viewer asks";
+constexpr const char* kMessage = "Scene is live";
+constexpr std::size_t kMostOpen = rt::DialogService::kMostOpenAsync;
+
+void write(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// "ask" asks and keeps the answer in answers.ini; "tell" shows a message
+// box without waiting for it and counts itself; "viewer" is the streamer's
+// button on the chat command "!ask *", which counts the runs that asked and
+// those that went on past the question.
+std::string decks() {
+  return std::string(R"({"default": [
+  {"deck_name": "Dialogs", "unique_id": "20240101120000100000009", "on": true, "button_list": [
+    {"button_id": "ask", "overlappable": true, "triggers": [], "command_list": [
+      {"pos": 0, "cmd": 214, "ms": 0, "b0": ")") +
+         kQuestion + R"(", "b1": "", "b2": "answer"},
+      {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "last", "b3": "/$answer$/"}]},
+    {"button_id": "tell", "overlappable": true, "triggers": [], "command_list": [
+      {"pos": 0, "cmd": 141, "ms": 0, "b0": ")" +
+         kMessage + R"(", "v0": false},
+      {"pos": 1, "cmd": 161, "ms": 0, "b0": "told", "b1": "+=", "b2": "\"x\""}]},
+    {"button_id": "viewer", "overlappable": true, "triggers": [{"trg": 0, "message": "!ask *"}], "command_list": [
+      {"pos": 0, "cmd": 161, "ms": 0, "b0": "asked", "b1": "+=", "b2": "\"x\""},
+      {"pos": 1, "cmd": 214, "ms": 0, "b0": ")" +
+         kViewersQuestion + R"(", "b1": "", "b2": "guess"},
+      {"pos": 2, "cmd": 161, "ms": 0, "b0": "went_on", "b1": "+=", "b2": "\"x\""}]}
+  ]}
+], "crc_list": {}, "image_list": []})";
+}
+
+// The value of a key in an INI file the program wrote, quotes taken off;
+// "" while it has none.
+std::string ini_value(const std::string& path, const std::string& key) {
+  std::istringstream lines(file_text(path));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.starts_with(key + "=")) continue;
+    std::string value = line.substr(key.size() + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  return {};
+}
+
+// A zenity the program started: its process and its words.
+struct Zenity {
+  pid_t pid = 0;
+  std::vector<std::string> words;
+  bool asks(std::string_view kind, std::string_view text) const {
+    return std::find(words.begin(), words.end(), kind) != words.end() &&
+           std::find(words.begin(), words.end(), "--text=" + std::string(text)) != words.end();
+  }
+};
+
+// The zenity processes `parent` started that still run.
+std::vector<Zenity> zenities_of(pid_t parent) {
+  std::vector<Zenity> found;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return found;
+  while (const dirent* entry = ::readdir(proc)) {
+    const std::string name = entry->d_name;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (comm) state ppid ...": the name may hold anything, so the
+    // fields are read after its last parenthesis.
+    const std::string stat = file_text("/proc/" + name + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    pid_t ppid = 0;
+    fields >> state >> ppid;
+    if (ppid != parent || state == "Z") continue;
+    Zenity zenity{static_cast<pid_t>(std::stol(name)), {}};
+    std::istringstream words(file_text("/proc/" + name + "/cmdline"));
+    for (std::string word; std::getline(words, word, '\0');) zenity.words.push_back(word);
+    if (!zenity.words.empty() && fs::path(zenity.words.front()).filename() == "zenity") found.push_back(zenity);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+class XvfbDialogs : public ui_test::x11::ProgramOnX {
+ protected:
+  XvfbDialogs() : ProgramOnX("xvfb_dialogs") {}
+  void SetUp() override {
+    start_x();
+    if (IsSkipped()) return;
+    test_support::HeldPort free;
+    port_ = free.port();
+    free.release();
+    fs::create_directories(home.path() + "json");
+    write(home.path() + "json/decks_data.json", decks());
+    write(home.path() + "settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
+                                            std::to_string(port_) + ".000000\"\r\n" + extra_settings_);
+  }
+
+  // The desktop's own zenity, found first on the program's PATH.
+  std::string with_zenity() {
+    const std::string programs = scratch.path() + "programs/";
+    fs::create_directories(programs);
+    fs::create_symlink("/usr/bin/zenity", programs + "zenity");
+    return programs;
+  }
+
+  // A companion app logged in as the program's own Deck app.
+  std::unique_ptr<app_test::WsTestClient> companion(DruvoProcess& druvo) {
+    const auto deadline = std::chrono::steady_clock::now() + ui_test::x11::kPatience;
+    while (std::chrono::steady_clock::now() < deadline && druvo.running()) {
+      auto client = std::make_unique<app_test::WsTestClient>(port_, [] { std::this_thread::sleep_for(5ms); });
+      if (client->open()) {
+        client->send(R"({"rq":"Authentication","Name":"DRUVO Deck"})");
+        const auto established = client->receive(5000);
+        if (established && established->find("Connection established!") != std::string::npos) return client;
+        return nullptr;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return nullptr;
+  }
+  static void press_from(app_test::WsTestClient& app, const std::string& button) {
+    app.send(R"({"rq":"TriggerButton","ButtonId":")" + button + R"("})");
+  }
+  // How many runs marked the global text variable, as the app server
+  // tells it.
+  static std::size_t marks(app_test::WsTestClient& app, const std::string& name) {
+    const std::string text = global(app, name);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), 'x'));
+  }
+  // A global text variable as the app server tells it ("" while unset).
+  static std::string global(app_test::WsTestClient& app, const std::string& name) {
+    app.send(R"({"rq":"GetVariable","id":1,"ButtonId":"global","Variable":")" + name + R"("})");
+    for (int i = 0; i < 20; ++i) {
+      const auto reply = app.receive(2000);
+      if (!reply) return "no reply";
+      if (reply->find(R"("upd":"Ping")") != std::string::npos) app.send(R"({"rq":"Pong"})");
+      const std::size_t at = reply->find(R"("Value": )");
+      if (at == std::string::npos) continue;
+      const std::size_t from = at + 9;
+      if (reply->compare(from, 1, "\"") != 0) return {};
+      return reply->substr(from + 1, reply->find('"', from + 1) - from - 1);
+    }
+    return "no reply";
+  }
+
+  std::string answers() const { return ini_value(home.path() + "answers.ini", "last"); }
+
+  void type(std::string_view text) {
+    for (const char c : text) {
+      x->key(x->keycode(c), true);
+      x->key(x->keycode(c), false);
+      x->sync();
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  void enter() {
+    x->key(x->keycode(Key::Return), true);
+    x->key(x->keycode(Key::Return), false);
+    x->sync();
+  }
+
+  // The zenity's window once it is drawn and holds still, given the focus:
+  // what is typed from then on reaches it.
+  std::uint64_t zenity_window(const Zenity& zenity) {
+    std::uint64_t shown = 0;
+    if (!wait_until([&] { return (shown = x->window_of(zenity.pid)) != 0; })) return 0;
+    int w = 0, h = 0;
+    x->size(shown, w, h);
+    wait_until([&] {
+      const rt::Image first = x->read_window(shown, w, h);
+      std::this_thread::sleep_for(300ms);
+      return first.pixels == x->read_window(shown, w, h).pixels;
+    });
+    x->focus(shown);
+    std::this_thread::sleep_for(ui_test::x11::kBetweenEvents);
+    return shown;
+  }
+
+  // The zenity that asks `text` and was not among `seen`, once it runs.
+  std::optional<Zenity> new_zenity(pid_t parent, std::string_view kind, std::string_view text,
+                                   const std::set<pid_t>& seen) {
+    std::optional<Zenity> found;
+    wait_until([&] {
+      for (const Zenity& zenity : zenities_of(parent))
+        if (zenity.asks(kind, text) && !seen.contains(zenity.pid)) found = zenity;
+      return found.has_value();
+    });
+    return found;
+  }
+
+  int port_ = 0;
+  std::string extra_settings_;
+};
+
+// The same question pressed three times is shown three times, each answer
+// typed into the desktop's zenity and kept.
+TEST_F(XvfbDialogs, TheSameQuestionPressedAgainIsShownAgainByTheDesktopsZenity) {
+  DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
+  find_window(druvo);
+  if (HasFatalFailure()) return;
+  const auto app = companion(druvo);
+  ASSERT_TRUE(app) << druvo.output();
+  std::set<pid_t> seen;
+  for (const std::string typed : {"intro", "game", "outro"}) {
+    SCOPED_TRACE(typed);
+    press_from(*app, "ask");
+    const std::optional<Zenity> asked = new_zenity(druvo.pid(), "--entry", kQuestion, seen);
+    ASSERT_TRUE(asked) << "the question was not shown\n" << druvo.output();
+    seen.insert(asked->pid);
+    ASSERT_NE(zenity_window(*asked), 0u) << druvo.output();
+    type(typed);
+    enter();
+    ASSERT_TRUE(wait_until([&] { return answers() == typed; }))
+        << "kept: \"" << answers() << "\"\n" << druvo.output();
+  }
+  EXPECT_EQ(druvo.output().find("wait their turn"), std::string::npos) << druvo.output();
+}
+
+// Message boxes pressed one after another, each closed before the next, are
+// each shown; six pressed at once stand open four at a time, the rest
+// coming up as those are closed.
+TEST_F(XvfbDialogs, MessageBoxesAreEachShownByTheDesktopsZenityNeverMoreThanFourAtOnce) {
+  DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
+  find_window(druvo);
+  if (HasFatalFailure()) return;
+  const auto app = companion(druvo);
+  ASSERT_TRUE(app) << druvo.output();
+  std::set<pid_t> seen;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("box " + std::to_string(i + 1));
+    press_from(*app, "tell");
+    const std::optional<Zenity> box = new_zenity(druvo.pid(), "--info", kMessage, seen);
+    ASSERT_TRUE(box) << "the message box was not shown\n" << druvo.output();
+    seen.insert(box->pid);
+    const std::uint64_t shown = zenity_window(*box);
+    ASSERT_NE(shown, 0u) << druvo.output();
+    x->close(shown);
+    ASSERT_TRUE(wait_until([&] { return zenities_of(druvo.pid()).empty(); })) << druvo.output();
+  }
+
+  constexpr std::size_t kPressed = 6;
+  for (std::size_t i = 0; i < kPressed; ++i) press_from(*app, "tell");
+  ASSERT_TRUE(wait_until([&] { return marks(*app, "told") == 3 + kPressed; })) << druvo.output();
+  auto open_boxes = [&] {
+    std::vector<Zenity> open;
+    for (const Zenity& zenity : zenities_of(druvo.pid()))
+      if (zenity.asks("--info", kMessage)) open.push_back(zenity);
+    return open;
+  };
+  ASSERT_TRUE(wait_until([&] { return open_boxes().size() >= kMostOpen; })) << druvo.output();
+  // A fifth would come within a moment of the fourth.
+  EXPECT_FALSE(wait_until([&] { return open_boxes().size() > kMostOpen; }, 3s)) << open_boxes().size() << " open";
+  std::size_t most_open = 0;
+  while (seen.size() < 3 + kPressed) {
+    const std::vector<Zenity> open = open_boxes();
+    most_open = std::max(most_open, open.size());
+    ASSERT_FALSE(open.empty()) << seen.size() - 3 << " of " << kPressed << " shown\n" << druvo.output();
+    const Zenity& next = open.front();
+    const std::uint64_t shown = zenity_window(next);
+    ASSERT_NE(shown, 0u) << druvo.output();
+    seen.insert(next.pid);
+    x->close(shown);
+    ASSERT_TRUE(wait_until([&] {
+      const std::vector<Zenity> now = open_boxes();
+      return std::none_of(now.begin(), now.end(), [&](const Zenity& z) { return z.pid == next.pid; });
+    })) << druvo.output();
+    // The next waiting one comes up in the closed one's place.
+    if (seen.size() < 3 + kPressed) {
+      ASSERT_TRUE(wait_until([&] {
+        const std::vector<Zenity> now = open_boxes();
+        return std::any_of(now.begin(), now.end(), [&](const Zenity& z) { return !seen.contains(z.pid); });
+      })) << druvo.output();
+    }
+  }
+  EXPECT_LE(most_open, kMostOpen);
+  EXPECT_TRUE(open_boxes().empty());
+}
+
+// Without zenity the program asks in its own window: the same question
+// pressed three times is drawn three times, each answer typed there kept,
+// and so is the same message box.
+TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgramsWindow) {
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  find_window(druvo);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(settled()) << shot("start");
+  const auto app = companion(druvo);
+  ASSERT_TRUE(app) << druvo.output();
+  const struct {
+    const char* button;
+    rt::DialogKind kind;
+    const char* text;
+    std::vector<std::string> typed;
+  } cases[] = {
+      {"ask", rt::DialogKind::TextInput, kQuestion, {"intro", "game", "outro"}},
+      {"tell", rt::DialogKind::Message, kMessage, {"", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    rt::DialogRequest request;
+    request.kind = c.kind;
+    request.text = c.text;
+    request.source = rt::DialogSource::Streamer;
+    const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
+    // What the dialog's box covers, as the window shows it now.
+    auto box = [&] {
+      const rt::Image image = x->read_window(window, width, height);
+      std::vector<std::uint32_t> pixels;
+      for (int y = std::max(0, static_cast<int>(layout.box.y1)); y <= std::min(height - 1, static_cast<int>(layout.box.y2));
+           ++y)
+        for (int x_at = std::max(0, static_cast<int>(layout.box.x1));
+             x_at <= std::min(width - 1, static_cast<int>(layout.box.x2)); ++x_at)
+          pixels.push_back(image.pixels[static_cast<std::size_t>(y * width + x_at)]);
+      return pixels;
+    };
+    const std::vector<std::uint32_t> idle = box();
+    std::size_t shown = 0;
+    for (const std::string& typed : c.typed) {
+      SCOPED_TRACE("time " + std::to_string(++shown));
+      press_from(*app, c.button);
+      ASSERT_TRUE(wait_until([&] { return box() != idle || !druvo.running(); }) && druvo.running())
+          << "not shown\n" << druvo.output() << shot(std::string("not shown ") + c.button);
+      ASSERT_TRUE(settled()) << shot(std::string("shown ") + c.button);
+      type(typed);
+      enter();
+      ASSERT_TRUE(wait_until([&] { return box() == idle; })) << shot(std::string("still open ") + c.button);
+      if (c.kind == rt::DialogKind::TextInput) {
+        ASSERT_TRUE(wait_until([&] { return answers() == typed; }))
+            << "kept: \"" << answers() << "\"\n" << druvo.output() << shot("answered " + typed);
+      }
+    }
+  }
+  EXPECT_EQ(marks(*app, "told"), 3u);
+}
+
+// Seventy viewers' questions stand open or wait, and past the bound are
+// answered unseen; the streamer's own, pressed from the companion app after
+// them, is shown at once beside them and answered as typed.
+TEST_F(XvfbDialogs, TheStreamersQuestionIsShownWhileViewersQuestionsFillTheirLine) {
+  test_peers::TestCertificate certificate;
+  test_peers::TwitchChatPeer chat(certificate);
+  {
+    rt::Runtime runtime;
+    write(home.path() + "json/twitch.json",
+          R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
+              core::scr_hide_password(runtime.buffers(), "good-token", true) +
+              R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
+  }
+  std::ofstream(home.path() + "settings.ini", std::ios::app)
+      << "auto_connect_twitch_chat=\"1.000000\"\r\ntwitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\""
+      << chat.port() << ".000000\"\r\n";
+  // The program trusts the fake chat's certificate as it trusts the system's.
+  setenv("SSL_CERT_FILE", certificate.certificate_pem().c_str(), 1);
+  DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
+  unsetenv("SSL_CERT_FILE");
+  find_window(druvo);
+  if (HasFatalFailure()) return;
+  const auto app = companion(druvo);
+  ASSERT_TRUE(app) << druvo.output();
+  ASSERT_TRUE(wait_until([&] { return !chat.received_starting("JOIN").empty(); })) << druvo.output();
+
+  constexpr std::size_t kViewers = 70;
+  constexpr std::size_t kKept = kMostOpen + rt::DialogService::kMostWaitingAsync;
+  std::string lines;
+  for (std::size_t i = 0; i < kViewers; ++i)
+    lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!ask " + std::to_string(i) + "\r\n";
+  chat.send(lines);
+  // Every viewer's run asked; those past the bound went on at once.
+  ASSERT_TRUE(wait_until([&] {
+    return marks(*app, "asked") == kViewers && marks(*app, "went_on") == kViewers - kKept;
+  })) << marks(*app, "asked") << " asked, " << marks(*app, "went_on") << " went on\n"
+      << druvo.output();
+  auto viewers_open = [&] {
+    const std::vector<Zenity> open = zenities_of(druvo.pid());
+    return static_cast<std::size_t>(
+        std::count_if(open.begin(), open.end(), [](const Zenity& z) { return z.asks("--entry", kViewersQuestion); }));
+  };
+  ASSERT_TRUE(wait_until([&] { return viewers_open() == kMostOpen; })) << viewers_open() << " open";
+
+  press_from(*app, "ask");
+  const std::optional<Zenity> asked = new_zenity(druvo.pid(), "--entry", kQuestion, {});
+  ASSERT_TRUE(asked) << "the streamer's question was not shown; kept: \"" << answers() << "\"\n" << druvo.output();
+  ASSERT_NE(zenity_window(*asked), 0u) << druvo.output();
+  type("intro");
+  enter();
+  ASSERT_TRUE(wait_until([&] { return answers() == "intro"; })) << "kept: \"" << answers() << "\"\n" << druvo.output();
+  // The viewers' questions still stand, none of them answered by it.
+  EXPECT_EQ(viewers_open(), kMostOpen);
+  EXPECT_EQ(marks(*app, "went_on"), kViewers - kKept);
+}
+
+}  // namespace
