@@ -2,8 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?=
-# What `make test` builds: everything, so nothing stops compiling unseen.
-TEST_TARGET := all
+# The programs `make bench` builds and runs.
+BENCH_TARGETS := druvo_bench druvo_deck_memory druvo_idle_floor druvo_x_floor druvo_x_hand druvo_key_latency druvo
+# What `make test` builds: everything, the benchmarks' programs among it (not
+# run), so nothing stops compiling unseen.
+TEST_TARGET := all $(BENCH_TARGETS)
+CMAKE_FLAGS += -DDRUVO_BENCH=ON
 # The files of a folder compile together in batches; UNITY=0 compiles each
 # file alone (for debugging, or to see a missing #include that a batch hides).
 UNITY ?= 1
@@ -15,7 +19,7 @@ SANITIZE_BUILD := build-sanitize
 # Its tests run four processes per test executable rather than one per
 # suite: an ASan process costs about 0.3 s of CPU before its first test.
 SANITIZE_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON -DDRUVO_TEST_SHARDS=4
+                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON -DDRUVO_TEST_SHARDS=4 -DDRUVO_BENCH=OFF
 ifeq ($(SANITIZE),1)
 BUILD := $(SANITIZE_BUILD)
 CMAKE_FLAGS += $(SANITIZE_FLAGS)
@@ -74,7 +78,7 @@ test: configure
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUVO_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory druvo_idle_floor druvo_x_floor druvo_x_hand druvo_key_latency druvo
+	@cmake --build build-bench -j $(JOBS) --target $(BENCH_TARGETS)
 	./build-bench/bench/druvo_bench $(BENCH_ARGS)
 	./build-bench/bench/druvo_deck_memory
 	./bench/idle_cpu.sh build-bench/druvo
