@@ -72,7 +72,6 @@ uninstall:
 	@./scripts/uninstall.sh "$(INSTALL_BUILD)/install_manifest.txt" "$(DESTDIR)"
 
 test: configure
-	@./scripts/install-test-peers.sh
 	@cmake --build $(BUILD) -j $(JOBS) --target $(TEST_TARGET)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
