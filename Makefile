@@ -57,17 +57,19 @@ run: configure
 # entry and its icon; DESTDIR stages it elsewhere. What is installed is the
 # Release build of a folder of its own, stripped: the everyday build keeps
 # its line tables for backtraces, which a user's copy does not need. The
-# files installed are listed in $(INSTALL_BUILD)/install_manifest.txt, which
-# `make uninstall` removes once it has taken them all away.
+# files installed are listed in $(INSTALL_BUILD)/install_manifest.txt, and
+# the DESTDIR and the folders the install made in install_record.txt beside
+# it; `make uninstall` removes both once it has taken them all away.
 PREFIX ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD := build-release
 install: deps
 	@cmake -S . -B $(INSTALL_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target druvo
-	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" --strip
+	@./scripts/install.sh "$(INSTALL_BUILD)" "$(PREFIX)" "$(DESTDIR)"
 
-# The install's prefix is read from its manifest; DESTDIR is given again.
+# The install's prefix is read from its manifest; DESTDIR is given again (a
+# wrong one removes nothing and is told the install's own).
 uninstall:
 	@./scripts/uninstall.sh "$(INSTALL_BUILD)/install_manifest.txt" "$(DESTDIR)"
 
