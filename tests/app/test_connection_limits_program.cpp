@@ -326,14 +326,16 @@ TEST(ConnectionLimitsProgram, AppsLoggingInAgainAtOnceAreNeverClosedWhileAnsweri
 }
 
 // Node's ws, the WebSocket library of real companion apps, running the apps
-// of bench/ws_peer/apps.js against the program; installed there by `npm ci`.
+// of bench/ws_peer/apps.js against the program: Debian's node-ws, or a copy
+// npm put in bench/ws_peer/node_modules.
 class NodeApps {
  public:
   static std::filesystem::path folder() { return std::filesystem::path(test_support::source_dir()) / "bench/ws_peer"; }
   // Why they cannot run here; empty when they can.
   static std::string missing() {
     if (std::system("node --version >/dev/null 2>&1") != 0) return "node is not installed";
-    if (!std::filesystem::exists(folder() / "node_modules/ws")) return "ws is not installed (npm ci in bench/ws_peer)";
+    const std::string which = "node '" + (folder() / "apps.js").string() + "' --which >/dev/null 2>&1";
+    if (std::system(which.c_str()) != 0) return "Node's ws is not installed (Debian's node-ws)";
     return {};
   }
 
