@@ -73,6 +73,7 @@ seeds_of() {
     fuzz_selection_transfer) echo "$seeds/selection_transfer" ;;
     fuzz_bidi_lines) echo "$seeds/bidi_lines" ;;
     fuzz_shown_text) echo "$seeds/shown_text" ;;
+    fuzz_text_folding) echo "$seeds/text_folding $seeds/shown_text" ;;
     fuzz_text_search) echo "$seeds/text_search" ;;
     # No seeds: any bytes make a whole input for these.
     fuzz_text_box) ;;
