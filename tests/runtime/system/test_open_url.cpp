@@ -321,22 +321,24 @@ TEST(OpenUrl, ReportsALauncherThatCannotStart) {
 
 // The real launcher runs the program itself: shell characters in an
 // argument stay in that argument.
-TEST(SpawnDetached, PassesArgumentsWithoutAShell) {
+TEST(StartDetached, PassesArgumentsWithoutAShell) {
   std::string pattern = (fs::temp_directory_path() / "druvo-spawn-XXXXXX").string();
   const fs::path folder = ::mkdtemp(pattern.data());
   const fs::path target = folder / "a;touch b c";
   std::string error;
-  ASSERT_TRUE(rt::spawn_detached({"touch", target.string()}, &error)) << error;
+  ASSERT_TRUE(rt::start_detached({"touch", target.string()}, &error)) << error;
   for (int i = 0; i < 500 && !fs::exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fs::exists(target)) << "a shell would have split the name";
   fs::remove_all(folder);
 }
 
-TEST(SpawnDetached, MissingProgramIsReported) {
+TEST(StartDetached, MissingProgramIsReported) {
   std::string error;
-  EXPECT_FALSE(rt::spawn_detached({"druvo-no-such-program"}, &error));
-  EXPECT_NE(error.find("not installed"), std::string::npos) << error;
-  EXPECT_FALSE(rt::spawn_detached({}, &error));
+  EXPECT_FALSE(rt::start_detached({"druvo-no-such-program"}, &error));
+  EXPECT_NE(error.find("not found"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(rt::start_detached({}, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
