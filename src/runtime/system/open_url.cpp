@@ -40,6 +40,7 @@ UrlRefusal url_refusal_of(const std::string& url, const std::vector<InsertedSpan
   for (const InsertedSpan& span : inserted)
     if (span.begin < kind_end) return UrlRefusal::NotWebAddress;
   if (insert_brings_dot_dot(url, inserted)) return UrlRefusal::LeavesFolder;
+  if (insert_ends_address(url, inserted)) return UrlRefusal::EndedByInsert;
   return UrlRefusal::None;
 }
 
@@ -52,6 +53,8 @@ std::string url_refusal(const std::string& url, const std::vector<InsertedSpan>&
     case UrlRefusal::NotWebAddress:
       return "its start came from an inserted text, which may give only a web address (http or https)";
     case UrlRefusal::LeavesFolder: return "an inserted text would leave the folder written before it (\"..\")";
+    case UrlRefusal::EndedByInsert:
+      return "an inserted text would end the address before the text written after it (\"#\", \"?\", \"\\c\" and the like)";
   }
   return "";
 }

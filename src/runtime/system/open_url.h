@@ -30,8 +30,11 @@ bool is_web_address(std::string_view url);
 // address may: that text would choose between a page, a file, a program's
 // own link and a share on another host. In any other address such text may
 // bring no ".." path segment, in none of the forms the desktop's opener
-// decodes: it would name a file outside the folder written before it.
-enum class UrlRefusal { None, Empty, ReadAsOption, ControlCharacter, NotWebAddress, LeavesFolder };
+// decodes: it would name a file outside the folder written before it. Nor
+// may it end the address for the opener ('#', '?', \c and the like) before
+// what is written after it: "clips//$w$/.mp4" would open any file of the
+// folder, or the folder itself.
+enum class UrlRefusal { None, Empty, ReadAsOption, ControlCharacter, NotWebAddress, LeavesFolder, EndedByInsert };
 UrlRefusal url_refusal_of(const std::string& url, const std::vector<InsertedSpan>& inserted = {});
 // The same in a few English words, for the developer's log; empty when it may.
 std::string url_refusal(const std::string& url, const std::vector<InsertedSpan>& inserted = {});

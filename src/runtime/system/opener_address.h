@@ -31,4 +31,10 @@ struct InsertedSpan {
 // handler that decodes what it is given).
 bool insert_brings_dot_dot(std::string_view url, std::span<const InsertedSpan> inserted);
 
+// Whether the opener stops reading the address at something an insert
+// gave, so that text written after it is not read as the path: a '#' or
+// '?' (or a '#' in the query), a \c, an escape printf cannot read, a
+// directive it does not know.
+bool insert_ends_address(std::string_view url, std::span<const InsertedSpan> inserted);
+
 }  // namespace rt

@@ -205,6 +205,76 @@ TEST(OpenUrl, AnInsertMayNotBringADotDotSegmentInAnyFormTheOpenerReads) {
             "an inserted text would leave the folder written before it (\"..\")");
 }
 
+// What the streamer wrote after an insert is read as the path: an insert
+// may not end the address for the opener before it, in any form the opener
+// reads as an end. "clips//$w$/.mp4" given "notes.txt#" would open any file
+// of the folder, given "#" the folder itself.
+TEST(OpenUrl, AnInsertMayNotEndTheAddressBeforeWhatIsWrittenAfterIt) {
+  constexpr rt::UrlRefusal ended = rt::UrlRefusal::EndedByInsert, opens = rt::UrlRefusal::None;
+  const struct {
+    const char* written;  // before the insert
+    const char* inserted;
+    const char* after;  // written after it
+    rt::UrlRefusal refusal;
+  } cases[] = {
+      // A viewer's "!clip *" into file:///…/clips//$w$/.mp4.
+      {"file:///home/me/clips/", "notes.txt#", ".mp4", ended},
+      {"file:///home/me/clips/", "token.json?", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\c", ".mp4", ended},
+      {"file:///home/me/clips/", "#", ".mp4", ended},
+      // The same ends as xdg-open comes to read them: echo halves the
+      // backslashes and makes "\077" a '?' before the cut; printf makes
+      // "%5c" a backslash for the last echo, and stops at an escape it
+      // cannot read or a directive it does not know ("%.m").
+      {"file:///home/me/clips/", "notes.txt\\\\c", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt%5cc", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\x5cc", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\077", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\0077", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt%", ".mp4", ended},
+      {"file:///home/me/clips/", "100%", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt%0s", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\x", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\u00", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\u002e", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\", "c.mp4", ended},
+      {"/home/me/clips/", "notes.txt\\c", ".mp4", ended},
+      // Any other address is read as a URL: its path ends at '?' or '#',
+      // its query at '#'.
+      {"steam://run/", "730#", "/x", ended},
+      {"steam://run/", "730?", "/x", ended},
+      {"mailto:", "fan@example.com?cc=boss", "@example.org", ended},
+      {"mailto:fan@example.com?subject=", "hi#", "&body=x", ended},
+      {"smb://192.0.2.7/clips/", "x#", ".mp4", ended},
+      // Honest names open whole.
+      {"file:///home/me/clips/", "goal", ".mp4", opens},
+      {"file:///home/me/clips/", "intro%20one", ".mp4", opens},
+      {"file:///home/me/clips/", "what%3f", ".mp4", opens},  // printf makes the '?' after the cut
+      {"file:///home/me/clips/", "no%23", ".mp4", opens},
+      {"file:///home/me/clips/", "50% off", ".mp4", opens},  // "% o" prints a number: the name changes, not ends
+      {"/home/me/clips/", "a#b?c", ".mp4", opens},          // a path's own characters
+      // Nothing the streamer wrote is lost.
+      {"file:///home/me/clips/", "notes.txt\\c", "", opens},
+      {"file:///home/me/clips/", "notes.txt#", "", opens},
+      {"file:///home/me/page.html?from=", "chat?x", "&to=y", opens},
+      {"file:///home/me/page.html#", "x#y?", "z", opens},
+      {"steam://run/730?name=", "why?", "&x=1", opens},
+      // A web page is the browser's to read, whatever the insert holds.
+      {"https://example.com/search?q=", "cats#top", "&lang=en", opens},
+      {"https://example.com/clips/", "x?y#z\\c%", ".mp4", opens},
+  };
+  for (const auto& c : cases) {
+    const std::string written = c.written;
+    const std::string url = written + c.inserted + c.after;
+    const std::vector<rt::InsertedSpan> inserted = {{written.size(), written.size() + std::strlen(c.inserted)}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), c.refusal) << url;
+    // All written, the streamer's address opens whatever it names.
+    EXPECT_EQ(rt::url_refusal_of(url), rt::UrlRefusal::None) << url;
+  }
+  EXPECT_EQ(rt::url_refusal("file:///a/x#.mp4", {{10, 12}}),
+            "an inserted text would end the address before the text written after it (\"#\", \"?\", \"\\c\" and the like)");
+}
+
 // The desktop's own opener, xdg-open as a desktop without an environment of
 // its own runs it, in a home of its own that hands text files and folders
 // to a handler that writes down the path it was given. Every form it reads
@@ -224,9 +294,9 @@ class RealOpener : public ::testing::Test {
     fs::permissions(home_ / "handler", fs::perms::owner_all);
     std::ofstream(home_ / "data/applications/handler.desktop")
         << "[Desktop Entry]\nType=Application\nName=handler\nExec=" << (home_ / "handler").string()
-        << " %f\nMimeType=text/plain;inode/directory;\n";
-    std::ofstream(home_ / "config/mimeapps.list")
-        << "[Default Applications]\ntext/plain=handler.desktop\ninode/directory=handler.desktop\n";
+        << " %f\nMimeType=text/plain;application/json;video/mp4;inode/directory;\n";
+    std::ofstream(home_ / "config/mimeapps.list") << "[Default Applications]\ntext/plain=handler.desktop\n"
+                                                     "application/json=handler.desktop\nvideo/mp4=handler.desktop\ninode/directory=handler.desktop\n";
   }
   void TearDown() override {
     if (!home_.empty()) fs::remove_all(home_);
@@ -306,6 +376,36 @@ TEST_F(RealOpener, WhatItReadsAsAClimbOutOfTheFolderIsRefusedAndHonestNamesOpenI
     EXPECT_FALSE(in_clips(path)) << url << " gave " << path;
     const std::vector<rt::InsertedSpan> inserted = {{folder.size(), url.size()}};
     EXPECT_EQ(rt::url_refusal_of(url, inserted), rt::UrlRefusal::LeavesFolder) << url << " gave " << path;
+  }
+}
+
+// Each form that ends the address is one xdg-open ends it at: the handler
+// is given another file of the folder, or the folder; the honest names are
+// given whole.
+TEST_F(RealOpener, WhatItReadsAsAnEarlyEndIsRefusedAndHonestNamesOpenWhole) {
+  std::ofstream(home_ / "clips/notes.txt") << "the streamer's notes\n";
+  std::ofstream(home_ / "clips/token.json") << "{\"token\": \"secret\"}\n";
+  for (const char* name : {"goal.mp4", "intro one.mp4", "what?.mp4", "no#.mp4"})
+    std::ofstream(home_ / "clips" / name) << "a clip\n";
+  const std::pair<const char*, const char*> honest[] = {
+      {"goal", "goal.mp4"}, {"intro%20one", "intro one.mp4"}, {"what%3f", "what?.mp4"}, {"no%23", "no#.mp4"}};
+  const char* ending[] = {"notes.txt#", "token.json?",    "notes.txt\\c",  "#",           "notes.txt\\\\c",
+                          "notes.txt%5cc", "notes.txt\\0077", "notes.txt%", "notes.txt\\x", "notes.txt\\u002e"};
+  const std::string folder = "file://" + (home_ / "clips").string() + "/";
+  for (const auto& [name, file] : honest) {
+    const std::string url = folder + name + ".mp4";
+    const std::vector<rt::InsertedSpan> inserted = {{folder.size(), folder.size() + std::strlen(name)}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), rt::UrlRefusal::None) << url;
+    EXPECT_EQ(handed(url), (home_ / "clips" / file).string()) << url;
+  }
+  for (const char* name : ending) {
+    const std::string url = folder + name + ".mp4";
+    const std::string path = handed(url);
+    // The opener itself ends it: it opens something, not the clip named.
+    EXPECT_FALSE(path.empty()) << url;
+    EXPECT_EQ(path.find(".mp4"), std::string::npos) << url << " gave " << path;
+    const std::vector<rt::InsertedSpan> inserted = {{folder.size(), folder.size() + std::strlen(name)}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), rt::UrlRefusal::EndedByInsert) << url << " gave " << path;
   }
 }
 
