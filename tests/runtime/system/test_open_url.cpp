@@ -164,6 +164,12 @@ TEST(OpenUrl, AnInsertMayNotBringADotDotSegmentInAnyFormTheOpenerReads) {
       {"file:///home/me/clips/", "%2e%2e/x", "", true},
       {"file:///home/me/clips/", "%2E%2e%2Fx", "", true},
       {"file:///home/me/clips/", ".%2e/x", "", true},
+      // The escape at the very end of the address, in either case.
+      {"file:///home/me/clips/", "%2e%2e", "", true},
+      {"file:///home/me/clips/", ".%2e", "", true},
+      {"file:///home/me/clips/", "%2E%2e", "", true},
+      {"file:///home/me/clips/", "%2e.", "", true},
+      {"file:///home/me/clips/x/", "%2E%2E", "", true},
       {"file:///home/me/clips/", "\\x2e\\x2e/x", "", true},
       {"file:///home/me/clips/", "\\\\x2e\\\\x2e/x", "", true},
       {"file:///home/me/clips/", "\\56\\056/x", "", true},
@@ -358,7 +364,8 @@ TEST_F(RealOpener, WhatItReadsAsAClimbOutOfTheFolderIsRefusedAndHonestNamesOpenI
       "../secret.txt",          "%2e%2e/secret.txt",    "%2E%2e%2Fsecret.txt", "\\x2e\\x2e/secret.txt",
       "\\\\x2e\\\\x2e/secret.txt", "\\56\\056/secret.txt", "\\0056\\0056/secret.txt", ".%s./secret.txt",
       ".%.0s./secret.txt",      "..%00/secret.txt",     "..%z",                "..\\c/x",
-      "..?x",                   "..#x",                 "..%0a",
+      "..?x",                   "..#x",                 "..%0a",                "%2e%2e",
+      ".%2e",                   "%2E.",
   };
   const std::string folder = "file://" + (home_ / "clips").string() + "/";
   for (const char* name : honest) {
