@@ -6,12 +6,21 @@
 // (or closed), all drop and open again at once.
 //
 //   node apps.js PORT COUNT ADDRESSES PASSWORD ROUNDS ANSWER_MS
+//   node apps.js --which     prints where ws was found; fails without one
 //
 // Prints "round R established E closed C" for each round, with the first
 // few reasons of those closed, and "done" at the end; exits 0 when every
 // client of every round got in.
 'use strict';
 const crypto = require('crypto');
+// Debian's ws (node-ws) lies in /usr/share/nodejs, where Debian's own Node
+// looks by itself and other builds of Node do not; a copy that npm put in
+// node_modules here (for the broadcast benchmark) comes first.
+module.paths.push('/usr/share/nodejs');
+if (process.argv[2] === '--which') {
+  process.stdout.write(`${require.resolve('ws')}\n`);
+  process.exit(0);
+}
 const WebSocket = require('ws');
 
 const [port, count, addresses] = process.argv.slice(2, 5).map(Number);
