@@ -121,6 +121,16 @@ std::vector<Zenity> zenities_of(pid_t parent) {
   return found;
 }
 
+// The programs this process starts trust the certificate as they trust the
+// system's, for as long as this lives.
+class TrustedByChildren {
+ public:
+  explicit TrustedByChildren(const std::string& pem) { ::setenv("SSL_CERT_FILE", pem.c_str(), 1); }
+  ~TrustedByChildren() { ::unsetenv("SSL_CERT_FILE"); }
+  TrustedByChildren(const TrustedByChildren&) = delete;
+  TrustedByChildren& operator=(const TrustedByChildren&) = delete;
+};
+
 class XvfbDialogs : public ui_test::x11::ProgramOnX {
  protected:
   XvfbDialogs() : ProgramOnX("xvfb_dialogs") {}
@@ -379,6 +389,9 @@ TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgram
 // them, is shown at once beside them and answered as typed.
 TEST_F(XvfbDialogs, TheStreamersQuestionIsShownWhileViewersQuestionsFillTheirLine) {
   test_peers::TestCertificate certificate;
+  // Set before the chat's thread starts and taken away after it ended, so
+  // that no thread reads the environment while it changes.
+  const TrustedByChildren trusted(certificate.certificate_pem());
   test_peers::TwitchChatPeer chat(certificate);
   {
     rt::Runtime runtime;
@@ -390,10 +403,7 @@ TEST_F(XvfbDialogs, TheStreamersQuestionIsShownWhileViewersQuestionsFillTheirLin
   std::ofstream(home.path() + "settings.ini", std::ios::app)
       << "auto_connect_twitch_chat=\"1.000000\"\r\ntwitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\""
       << chat.port() << ".000000\"\r\n";
-  // The program trusts the fake chat's certificate as it trusts the system's.
-  setenv("SSL_CERT_FILE", certificate.certificate_pem().c_str(), 1);
   DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
-  unsetenv("SSL_CERT_FILE");
   find_window(druvo);
   if (HasFatalFailure()) return;
   const auto app = companion(druvo);
