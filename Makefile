@@ -2,8 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?=
-# What `make test` builds: everything, so nothing stops compiling unseen.
-TEST_TARGET := all
+# The programs `make bench` builds and runs.
+BENCH_TARGETS := druvo_bench druvo_deck_memory druvo_idle_floor druvo_x_floor druvo_x_hand druvo_key_latency druvo
+# What `make test` builds: everything, the benchmarks' programs among it (not
+# run), so nothing stops compiling unseen.
+TEST_TARGET := all $(BENCH_TARGETS)
+CMAKE_FLAGS += -DDRUVO_BENCH=ON
 # The files of a folder compile together in batches; UNITY=0 compiles each
 # file alone (for debugging, or to see a missing #include that a batch hides).
 UNITY ?= 1
@@ -15,7 +19,7 @@ SANITIZE_BUILD := build-sanitize
 # Its tests run four processes per test executable rather than one per
 # suite: an ASan process costs about 0.3 s of CPU before its first test.
 SANITIZE_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON -DDRUVO_TEST_SHARDS=4
+                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON -DDRUVO_TEST_SHARDS=4 -DDRUVO_BENCH=OFF
 ifeq ($(SANITIZE),1)
 BUILD := $(SANITIZE_BUILD)
 CMAKE_FLAGS += $(SANITIZE_FLAGS)
@@ -53,28 +57,29 @@ run: configure
 # entry and its icon; DESTDIR stages it elsewhere. What is installed is the
 # Release build of a folder of its own, stripped: the everyday build keeps
 # its line tables for backtraces, which a user's copy does not need. The
-# files installed are listed in $(INSTALL_BUILD)/install_manifest.txt, which
-# `make uninstall` removes once it has taken them all away.
+# files installed are listed in $(INSTALL_BUILD)/install_manifest.txt, and
+# the DESTDIR and the folders the install made in install_record.txt beside
+# it; `make uninstall` removes both once it has taken them all away.
 PREFIX ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD := build-release
 install: deps
 	@cmake -S . -B $(INSTALL_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target druvo
-	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" --strip
+	@./scripts/install.sh "$(INSTALL_BUILD)" "$(PREFIX)" "$(DESTDIR)"
 
-# The install's prefix is read from its manifest; DESTDIR is given again.
+# The install's prefix is read from its manifest; DESTDIR is given again (a
+# wrong one removes nothing and is told the install's own).
 uninstall:
 	@./scripts/uninstall.sh "$(INSTALL_BUILD)/install_manifest.txt" "$(DESTDIR)"
 
 test: configure
-	@./scripts/install-test-peers.sh
 	@cmake --build $(BUILD) -j $(JOBS) --target $(TEST_TARGET)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUVO_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory druvo_idle_floor druvo_x_floor druvo_x_hand druvo_key_latency druvo
+	@cmake --build build-bench -j $(JOBS) --target $(BENCH_TARGETS)
 	./build-bench/bench/druvo_bench $(BENCH_ARGS)
 	./build-bench/bench/druvo_deck_memory
 	./bench/idle_cpu.sh build-bench/druvo

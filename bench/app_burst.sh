@@ -8,7 +8,8 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-$here/../build/druvo}
-if [ ! -d "$here/ws_peer/node_modules/ws" ]; then
+# Debian's node-ws serves; npm's copy only where it is missing.
+if ! node "$here/ws_peer/apps.js" --which >/dev/null 2>&1; then
   (cd "$here/ws_peer" && npm ci --no-audit --no-fund)
 fi
 home=$(mktemp -d)

@@ -1,8 +1,8 @@
 // A stranger's text as a question shows it (a trigger's text, an
 // extension's or deck's name), of any bytes: one well-formed line in one
-// first-strong isolate, nothing in it that breaks a line or is never drawn,
-// and what it shows uncut folds to itself; cut, it is a start of that line
-// no longer than asked, and "...".
+// first-strong isolate, nothing in it that the text's folding breaks a line
+// at or drops, and what it shows uncut folds to itself; cut, it is a start
+// of that line no longer than asked, and "...".
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,18 +15,23 @@ namespace {
 
 constexpr std::string_view kOpen = "\u2068", kClose = "\u2069";
 
-// The inside of an isolated line; its characters counted, each checked to
-// be shown.
+// Variation selectors and tag characters take no place of their own.
+bool takes_a_place(std::uint32_t c) {
+  return !((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF));
+}
+
+// The inside of an isolated line; its characters that take a place counted,
+// each checked to be kept as it is.
 std::string_view inside_of(const std::string& shown, std::size_t& characters) {
   fuzz::check(shown.size() >= kOpen.size() + kClose.size() && shown.starts_with(kOpen) && shown.ends_with(kClose));
   const std::string_view inside =
       std::string_view(shown).substr(kOpen.size(), shown.size() - kOpen.size() - kClose.size());
   fuzz::check(rt::text::well_formed(inside));
   characters = 0;
-  for (std::size_t at = 0; at < inside.size(); ++characters) {
-    std::size_t length = 1;
-    fuzz::check(!core::line_control(rt::text::decode_char(inside, at, &length)));
-    at += length;
+  core::TextFolding folding(inside);
+  for (core::FoldedChar c; folding.next(c);) {
+    fuzz::check(c.fold == core::Fold::Kept);
+    characters += takes_a_place(c.code_point);
   }
   fuzz::check(characters > 0);
   return inside;

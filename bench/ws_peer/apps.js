@@ -10,6 +10,7 @@
 // reconnects on purpose.
 //
 //   node apps.js PORT COUNT ADDRESSES PASSWORD ROUNDS ANSWER_MS [LEAVE]
+//   node apps.js --which     prints where ws was found; fails without one
 //
 // Prints "round R established E closed C in T ms" for each round (T: from
 // the round's opening to the last one in or closed), with the first few
@@ -17,6 +18,14 @@
 // of every round got in.
 'use strict';
 const crypto = require('crypto');
+// Debian's ws (node-ws) lies in /usr/share/nodejs, where Debian's own Node
+// looks by itself and other builds of Node do not; a copy that npm put in
+// node_modules here (for the broadcast benchmark) comes first.
+module.paths.push('/usr/share/nodejs');
+if (process.argv[2] === '--which') {
+  process.stdout.write(`${require.resolve('ws')}\n`);
+  process.exit(0);
+}
 const WebSocket = require('ws');
 
 const [port, count, addresses] = process.argv.slice(2, 5).map(Number);

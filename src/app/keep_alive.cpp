@@ -1,12 +1,13 @@
 #include "app/keep_alive.h"
 
+#include <cstdint>
 #include <string>
 
 #include "core/core_state.h"
 #include "integrations/obs/obs_keep_alive.h"
 #include "net/app_server/app_keep_alive.h"
 #include "net/app_server/app_server.h"
-#include "net/router/network_router.h"
+#include "net/app_server/app_server_limits.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/runtime.h"
@@ -15,14 +16,11 @@ namespace app {
 
 namespace {
 
-constexpr double kObsFirstCheck = 10000;
-constexpr double kObsInterval = 20000;
-constexpr double kAppClientFirstCheck = 10000;
-constexpr double kAppClientInterval = 30000;
-constexpr double kAuthenticationTimeout = 30000;
+constexpr std::int64_t kObsInterval = 20000;
+constexpr const net::AppServerLimits& kAppClientLimits = net::kAppServerLimits;
 
-double later(const Scheduler& scheduler, double ms) {
-  return static_cast<double>(scheduler.timers().current_time()) + ms;
+double later(const Scheduler& scheduler, std::int64_t ms) {
+  return static_cast<double>(scheduler.timers().current_time() + ms);
 }
 
 // The record of the socket when it still belongs to the connection the
@@ -46,29 +44,9 @@ void log_closing(const Scheduler& scheduler, double socket, bool raw, std::strin
   scheduler.services().core.dev_log.log(who + " closed: " + std::string(reason) + ".");
 }
 
-std::string seconds(double ms) { return std::to_string(static_cast<std::int64_t>(ms / 1000)) + " s"; }
+std::string seconds(std::int64_t ms) { return std::to_string(ms / 1000) + " s"; }
 
 }  // namespace
-
-// ---- Starting the chains ----
-
-void start_obs_keep_alive(Scheduler& scheduler, double socket) {
-  const net::Connections* connections = &scheduler.services().connections;
-  scheduler.timers().scr_add_priority_queue(TimerAction::ObsKeepAlive, later(scheduler, kObsFirstCheck), socket,
-                                   connections->serial(socket));
-}
-
-void start_app_client_keep_alive(Scheduler& scheduler, double socket) {
-  const net::Connections* connections = &scheduler.services().connections;
-  scheduler.timers().scr_add_priority_queue(TimerAction::AppClientKeepAlive, later(scheduler, kAppClientFirstCheck),
-                                   socket, connections->serial(socket));
-}
-
-void start_app_client_auth_timeout(Scheduler& scheduler, double socket) {
-  const net::Connections* connections = &scheduler.services().connections;
-  scheduler.timers().scr_add_priority_queue(TimerAction::AppClientAuthTimeout,
-                                   later(scheduler, kAuthenticationTimeout), socket, connections->serial(socket));
-}
 
 // ---- The actions ----
 
@@ -100,13 +78,13 @@ void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments
   const double socket = arguments.a2.real();
   if (!same_connection(*connections, socket, arguments.a3)) return;
   if (!connections->alive(socket)) {
-    log_closing(scheduler, socket, false, "it answered no ping within " + seconds(kAppClientInterval));
+    log_closing(scheduler, socket, false, "it answered no ping within " + seconds(kAppClientLimits.ping_interval_ms));
     connections->scr_close_socket(socket, false);
     return;
   }
   connections->set_alive(socket, false);
-  scheduler.timers().scr_add_priority_queue(TimerAction::AppClientKeepAlive, later(scheduler, kAppClientInterval),
-                                   socket, arguments.a3);
+  scheduler.timers().scr_add_priority_queue(TimerAction::AppClientKeepAlive,
+                                            later(scheduler, kAppClientLimits.ping_interval_ms), socket, arguments.a3);
   rt::BufferStore& buffers = scheduler.runtime().buffers();
   const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
   if (buffer == rt::kNoHandle) return;
@@ -125,10 +103,10 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
     if (connections->alive(socket)) {
       connections->set_alive(socket, false);
       scheduler.timers().scr_add_priority_queue(TimerAction::AppClientAuthTimeout,
-                                                later(scheduler, static_cast<double>(net::kRawClientIdleMs)), socket,
+                                                later(scheduler, kAppClientLimits.raw_client_idle_ms), socket,
                                                 arguments.a3);
     } else {
-      log_closing(scheduler, socket, true, "it sent nothing for " + seconds(static_cast<double>(net::kRawClientIdleMs)));
+      log_closing(scheduler, socket, true, "it sent nothing for " + seconds(kAppClientLimits.raw_client_idle_ms));
       connections->scr_close_socket(socket, false);
     }
     return;
@@ -137,9 +115,10 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
   // a4: the while to start of one that newer clients are over; one that has
   // sent anything since is logging in, and keeps its whole time for it.
   if (arguments.a4.truthy() && connections->alive(socket)) return;
+  const std::int64_t log_in_time = kAppClientLimits.authentication_timeout_ms;
   log_closing(scheduler, socket, false,
               arguments.a4.truthy() ? "it had sent nothing when newer clients needed its place"
-                                    : "it did not log in within " + seconds(kAuthenticationTimeout));
+                                    : "it did not log in within " + seconds(log_in_time));
   connections->scr_close_socket(socket, false);
 }
 

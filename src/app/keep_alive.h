@@ -7,8 +7,11 @@
 // still clear, the connection is dead and is closed. Every chain carries the
 // serial of the connection it was started for and ends when the socket now
 // holds another connection, so an old chain never pings or closes a newer
-// connection. Start the chains with the start_* functions below, which put
-// the serial in.
+// connection. Each chain is started where its connection is made, with its
+// serial: the WebSocket client's handshake (net/websocket/ws_client.cpp) for
+// OBS, the app server's accept and log-in (net/app_server/app_server.cpp)
+// and the router's accept of a raw TCP client (net/router/network_router.cpp)
+// for the others, whose times are net/app_server/app_server_limits.h.
 #pragma once
 
 #include "app/scheduler.h"
@@ -16,16 +19,6 @@
 namespace app {
 
 // The texts sent are the protocols' own (obs_keep_alive.h, app_keep_alive.h).
-
-// ---- Starting the chains (for whoever opens the connection) ----
-
-// Kind 1, 10 s after the program's own WebSocket client connected (OBS or
-// Twitch chat).
-void start_obs_keep_alive(Scheduler& scheduler, double socket);
-// Kind 4, 10 s after an app client authenticated.
-void start_app_client_keep_alive(Scheduler& scheduler, double socket);
-// Kind 5, 30 s after a local server accepted a client.
-void start_app_client_auth_timeout(Scheduler& scheduler, double socket);
 
 // ---- The actions, run by the scheduler's drain ----
 

@@ -58,6 +58,7 @@
 #include "model/catalogue/command_list.h"
 #include "model/decks/button_index.h"
 #include "model/decks/deck_services.h"
+#include "net/app_server/app_server_limits.h"
 #include "net/http/http_requests.h"
 #include "net/network.h"
 #include "runtime/dialogs/dialogs.h"
@@ -85,7 +86,6 @@ namespace app {
 
 namespace {
 
-constexpr int kServerClients = 128;
 constexpr int kConnectTimeoutMs = 1000;
 
 // The tray icon's picture: the companion app's icon of the icon strip on a
@@ -428,7 +428,7 @@ void open_local_servers(net::Network& network, const integrations::Settings& set
   const auto open = [&](net::LocalServer kind, bool wanted, double port, const char* name) -> double {
     if (!wanted) return -1;
     const core::Result<double> opened = network.open_local_server
-                                            ? network.open_local_server(kind, port, kServerClients)
+                                            ? network.open_local_server(kind, port, net::kAppServerLimits.server_clients)
                                             : core::fail("this build has no socket layer yet");
     if (opened) return opened.value();
     std::string text = std::string("The ") + name + " could not be opened on port " + rt::number_to_text(port);

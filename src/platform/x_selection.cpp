@@ -32,12 +32,10 @@ constexpr std::size_t kRequestHeader = 1024;
 // How long one wait for the owner's next step lasts before the frame's
 // network work runs again.
 constexpr int kWaitSliceMs = 5;
-// A read given up leaves its window to the owner, which may still write
-// pieces into it: destroying the window under it ends an owner such as
-// xclip with BadWindow, and the user's copied text with it. Its late pieces
-// are deleted unread, which lets it finish; a window quiet this long is
-// destroyed, and past this many the one quiet longest goes first.
-constexpr std::chrono::seconds kGivenUpQuiet{30};
+// Destroying a given-up window under its owner ends an owner such as xclip
+// with BadWindow, and the user's copied text with it. Its late pieces are
+// deleted unread, which lets it finish; a window quiet for the quiet time
+// is destroyed, and past this many the one quiet longest goes first.
 constexpr std::size_t kMostGivenUp = 16;
 // However many events other clients cause, this many at most are handled
 // before the clock and the frame are looked at again.
@@ -68,6 +66,7 @@ struct XSelection::State {
   bool owns_clipboard = false, owns_primary = false;
   std::vector<Transfer> transfers;
   std::vector<GivenUpReader> given_up;
+  std::chrono::milliseconds given_up_quiet{kGivenUpQuiet};
   std::size_t piece = 0;
   bool reading = false;
   std::size_t reading_limit = 0;
@@ -192,7 +191,7 @@ void XSelection::State::give_up_stalled() {
     if (now - transfers[i].last > kReceiverStall) end_transfer(i);
   bool destroyed = false;
   for (std::size_t i = given_up.size(); i-- > 0;)
-    if (now - given_up[i].last > kGivenUpQuiet) {
+    if (now - given_up[i].last > given_up_quiet) {
       XDestroyWindow(display, given_up[i].window);
       given_up.erase(given_up.begin() + static_cast<std::ptrdiff_t>(i));
       destroyed = true;
@@ -266,13 +265,15 @@ XSelection::~XSelection() {
   if (state_ && state_->display) XCloseDisplay(state_->display);
 }
 
-std::unique_ptr<XSelection> XSelection::open(const std::string& display_name) {
+std::unique_ptr<XSelection> XSelection::open(const std::string& display_name,
+                                             std::chrono::milliseconds given_up_quiet) {
   keep_going_on_x_errors();
   Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (!display) return nullptr;
   auto state = std::make_unique<State>();
   State& s = *state;
   s.display = display;
+  s.given_up_quiet = given_up_quiet;
   s.owner = s.make_window();
   s.reader = s.make_window();
   s.clipboard = XInternAtom(display, "CLIPBOARD", False);

@@ -26,8 +26,14 @@ struct SelectionRead {
 
 class XSelection {
  public:
+  // A read given up leaves its window to the owner, which may still be
+  // writing its pieces into it; the window goes once the owner has been
+  // quiet this long since its last piece.
+  static constexpr std::chrono::milliseconds kGivenUpQuiet{30'000};
+
   // On the display named (or $DISPLAY for ""); null where none answers.
-  static std::unique_ptr<XSelection> open(const std::string& display_name);
+  static std::unique_ptr<XSelection> open(const std::string& display_name,
+                                          std::chrono::milliseconds given_up_quiet = kGivenUpQuiet);
   ~XSelection();
   XSelection(const XSelection&) = delete;
   XSelection& operator=(const XSelection&) = delete;

@@ -32,6 +32,7 @@
 #include "app/ws_pumped_client.h"
 #include "app/ws_test_client.h"
 #include "net/app_server/app_server.h"
+#include "net/app_server/app_server_limits.h"
 #include "net/oauth/oauth_pages.h"
 #include "net/router/network_router.h"
 #include "net/sockets/connections.h"
@@ -48,8 +49,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
+constexpr const net::AppServerLimits& kServerLimits = net::kAppServerLimits;
 // The app server's most clients, as start-up opens it.
-constexpr int kServerSlots = 128;
+constexpr int kServerSlots = kServerLimits.server_clients;
 
 struct LimitsProgram {
   explicit LimitsProgram(const std::string& extra_settings = "") {
@@ -128,11 +130,12 @@ TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
 
   // Only the newest few that have not logged in stay; the older ones went
   // as the newer came, the deck's arrival included.
-  const std::size_t kept = static_cast<std::size_t>(net::kWaitingClientsPerAddress) - 1;
+  const std::size_t kept = static_cast<std::size_t>(kServerLimits.waiting_clients_per_address) - 1;
   for (std::size_t i = 0; i + kept < idle.size(); ++i) EXPECT_TRUE(idle[i]->closed_by_server()) << i;
   for (std::size_t i = idle.size() - kept; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->closed_by_server(5)) << i;
   EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), 1);
-  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), net::kWaitingClientsPerAddress - 1);
+  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated),
+            kServerLimits.waiting_clients_per_address - 1);
 }
 
 // Sockets that never send their handshake hold their places only for their
@@ -197,12 +200,13 @@ TEST(ConnectionLimitsProgram, IdleClientsFromManyAddressesMakeWayForARealApp) {
   // came: far less than the time to log in (15 s of frames at most here,
   // however slowly a loaded machine takes the handshakes in).
   for (int i = 0;
-       i < 900 && (i < 50 || program.clients_of(net::ConnectionKind::AppClientUnauthenticated) > net::kWaitingClients);
+       i < 900 &&
+       (i < 50 || program.clients_of(net::ConnectionKind::AppClientUnauthenticated) > kServerLimits.waiting_clients);
        ++i) {
     program.harness.step_frames(1);
     ::usleep(500);
   }
-  EXPECT_LE(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), net::kWaitingClients);
+  EXPECT_LE(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), kServerLimits.waiting_clients);
   for (int i = 0; i < 4; ++i) {
     auto deck = program.client();
     EXPECT_TRUE(program.logs_in(*deck, "DRUVO Deck " + std::to_string(i))) << i;
@@ -324,14 +328,16 @@ TEST(ConnectionLimitsProgram, AppsLoggingInAgainAtOnceAreNeverClosedWhileAnsweri
 }
 
 // Node's ws, the WebSocket library of real companion apps, running the apps
-// of bench/ws_peer/apps.js against the program; installed there by `npm ci`.
+// of bench/ws_peer/apps.js against the program: Debian's node-ws, or a copy
+// npm put in bench/ws_peer/node_modules.
 class NodeApps {
  public:
   static std::filesystem::path folder() { return std::filesystem::path(test_support::source_dir()) / "bench/ws_peer"; }
   // Why they cannot run here; empty when they can.
   static std::string missing() {
     if (std::system("node --version >/dev/null 2>&1") != 0) return "node is not installed";
-    if (!std::filesystem::exists(folder() / "node_modules/ws")) return "ws is not installed (npm ci in bench/ws_peer)";
+    const std::string which = "node '" + (folder() / "apps.js").string() + "' --which >/dev/null 2>&1";
+    if (std::system(which.c_str()) != 0) return "Node's ws is not installed (Debian's node-ws)";
     return {};
   }
 
@@ -494,7 +500,7 @@ TEST(ConnectionLimitsProgram, LoggedInClientsOfOneAddressStopAtTheirShare) {
   LimitsProgram program;
   ASSERT_TRUE(program.started);
   std::vector<std::unique_ptr<app_test::WsTestClient>> apps;
-  for (int i = 0; i < net::kClientsPerAddress; ++i) {
+  for (int i = 0; i < kServerLimits.clients_per_address; ++i) {
     apps.push_back(program.client());
     ASSERT_TRUE(program.logs_in(*apps.back(), "App " + std::to_string(i))) << i;
   }
@@ -503,7 +509,7 @@ TEST(ConnectionLimitsProgram, LoggedInClientsOfOneAddressStopAtTheirShare) {
   if (one_more->open()) {
     EXPECT_TRUE(one_more->closed_by_server());
   }
-  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), net::kClientsPerAddress);
+  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), kServerLimits.clients_per_address);
   EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), 0);
 
   // One leaves: the next one gets its place.
@@ -628,10 +634,11 @@ TEST(ConnectionLimitsProgram, RawTcpClientsOfOneAddressKeepTheNewestFew) {
     ASSERT_TRUE(sockets.back()->connected()) << i;
     // One at a time, so the program meets them in this order.
     ASSERT_TRUE(raw.frames_until([&] {
-      return raw.clients().size() == static_cast<std::size_t>(std::min(i + 1, net::kWaitingClientsPerAddress));
+      return raw.clients().size() ==
+             static_cast<std::size_t>(std::min(i + 1, kServerLimits.waiting_clients_per_address));
     })) << i;
   }
-  const std::size_t kept = static_cast<std::size_t>(net::kWaitingClientsPerAddress);
+  const std::size_t kept = static_cast<std::size_t>(kServerLimits.waiting_clients_per_address);
   for (std::size_t i = 0; i + kept < sockets.size(); ++i)
     EXPECT_TRUE(raw.frames_until([&] { return sockets[i]->closed_by_server(); })) << i;
   for (std::size_t i = sockets.size() - kept; i < sockets.size(); ++i) EXPECT_FALSE(sockets[i]->closed_by_server()) << i;
@@ -656,7 +663,7 @@ TEST(ConnectionLimitsProgram, RawTcpClientsThatStaySilentAreClosedAfterTheIdleTi
   // Each check comes a whole time-out after the last; the frames a test
   // steps in between move the clock on by far less than the margin.
   constexpr std::int64_t kMargin = 5000;
-  harness.advance_ms(net::kRawClientIdleMs - kMargin);
+  harness.advance_ms(kServerLimits.raw_client_idle_ms - kMargin);
   says("still here");
   harness.step_frames(2);
   EXPECT_FALSE(silent.closed_by_server());
@@ -667,12 +674,12 @@ TEST(ConnectionLimitsProgram, RawTcpClientsThatStaySilentAreClosedAfterTheIdleTi
 
   // Talking again before the next check keeps it; silence until the one
   // after ends it.
-  harness.advance_ms(net::kRawClientIdleMs - kMargin);
+  harness.advance_ms(kServerLimits.raw_client_idle_ms - kMargin);
   says("and here");
   harness.advance_ms(kMargin);
   harness.step_frames(2);
   EXPECT_FALSE(talking.closed_by_server());
-  harness.advance_ms(net::kRawClientIdleMs);
+  harness.advance_ms(kServerLimits.raw_client_idle_ms);
   EXPECT_TRUE(raw.frames_until([&] { return talking.closed_by_server(); }));
   EXPECT_TRUE(raw.clients().empty());
 }

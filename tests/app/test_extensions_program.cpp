@@ -180,14 +180,21 @@ TEST_F(ExtensionsProgram, NamesNeverRewriteTheInstallQuestions) {
 // break the page; the rest install, list and uninstall like any other.
 TEST_F(ExtensionsProgram, NamesThatLeaveNeitherTheFolderNorThePageInstallAndUninstall) {
   // The split keeps the hex escape from taking the "e"; the parentheses tell the compiler it is meant.
-  const char* accepted[] = {"Loading...", "tab\there", "x*y", ("Gr\xC3\xBC\xC3\x9F" "e"), "a command] b"};
-  for (const std::string name : accepted) {
+  // The toast shows each on its one line: a tab there is a space.
+  const struct {
+    std::string name, shown;
+  } accepted[] = {{"Loading...", "Loading..."},
+                  {"tab\there", "tab here"},
+                  {"x*y", "x*y"},
+                  {("Gr\xC3\xBC\xC3\x9F" "e"), ("Gr\xC3\xBC\xC3\x9F" "e")},
+                  {"a command] b", "a command] b"}};
+  for (const auto& [name, shown] : accepted) {
     extension_test::Sections s;
     s.name = name;
     harness.write_file("incoming/extension.dvx", extension_test::extension_text(s));
     const std::string before = page();
     install_from_menu(harness.path("incoming/extension.dvx"));
-    ASSERT_THAT(harness.alerts(), Contains("Extension " + name + " Installed successfully.")) << name;
+    ASSERT_THAT(harness.alerts(), Contains("Extension " + shown + " Installed successfully.")) << name;
     EXPECT_EQ(harness.read_file("bridge/extensions/installed/" + name + ".dvx"), extension_test::extension_text(s));
     pick(menu_code::kUninstallExtension, name);
     EXPECT_EQ(page(), before) << name;

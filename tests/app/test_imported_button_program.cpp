@@ -86,6 +86,15 @@ class ImportedButtonProgram : public ::testing::Test {
     mouse(x, y, rt::MouseButton::Left);
     harness.step_frames(2);
   }
+  // The question asked on importing this button, answered No.
+  std::string asked_on_import(ui::deck_editor::ObjDeckEditor& editor, const std::string& button) {
+    harness.runtime().clipboard().set_text(button);
+    harness.dialogs().push_answer({false, ""});
+    const std::size_t asked_before = harness.dialogs().asked().size();
+    import_by_menu(editor);
+    EXPECT_EQ(harness.dialogs().asked().size(), asked_before + 1);
+    return harness.dialogs().asked().empty() ? std::string() : harness.dialogs().asked().back().text;
+  }
   void save_deck() {
     rt::Input& input = harness.runtime().input();
     input.inject_key_down(rt::vk::kControl);
@@ -209,12 +218,7 @@ TEST_F(ImportedButtonProgram, TriggerTextsNeverRewriteTheQuestion) {
   }
   std::string button = strangers_button("[" + commands + "]");
   button.replace(button.find(R"("triggers":[])"), 13, R"("triggers":[)" + triggers + "]");
-  harness.runtime().clipboard().set_text(button);
-  harness.dialogs().push_answer({false, ""});
-  const std::size_t asked_before = harness.dialogs().asked().size();
-  import_by_menu(*editor);
-  ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
-  const std::string& question = harness.dialogs().asked().back().text;
+  const std::string question = asked_on_import(*editor, button);
   EXPECT_EQ(question_lines::faults(question), std::vector<std::string>{}) << question;
   EXPECT_EQ(question,
             "Import this button into the deck?\n\n"
@@ -225,6 +229,27 @@ TEST_F(ImportedButtonProgram, TriggerTextsNeverRewriteTheQuestion) {
             "Its commands reach outside the program:" +
                 lines);
   EXPECT_EQ(editor->copy().button_count(), 2u);
+}
+
+// A family, a flag and a Persian word in trigger texts, shown as their
+// writers wrote them: the joiners, the flag's tags and the non-joiner are
+// part of them.
+TEST_F(ImportedButtonProgram, EmojiSequencesAndJoinedWordsAreShownAsWritten) {
+  ui::deck_editor::ObjDeckEditor* editor = open_editor();
+  ASSERT_NE(editor, nullptr);
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string england = "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F";
+  const std::string persian = "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645";  // "I want"
+  std::string button = strangers_button(std::string("[") + button_effect_cases::kHarmless + "]");
+  button.replace(button.find(R"("triggers":[])"), 13,
+                 R"("triggers":[{"trg":0,"message":")" + family + R"("},{"trg":0,"message":")" + england +
+                     R"("},{"trg":18,"message":"!say )" + persian + R"("}])");
+  const std::string question = asked_on_import(*editor, button);
+  EXPECT_EQ(question_lines::faults(question), std::vector<std::string>{}) << question;
+  EXPECT_EQ(question, "Import this button into the deck?\n\n"
+                      "It starts on its triggers: Twitch Chat (\u2068" + family + "\u2069), Twitch Chat (\u2068" +
+                          england + "\u2069), YouTube Chat (\u2068!say " + persian + "\u2069).\n"
+                          "Its commands reach nothing outside the program and read no account's token or key.");
 }
 
 TEST_F(ImportedButtonProgram, YesImportsItAsTheUserAgreed) {

@@ -3,7 +3,8 @@
 // Bridge page from the installed share/druvo/ (the build's own copies out of
 // its sight); its desktop entry is valid; with its sprites gone it says
 // in a message box what is missing and where it looked; and `make
-// uninstall` takes it all away again, whatever its prefix.
+// uninstall` takes it all away again, whatever its prefix, with the folders
+// the install made, and loses nothing when its DESTDIR is forgotten.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,8 +53,9 @@ class InstalledProgram : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "druvo-install-XXXXXX").string();
     top_ = ::mkdtemp(pattern.data());
     stage_ = top_ / "stage";
-    const std::string command = "DESTDIR=" + shell_word(stage_.string()) + " cmake --install " + shell_word(build_.string()) +
-                                " --prefix /usr/local > " + shell_word((top_ / "install.txt").string()) + " 2>&1";
+    const std::string command = one_install_at_a_time("DESTDIR=" + shell_word(stage_.string()) + " cmake --install " +
+                                                      shell_word(build_.string()) + " --prefix /usr/local") +
+                                " > " + shell_word((top_ / "install.txt").string()) + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << installed_text(top_ / "install.txt");
     prefix_ = stage_ / "usr/local";
   }
@@ -90,6 +93,42 @@ class InstalledProgram : public ::testing::Test {
     program_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+
+  // Every install of this build writes its manifest in the build folder:
+  // the tests of other processes install meanwhile, one at a time.
+  std::string one_install_at_a_time(const std::string& command) const {
+    return "flock " + shell_word((build_ / "install.lock").string()) + " -c " + shell_word(command);
+  }
+  // Installs the build as `make install` does (scripts/install.sh) to
+  // `prefix`, staged in `stage`, and moves what it left for the uninstall
+  // (manifest and record) to `record`, where `make uninstall
+  // INSTALL_BUILD=record` finds it. What it said is in record/install.txt.
+  bool install(const fs::path& stage, const std::string& prefix, const fs::path& record) const {
+    fs::create_directories(record);
+    // A second install finds the first one's files in the build folder, as
+    // it would in build-release.
+    const std::string left = shell_word((build_ / "install_manifest.txt").string()) + " " +
+                             shell_word((build_ / "install_record.txt").string());
+    const std::string kept = shell_word((record / "install_manifest.txt").string()) + " " +
+                             shell_word((record / "install_record.txt").string());
+    const std::string command =
+        one_install_at_a_time("rm -f " + left + " && { [ ! -e " + shell_word((record / "install_record.txt").string()) +
+                              " ] || mv " + kept + " " + shell_word(build_.string()) + "; } && " +
+                              shell_word((source() / "scripts/install.sh").string()) + " " + shell_word(build_.string()) + " " +
+                              shell_word(prefix) + " " + shell_word(stage.string()) + " && mv " + left + " " +
+                              shell_word(record.string())) +
+        " > " + shell_word((record / "install.txt").string()) + " 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  // `make uninstall` of what `record` lists, with `destdir` unless it is
+  // "none"; its exit code, what it said in record/uninstall.txt.
+  static int uninstall(const fs::path& record, const std::string& destdir) {
+    const std::string command = "make -s -C " + shell_word(source().string()) + " uninstall INSTALL_BUILD=" +
+                                shell_word(record.string()) + (destdir == "none" ? "" : " DESTDIR=" + shell_word(destdir)) +
+                                " > " + shell_word((record / "uninstall.txt").string()) + " 2>&1";
+    return std::system(command.c_str());
+  }
+  static fs::path source() { return test_support::source_dir(); }
 
   fs::path build_, top_, stage_, prefix_, home_, output_;
   pid_t program_ = 0;
@@ -190,7 +229,6 @@ TEST_F(InstalledProgram, ACopyWithoutItsFilesSaysInTheLogThatItHasNoBridgePage) 
 // What cannot be removed keeps the list of what was installed, so that the
 // next `make uninstall` takes the rest.
 TEST_F(InstalledProgram, UninstallTakesAwayWhatTheInstallPutWhateverItsPrefix) {
-  const fs::path source = fs::path(test_support::fixture_dir()).parent_path().parent_path();
   struct Case {
     const char* name;
     // Done to the installed files before the uninstall; what it put in the
@@ -220,23 +258,13 @@ TEST_F(InstalledProgram, UninstallTakesAwayWhatTheInstallPutWhateverItsPrefix) {
     SCOPED_TRACE(c.name);
     const fs::path stage = top_ / ("usr-stage-" + std::to_string(++run));
     const fs::path record = top_ / ("record-" + std::to_string(run));
-    fs::create_directories(record);
-    // A component's own manifest name: the other tests of this build write
-    // install_manifest.txt beside it meanwhile.
-    const std::string install = "DESTDIR=" + shell_word(stage.string()) + " cmake --install " +
-                                shell_word(build_.string()) + " --prefix /usr --component Unspecified > " +
-                                shell_word((record / "install.txt").string()) + " 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << installed_text(record / "install.txt");
-    fs::rename(build_ / "install_manifest_Unspecified.txt", record / "install_manifest.txt");
+    ASSERT_TRUE(install(stage, "/usr", record)) << installed_text(record / "install.txt");
     ASSERT_TRUE(fs::exists(stage / "usr/bin/druvo"));
     const fs::path druvo = stage / "usr/share/druvo";
     ASSERT_TRUE(fs::exists(druvo / "assets"));
     const fs::path in_the_way = c.before(druvo);
 
-    const std::string uninstall = "make -s -C " + shell_word(source.string()) + " uninstall INSTALL_BUILD=" +
-                                  shell_word(record.string()) + " DESTDIR=" + shell_word(stage.string()) + " > " +
-                                  shell_word((record / "uninstall.txt").string()) + " 2>&1";
-    const int first = std::system(uninstall.c_str());
+    const int first = uninstall(record, stage.string());
     const std::string said = installed_text(record / "uninstall.txt");
     EXPECT_EQ(first == 0, c.first_removes_all) << said;
     EXPECT_FALSE(fs::exists(stage / "usr/bin/druvo")) << said;
@@ -254,7 +282,7 @@ TEST_F(InstalledProgram, UninstallTakesAwayWhatTheInstallPutWhateverItsPrefix) {
       // The next uninstall, once the way is clear, takes the rest.
       EXPECT_TRUE(fs::exists(in_the_way)) << said;
       fs::remove_all(in_the_way);
-      const int second = std::system(uninstall.c_str());
+      const int second = uninstall(record, stage.string());
       const std::string said_again = installed_text(record / "uninstall.txt");
       EXPECT_EQ(second, 0) << said_again;
       EXPECT_FALSE(fs::exists(druvo)) << said_again;
@@ -262,8 +290,105 @@ TEST_F(InstalledProgram, UninstallTakesAwayWhatTheInstallPutWhateverItsPrefix) {
     }
     // Everything taken: a further uninstall has nothing to do, and says so.
     if (!fs::exists(record / "install_manifest.txt")) {
-      EXPECT_NE(std::system(uninstall.c_str()), 0);
+      EXPECT_NE(uninstall(record, stage.string()), 0);
       EXPECT_THAT(installed_text(record / "uninstall.txt"), HasSubstr("Nothing was installed"));
+    }
+  }
+}
+
+// `make install DESTDIR=D PREFIX=/usr`, then `make uninstall` with the
+// DESTDIR forgotten or another one: no file of the install is lost, the list
+// is kept, and the uninstall says which DESTDIR to give; that one then takes
+// it all away.
+TEST_F(InstalledProgram, UninstallUnderAnotherDestdirLosesNothingAndSaysWhichToGive) {
+  struct Case {
+    const char* name;
+    const char* destdir;  // "none": not given at all; "other": a stage of its own
+    bool other_holds_the_program;  // a copy of the installed program, there as the install would put it
+  };
+  const Case cases[] = {
+      {"DESTDIR not given", "none", false},
+      {"DESTDIR empty", "", false},
+      {"another stage", "other", false},
+      {"another stage holding a copy of the program", "other", true},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path stage = top_ / ("stage-" + std::to_string(++run));
+    const fs::path record = top_ / ("record-" + std::to_string(run));
+    const fs::path other = top_ / ("other-" + std::to_string(run));
+    ASSERT_TRUE(install(stage, "/usr", record)) << installed_text(record / "install.txt");
+    std::vector<fs::path> staged;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(stage))
+      if (!entry.is_directory()) staged.push_back(entry.path());
+    ASSERT_FALSE(staged.empty());
+    if (c.other_holds_the_program) {
+      fs::create_directories(other / "usr/bin");
+      fs::copy_file(stage / "usr/bin/druvo", other / "usr/bin/druvo");
+    }
+
+    const std::string destdir = std::string(c.destdir) == "other" ? other.string() : c.destdir;
+    EXPECT_NE(uninstall(record, destdir), 0);
+    const std::string said = installed_text(record / "uninstall.txt");
+    for (const fs::path& file : staged) EXPECT_TRUE(fs::exists(file)) << file.string() << "\n" << said;
+    EXPECT_TRUE(fs::exists(record / "install_manifest.txt")) << said;
+    EXPECT_THAT(said, HasSubstr("run 'make uninstall DESTDIR=" + stage.string() + "'"));
+    if (c.other_holds_the_program) {
+      // What is there is taken; what is not is named.
+      EXPECT_FALSE(fs::exists(other / "usr/bin/druvo")) << said;
+      EXPECT_THAT(said, HasSubstr("Not removed: " + (other / "usr/share/applications/druvo.desktop").string() + " is not there."));
+    } else {
+      EXPECT_THAT(said, HasSubstr("nothing was removed"));
+    }
+
+    EXPECT_EQ(uninstall(record, stage.string()), 0) << installed_text(record / "uninstall.txt");
+    for (const fs::path& file : staged) EXPECT_FALSE(fs::exists(file)) << file.string();
+    EXPECT_FALSE(fs::exists(stage / "usr")) << installed_text(record / "uninstall.txt");
+    EXPECT_FALSE(fs::exists(record / "install_manifest.txt"));
+    EXPECT_FALSE(fs::exists(record / "install_record.txt"));
+  }
+}
+
+// An install to a prefix of its own: the uninstall takes away the folders it
+// made, up to the prefix, once they are empty; never one that was there
+// before the install, one above the prefix, or one that holds a file of the
+// user's. A file taken away by hand is named, and is no fault.
+TEST_F(InstalledProgram, UninstallTakesAwayTheFoldersTheInstallMadeUpToItsPrefix) {
+  struct Case {
+    const char* name;
+    const char* there_before;  // a folder of the stage made before the install
+    const char* users_file;    // a file of the user's put in after it
+    int installs;
+    std::vector<std::string> left;  // the stage's folders after the uninstall
+  };
+  const Case cases[] = {
+      {"a prefix of its own", "", "", 1, {"opt"}},
+      {"installed twice", "", "", 2, {"opt"}},
+      {"a folder that was there before", "opt/x/share/icons", "", 1, {"opt", "opt/x", "opt/x/share", "opt/x/share/icons"}},
+      {"a file of the user's", "", "opt/x/bin/mine", 1, {"opt", "opt/x", "opt/x/bin"}},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path stage = top_ / ("opt-stage-" + std::to_string(++run));
+    const fs::path record = top_ / ("opt-record-" + std::to_string(run));
+    fs::create_directories(stage / c.there_before);
+    for (int i = 0; i < c.installs; ++i) ASSERT_TRUE(install(stage, "/opt/x", record)) << installed_text(record / "install.txt");
+    ASSERT_TRUE(fs::exists(stage / "opt/x/share/icons/hicolor/128x128/apps/druvo.png"));
+    if (*c.users_file) std::ofstream(stage / c.users_file) << "mine";
+    fs::remove(stage / "opt/x/share/applications/druvo.desktop");
+
+    EXPECT_EQ(uninstall(record, stage.string()), 0) << installed_text(record / "uninstall.txt");
+    const std::string said = installed_text(record / "uninstall.txt");
+    EXPECT_THAT(said, HasSubstr((stage / "opt/x/share/applications/druvo.desktop").string() + " was gone already."));
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(stage))
+      if (entry.is_directory()) left.push_back(fs::relative(entry.path(), stage).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left) << said;
+    if (*c.users_file) {
+      EXPECT_TRUE(fs::exists(stage / c.users_file));
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/utils/log_text.h"
+#include "core/utils/text_folding.h"
 #include "core/version.h"
 #include "runtime/text/text.h"
 
@@ -16,6 +17,18 @@ constexpr std::int64_t kSummaryChars = 100;
 constexpr std::string_view kHidden = "***";
 
 std::string first_chars(std::string_view text) { return rt::text::copy(text, 1, kSummaryChars); }
+
+// A chat line as the summary shows it: whatever would break its line, turn
+// it round or hide text (core/utils/text_folding.h) is removed, as its line
+// feeds are, so a viewer's line cannot add lines of its own to the question.
+std::string unbroken(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  core::TextFolding folding(text);
+  for (core::FoldedChar c; folding.next(c);)
+    if (c.fold == core::Fold::Kept) c.append_shown(out);
+  return out;
+}
 
 std::string without(std::string_view text, char dropped) {
   std::string out;
@@ -170,7 +183,7 @@ ContextBlock pubsub_context(std::string_view message_json) {
 
 ContextBlock chat_context(std::string_view line) {
   const std::string message = redact_secrets(line);
-  return {"Twitch Chat Error\rMessage: " + without(first_chars(message), '\n') + "...\r",
+  return {"Twitch Chat Error\rMessage: " + unbroken(first_chars(message)) + "...\r",
           "Twitch Chat Error\rMessage: " + message + "\r"};
 }
 

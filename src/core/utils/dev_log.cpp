@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/utils/text_folding.h"
 #include "platform/environment.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
@@ -26,46 +27,43 @@ int trailing_number(std::string_view event, std::string_view prefix) {
 
 std::string dev_log_text(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto hex = [](std::string& out, std::uint32_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[value >> shift & 15];
+  };
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    switch (byte) {
+  TextFolding folding(text);
+  for (FoldedChar c; folding.next(c);) {
+    if (c.ill_formed) {
+      out += "\\x";
+      hex(out, static_cast<unsigned char>(c.bytes[0]), 2);
+      continue;
+    }
+    if (c.fold == Fold::Kept) {
+      if (c.code_point == '\\')
+        out += "\\\\";
+      else if (c.code_point == '|')
+        out += "\\|";
+      else
+        out.append(c.bytes);
+      continue;
+    }
+    switch (c.code_point) {
       case '\n': out += "\\n"; continue;
       case '\r': out += "\\r"; continue;
       case '\t': out += "\\t"; continue;
-      case '\\': out += "\\\\"; continue;
-      case '|': out += "\\|"; continue;
       default: break;
     }
-    if (byte < 0x20 || byte == 0x7F) {
+    if (c.code_point < 0x80) {
       out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-      continue;
+      hex(out, c.code_point, 2);
+    } else if (c.code_point <= 0xFFFF) {
+      out += "\\u";
+      hex(out, c.code_point, 4);
+    } else {
+      out += "\\U";
+      hex(out, c.code_point, 8);
     }
-    // The C1 controls (U+0080 to U+009F, C2 80 to C2 9F), among them the
-    // next-line character; the line and paragraph separators and the bidi
-    // controls (U+2028 to U+202E, E2 80 A8 to AE; U+2066 to U+2069, E2 81
-    // A6 to A9), which a viewer may take for a line's end or turn round.
-    std::uint32_t code = 0;
-    std::size_t length = 0;
-    const auto next = [&](std::size_t at) { return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u; };
-    if (byte == 0xC2 && next(i + 1) >= 0x80 && next(i + 1) <= 0x9F) {
-      code = next(i + 1);
-      length = 2;
-    } else if (byte == 0xE2 && ((next(i + 1) == 0x80 && next(i + 2) >= 0xA8 && next(i + 2) <= 0xAE) ||
-                                (next(i + 1) == 0x81 && next(i + 2) >= 0xA6 && next(i + 2) <= 0xA9))) {
-      code = 0x2000 | (next(i + 1) & 0x3F) << 6 | (next(i + 2) & 0x3F);
-      length = 3;
-    }
-    if (length == 0) {
-      out += static_cast<char>(byte);
-      continue;
-    }
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[code >> shift & 15];
-    i += length - 1;
   }
   return out;
 }

@@ -34,11 +34,14 @@ std::string log_prefix(std::string_view object_name, std::string_view event);
 
 // A value's text as the log writes it: whatever outside text it holds (a
 // client's name, a button id, a header) stays inside its own part of one
-// line. Line breaks, tabs and other controls become "\n", "\r", "\t" and
-// "\xHH"; the separator's bar becomes "\|" and the backslash "\\"; the
-// C1 controls, the line and paragraph separators and the bidi controls
-// become "\uHHHH". Everything else, any other UTF-8 and any byte that is
-// not UTF-8, stays as it is.
+// line. Each character the text's folding (core/utils/text_folding.h)
+// breaks a line at or drops is written as an escape: line breaks, tabs and
+// the other C0 controls as "\n", "\r", "\t" and "\xHH", the rest (the C1
+// controls, the line and paragraph separators, the bidi controls and the
+// other invisible formatting characters) as "\uHHHH" or "\UHHHHHHHH". The
+// separator's bar becomes "\|", the backslash "\\" and each byte that
+// begins no well-formed UTF-8 character "\xHH". Everything else stays as
+// it is.
 std::string dev_log_text(std::string_view text);
 
 // The program owns one and hands it to the code that logs; a log made

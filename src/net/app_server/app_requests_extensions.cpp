@@ -10,15 +10,13 @@
 #include "model/command_lists/extension_commands.h"
 #include "net/app_server/app_requests.h"
 #include "net/app_server/app_server.h"
+#include "net/app_server/app_server_limits.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 
 namespace net {
 namespace {
-
-// A name from the client, as long as a log line or a toast shows it.
-constexpr std::size_t kMostNameBytes = 100;
 
 // The stored copy completed: its parameter count, widths and option maps.
 void complete_definition(rt::Runtime& runtime, rt::Handle definition) {
@@ -53,7 +51,8 @@ void app_send_extension_commands(AppRequest& r) {
   if (!maps.exists(entry) || !maps.is_map(entry, "commands") || !maps.is_list(r.request, "Data")) return;
   const rt::Handle commands = maps.find(entry, "commands").handle();
   const rt::Handle data = maps.find(r.request, "Data").handle();
-  const std::string client(core::cut_text(maps.find(entry, "name").to_text(), kMostNameBytes));
+  const std::size_t most_name_bytes = kAppServerLimits.max_extension_name_bytes;
+  const std::string client(core::cut_text(maps.find(entry, "name").to_text(), most_name_bytes));
   std::string first_name;
   std::string first_reason;
   std::size_t refused = 0;
@@ -67,7 +66,7 @@ void app_send_extension_commands(AppRequest& r) {
     // a command, or that the editor could not show, is not offered; its
     // author learns why, or the command would just be missing.
     if (const core::Result<> checked = model::check_extension_definition(maps, received); !checked) {
-      const std::string shown(core::cut_text(name.string(), kMostNameBytes));
+      const std::string shown(core::cut_text(name.string(), most_name_bytes));
       s.core.dev_log.log("Extension command \"" + shown + "\" of " + client + " refused: " + checked.reason() + ".");
       if (refused++ == 0) {
         first_name = shown;

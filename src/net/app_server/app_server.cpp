@@ -14,6 +14,7 @@
 #include "core/version.h"
 #include "engine/triggers/trigger_runs.h"
 #include "net/app_server/app_requests.h"
+#include "net/app_server/app_server_limits.h"
 #include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
@@ -31,27 +32,9 @@ constexpr std::string_view kBridge = "DRUVO Bridge";
 constexpr std::string_view kDeck = "DRUVO Deck";
 constexpr std::string_view kEstablished = "Connection established!";
 constexpr std::string_view kAuthenticationFailed = "Authentication failed.";
-constexpr std::int64_t kAuthenticationTimeout = 30000;
-constexpr std::int64_t kFirstPing = 10000;
 constexpr std::size_t kChallengeLength = 40;
-// Wrong answers an address may give per window before every answer from it
-// counts as wrong: guessing a password over the network or from a browser
-// page stays slow.
-constexpr int kMaxFailures = 5;
-// The same for an IPv6 /64 network, where one host may hold any number of
-// addresses; and for every client held to the budget together, so that
-// many addresses guess no faster than a few.
-constexpr int kMaxNetworkFailures = 10;
-constexpr int kMaxSharedFailures = 20;
-constexpr std::int64_t kFailureWindow = 60000;
-// Addresses the failure table and the refusal notices remember.
-constexpr std::size_t kMaxFailureAddresses = 1024;
-constexpr std::size_t kMaxToldAddresses = 64;
-// A client's name and origin as toasts, logs and triggers keep them.
-constexpr std::size_t kMaxNameBytes = 128;
-constexpr std::size_t kMaxOriginBytes = 256;
 constexpr double kBridgeResetPause = 100;
-constexpr std::size_t kMaxKeptSendBuffer = 64 * 1024;
+constexpr const AppServerLimits& kLimits = kAppServerLimits;
 
 // The Base64 text of a digest given as hexadecimal digits.
 std::string base64_of_hex(std::string_view hex) {
@@ -102,7 +85,8 @@ const ClientRole& role_of(std::string_view name) {
 
 std::string client_name(const rt::Value& name) {
   if (!name.is_string()) return "Unknown App";
-  return name.string().empty() ? std::string(kDeck) : std::string(core::cut_text(name.string(), kMaxNameBytes));
+  return name.string().empty() ? std::string(kDeck)
+                               : std::string(core::cut_text(name.string(), kLimits.max_name_bytes));
 }
 
 }  // namespace
@@ -122,7 +106,7 @@ bool AppServer::admits(const rt::Arrival& arrival) {
   const std::string_view address = arrival.address;
   if (!arrival.place) {
     s_.core.dev_log.log("App client refused: the app server has no place free for it (" +
-                        std::string(core::cut_text(address, kMaxOriginBytes)) + "); it may try again once a client has gone.");
+                        std::string(core::cut_text(address, kLimits.max_origin_bytes)) + "); it may try again once a client has gone.");
     return false;
   }
   if (!s_.settings.password.empty()) return true;
@@ -167,8 +151,8 @@ bool AppServer::accept(double socket, std::string_view address, std::string_view
   connections.set_field(socket, slot::kExpectedAnswer,
                         app_expected_answer(s_.settings.password, s_.settings.salt, challenge));
   s_.timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
-                                   static_cast<double>(s_.timers.current_time() + kAuthenticationTimeout), socket,
-                                   connections.serial(socket));
+                                   static_cast<double>(s_.timers.current_time() + kLimits.authentication_timeout_ms),
+                                   socket, connections.serial(socket));
   peers_[static_cast<std::int64_t>(socket)] = std::move(peer);
   return true;
 }
@@ -180,7 +164,7 @@ rt::PeerUser AppServer::user_of(double socket, Peer& peer) {
 
 void AppServer::refuse_page(std::string_view origin) {
   s_.core.dev_log.log("App client refused: without a password no web page may connect (origin " +
-                      std::string(core::cut_text(origin, kMaxOriginBytes)) + ").");
+                      std::string(core::cut_text(origin, kLimits.max_origin_bytes)) + ").");
   if (page_refusal_told_) return;
   page_refusal_told_ = true;
   s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "pageRefused"));
@@ -188,7 +172,7 @@ void AppServer::refuse_page(std::string_view origin) {
 
 void AppServer::refuse_other_user(std::string_view address) {
   s_.core.dev_log.log("App client refused: without a password no other user of this computer may connect (" +
-                      std::string(core::cut_text(address, kMaxOriginBytes)) + ").");
+                      std::string(core::cut_text(address, kLimits.max_origin_bytes)) + ").");
   if (other_user_refusal_told_) return;
   other_user_refusal_told_ = true;
   s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "otherUserRefused"));
@@ -201,7 +185,7 @@ void AppServer::refuse_unknown_user(std::string_view address, rt::PeerUser user,
   s_.core.dev_log.log(std::string("App client refused: without a password only the user's own programs may connect, ") +
                       (user == rt::PeerUser::Gone ? "and it had closed its end before the system could say whose it was"
                                                   : "and the system did not say whose program it is") +
-                      " (" + std::string(core::cut_text(address, kMaxOriginBytes)) + failure + ").");
+                      " (" + std::string(core::cut_text(address, kLimits.max_origin_bytes)) + failure + ").");
   // One that had gone is told nobody: it is not there to wait for anything.
   if (user == rt::PeerUser::Gone || unknown_user_refusal_told_) return;
   unknown_user_refusal_told_ = true;
@@ -209,9 +193,10 @@ void AppServer::refuse_unknown_user(std::string_view address, rt::PeerUser user,
 }
 
 void AppServer::refuse_device(std::string_view address) {
-  const std::string from(core::cut_text(address, kMaxOriginBytes));
+  const std::string from(core::cut_text(address, kLimits.max_origin_bytes));
   s_.core.dev_log.log("App client refused: without a password only this machine may connect (" + from + ").");
-  if (refused_addresses_told_.size() >= kMaxToldAddresses || !refused_addresses_told_.insert(from).second) return;
+  if (refused_addresses_told_.size() >= kLimits.max_told_addresses || !refused_addresses_told_.insert(from).second)
+    return;
   s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "deviceRefused", from));
 }
 
@@ -222,7 +207,7 @@ void AppServer::send_json(double socket, rt::Handle map) {
   const std::string text = rt::json::encode_map(s_.runtime, map);
   // A large reply goes through a buffer of its own: the connection's would
   // keep its size for as long as the client stays, for each client.
-  const bool large = text.size() > kMaxKeptSendBuffer;
+  const bool large = text.size() > kLimits.max_kept_send_buffer;
   const rt::Handle through = large ? buffers.create(static_cast<std::int64_t>(text.size()), rt::BufferKind::Grow) : buffer;
   buffers.seek(through, rt::BufferSeek::Start, 0);
   buffers.write(through, rt::BufferType::Text, text);
@@ -379,15 +364,15 @@ bool AppServer::held_to_budget(double socket) {
 }
 
 bool AppServer::shared_budget_spent(SharedBudget& budget) {
-  if (s_.timers.current_time() - budget.failures.window_start >= kFailureWindow) budget.failures = {};
-  return budget.failures.count >= kMaxSharedFailures;
+  if (s_.timers.current_time() - budget.failures.window_start >= kLimits.failure_window_ms) budget.failures = {};
+  return budget.failures.count >= kLimits.max_shared_failures;
 }
 
 void AppServer::count_shared_failure(SharedBudget& budget, bool pages) {
   Failures& failures = budget.failures;
   const std::int64_t now = s_.timers.current_time();
-  if (failures.count == 0 || now - failures.window_start >= kFailureWindow) failures = {0, now};
-  if (++failures.count != kMaxSharedFailures) return;
+  if (failures.count == 0 || now - failures.window_start >= kLimits.failure_window_ms) failures = {0, now};
+  if (++failures.count != kLimits.max_shared_failures) return;
   s_.core.dev_log.log(pages ? "Browser pages refused for a minute: too many wrong app passwords from pages."
                             : "App clients refused for a minute: too many wrong passwords from other devices or users.");
   if (budget.told) return;
@@ -399,24 +384,26 @@ void AppServer::count_shared_failure(SharedBudget& budget, bool pages) {
 bool AppServer::failures_exceeded(const std::string& address) {
   const auto found = failures_.find(address);
   if (found == failures_.end()) return false;
-  if (s_.timers.current_time() - found->second.window_start >= kFailureWindow) {
+  if (s_.timers.current_time() - found->second.window_start >= kLimits.failure_window_ms) {
     failures_.erase(found);
     return false;
   }
-  return found->second.count >= (address.ends_with("/64") ? kMaxNetworkFailures : kMaxFailures);
+  return found->second.count >=
+         (address.ends_with("/64") ? kLimits.max_network_failures : kLimits.max_failures);
 }
 
 void AppServer::count_failure(const std::string& address) {
   const std::int64_t now = s_.timers.current_time();
-  std::erase_if(failures_, [&](const auto& entry) { return now - entry.second.window_start >= kFailureWindow; });
-  if (!failures_.contains(address) && failures_.size() >= kMaxFailureAddresses) {
+  std::erase_if(failures_,
+                [&](const auto& entry) { return now - entry.second.window_start >= kLimits.failure_window_ms; });
+  if (!failures_.contains(address) && failures_.size() >= kLimits.max_failure_addresses) {
     // Full of live windows: the oldest makes room.
     failures_.erase(std::min_element(failures_.begin(), failures_.end(), [](const auto& a, const auto& b) {
       return a.second.window_start < b.second.window_start;
     }));
   }
   Failures& failures = failures_[address];
-  if (failures.count == 0 || now - failures.window_start >= kFailureWindow) failures = {0, now};
+  if (failures.count == 0 || now - failures.window_start >= kLimits.failure_window_ms) failures = {0, now};
   ++failures.count;
 }
 
@@ -432,7 +419,7 @@ void AppServer::connect_app(const std::string& name, double socket) {
   s_.connections.set_field(socket, slot::kKind, static_cast<int>(ConnectionKind::AppClient));
   s_.connections.set_alive(socket, true);
   s_.timers.scr_add_priority_queue(core::TimerAction::AppClientKeepAlive,
-                                   static_cast<double>(s_.timers.current_time() + kFirstPing), socket,
+                                   static_cast<double>(s_.timers.current_time() + kLimits.first_ping_ms), socket,
                                    s_.connections.serial(socket));
   announce(name, true);
 }

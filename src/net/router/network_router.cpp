@@ -12,6 +12,12 @@
 #include "runtime/runtime.h"
 
 namespace net {
+namespace {
+
+// The app server's limits, which its raw TCP sibling shares.
+constexpr const AppServerLimits& kClientLimits = kAppServerLimits;
+
+}  // namespace
 
 NetworkRouter::NetworkRouter(rt::Runtime& runtime, core::CoreState& core, Connections& connections,
                              AppServer& app_server, const ServerPorts& ports)
@@ -94,8 +100,8 @@ void NetworkRouter::accept(rt::Handle event) {
     connections_.set_alive(socket, false);
     core::TimerQueue& timers = app_server_.services().timers;
     timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
-                                  static_cast<double>(timers.current_time() + kRawClientIdleMs), socket,
-                                  connections_.serial(socket));
+                                  static_cast<double>(timers.current_time() + kClientLimits.raw_client_idle_ms),
+                                  socket, connections_.serial(socket));
     return;
   }
   const rt::Value origin = maps.find(event, rt::net_key::kOrigin);
@@ -144,10 +150,11 @@ NetworkRouter::AddressClients NetworkRouter::clients_of(const std::string& addre
 bool NetworkRouter::admit_client(double socket, const std::string& address, bool raw) {
   const AddressClients found = clients_of(address, raw, socket);
   const std::string client = raw ? "TCP client" : "App client";
-  if ((raw && found.waiting >= kWaitingClientsPerAddress) || (found.all >= kClientsPerAddress && found.waiting > 0)) {
+  if ((raw && found.waiting >= kClientLimits.waiting_clients_per_address) ||
+      (found.all >= kClientLimits.clients_per_address && found.waiting > 0)) {
     core_.dev_log.log(client + " closed: a newer one from " + address + " took its place.");
     connections_.scr_close_socket(found.oldest_silent >= 0 ? found.oldest_silent : found.oldest_waiting, false);
-  } else if (found.all >= kClientsPerAddress) {
+  } else if (found.all >= kClientLimits.clients_per_address) {
     core_.dev_log.log(client + " refused: " + address + " has as many clients as it may.");
     return false;
   }
@@ -156,7 +163,8 @@ bool NetworkRouter::admit_client(double socket, const std::string& address, bool
     // oldest that has sent nothing is ended only if it still has not a
     // while after.
     const AddressClients left = clients_of(address, raw, socket);
-    if (left.staying >= kWaitingClientsPerAddress && left.oldest_unhurried >= 0) hurry(left.oldest_unhurried);
+    if (left.staying >= kClientLimits.waiting_clients_per_address && left.oldest_unhurried >= 0)
+      hurry(left.oldest_unhurried);
     make_room_to_log_in(socket, address);
   }
   server_clients_[socket] = {raw, address, connections_.serial(socket), next_order_++};
@@ -168,8 +176,8 @@ void NetworkRouter::hurry(double socket) {
   client.hurried = true;
   core::TimerQueue& timers = app_server_.services().timers;
   timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
-                                static_cast<double>(timers.current_time() + kMakingRoomMs), socket, client.serial,
-                                true);
+                                static_cast<double>(timers.current_time() + kClientLimits.making_room_ms), socket,
+                                client.serial, true);
 }
 
 namespace {
@@ -202,9 +210,10 @@ void NetworkRouter::make_room_to_log_in(double socket, const std::string& addres
     }
   }
   double end = -1;
-  if (!loopback_address(address) && from_outside >= kWaitingClients - kLocalWaitingClients)
+  if (!loopback_address(address) &&
+      from_outside >= kClientLimits.waiting_clients - kClientLimits.local_waiting_clients)
     end = oldest_outside;
-  else if (waiting >= kWaitingClients)
+  else if (waiting >= kClientLimits.waiting_clients)
     end = oldest_outside >= 0 ? oldest_outside : oldest;
   if (end >= 0) hurry(end);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "net/app_server/app_server_limits.h"
 #include "net/websocket/ws_client.h"
 #include "runtime/value.h"
 
@@ -31,40 +32,6 @@ struct ServerPorts {
   double raw_tcp = 80;
   double oauth_pages = 29521;
 };
-
-// App-server clients one address may hold: those still to log in, and all.
-// Loopback is one address for the Bridge page, a local DRUVO Deck, the
-// third-party apps and any local program, so a newcomer pushes out the
-// address's oldest idle client rather than being turned away: idle sockets
-// cannot keep a real app out. 8 waiting leaves room for the apps that
-// connect together at start-up; 32 in all is far more than the apps of one
-// machine, so one address holds at most 32 of the server's 128 places (the
-// runtime's handshakes still under way hold none). A newcomer over the 8
-// gives the oldest that has sent nothing a while to start, not its end at
-// once; one over the 32 ends the oldest still to log in at once, the
-// oldest that has sent nothing first.
-inline constexpr int kWaitingClientsPerAddress = 8;
-inline constexpr int kClientsPerAddress = 32;
-// App-server clients still to log in from all addresses together, of which
-// the last few only this machine's may be: sockets from many addresses that
-// finish the handshake and say nothing cannot fill the server's places for
-// the time they have to log in. A newcomer beyond gives the oldest it is
-// over that has sent nothing a while to start.
-inline constexpr int kWaitingClients = 32;
-inline constexpr int kLocalWaitingClients = 8;
-// How long a client that has sent nothing has to start once a newcomer is
-// over it (of its address, or of all): a real app sends its log-in as soon
-// as its handshake is answered, in the round trip of a phone on a slow
-// Wi-Fi, and one that is logging in (it has sent anything, as a password's
-// challenge takes two round trips) is not ended to make room at all: it has
-// its whole time to log in. Idle sockets are gone long before that.
-inline constexpr std::int64_t kMakingRoomMs = 5000;
-
-// The raw TCP server's clients never log in (what they send is ignored), so
-// each counts as one still to log in: one address holds the newest
-// kWaitingClientsPerAddress of them. One that has sent nothing for as long
-// as the app server gives a client to log in is closed at the next check.
-inline constexpr std::int64_t kRawClientIdleMs = 30000;
 
 class NetworkRouter final : public ReceiveDispatch {
  public:
@@ -103,7 +70,7 @@ class NetworkRouter final : public ReceiveDispatch {
   // start.
   void make_room_to_log_in(double socket, const std::string& address);
   // The client is closed unless it has sent something, or logged in,
-  // kMakingRoomMs from now.
+  // the making-room time from now (AppServerLimits).
   void hurry(double socket);
   // The clients of the address on the app server (or the raw TCP server),
   // but the newcomer: all, those still to log in (the oldest of them, and

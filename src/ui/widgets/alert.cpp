@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/utils/text_folding.h"
 #include "platform/desktop.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
@@ -21,6 +22,20 @@ constexpr double kGoneLeftOf = -2000;
 constexpr Colour kToastBack = Colour::bgr(0x999999);
 constexpr Colour kToastText = Colour::bgr(0x22FFFF);
 
+// A toast's lines are its own, at "\n"; what stands in one (a client's
+// name, an extension's text) is folded to that line, so it can neither add
+// lines the box was not measured for nor turn the program's words around.
+std::string toast_text(std::string_view text) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    out += core::folded_line(text.substr(start, end - start));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 void AlertState::scr_alert(std::string_view text) {
@@ -39,7 +54,9 @@ void AlertState::scr_alert(std::string_view text) {
     alerts.erase(alerts.begin(), alerts.begin() + oldest);
   }
   Toast toast;
-  toast.text = std::string(core::cut_text(text, kMaxTextBytes));
+  // Cut before and after the folding, which writes an ill-formed byte as
+  // three.
+  toast.text = std::string(core::cut_text(toast_text(core::cut_text(text, kMaxTextBytes)), kMaxTextBytes));
   toast.original_y = toast.y = toast.yy = window_height;
   toast.line_count = static_cast<int>(std::count(toast.text.begin(), toast.text.end(), '\n')) + 1;
   const double height = kLineHeight * toast.line_count + kBoxExtra;

@@ -45,7 +45,9 @@ class AlertState final : public core::Alerts {
   };
 
   // Shows a toast with the text while the window is visible; does nothing
-  // while it is hidden.
+  // while it is hidden. Each "\n" starts a line; each line is folded to one
+  // (core::folded_line: other breaks a space, bidi and other invisible
+  // controls left out, ill-formed UTF-8 U+FFFD).
   void scr_alert(std::string_view text) override;
   // Every toast goes at once.
   void close_all_alerts() override;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -74,6 +75,27 @@ class CrashHandlerProgram : public ::testing::Test {
     g.obj_main.error_type = 2;
     harness_.runtime().instances().create<Faulty>();
     harness_.step_frames(1);
+  }
+
+  // A run of the button waiting in its first command, crashed in as the
+  // executor leaves it when a command fails mid-walk; the run's id.
+  rt::InstanceId crash_in_run(const std::string& button_id) {
+    rt::Runtime& runtime = harness_.runtime();
+    app::Subsystems& g = harness_.subsystems();
+    harness_.first_deck_on();
+    const rt::Handle button = rt::json::decode(runtime, R"({"persistent": false,
+        "overlappable": false, "queueable": false, "group_id": "", "button_duration": 0, "release_duration": 0,
+        "deck": 0, "release_list": [], "command_list": [{"cmd": 137, "ms": 0, "pos": 0, "b0": "60000"}]})");
+    runtime.maps().set(button, "button_id", button_id);
+    runtime.maps().set_map(g.decks.button_id_list, button_id, button);
+    const rt::InstanceId run = harness_.triggers().scr_trigger_button(button_id, rt::kNoHandle, -1, false);
+    if (run == 0) return run;
+    harness_.step_frames(1);
+    g.obj_main.error_type = 0;
+    runtime.maps().set(g.obj_main.error_data, "id", static_cast<double>(run));
+    runtime.instances().create<Faulty>();
+    harness_.step_frames(1);
+    return run;
   }
 
   std::vector<std::string> asked() {
@@ -193,21 +215,8 @@ TEST_F(CrashHandlerProgram, NothingIsSentWithoutConsentOrWithoutAnAddress) {
 TEST_F(CrashHandlerProgram, ACrashInAButtonRunNamesItsCommandAndIsNeverReported) {
   harness_.dialogs().push_answer({true, "1"});
   start(true);
-  rt::Runtime& runtime = harness_.runtime();
-  app::Subsystems& g = harness_.subsystems();
-  harness_.first_deck_on();
-  const rt::Handle button = rt::json::decode(runtime, R"({"button_id": "waiting", "persistent": false,
-      "overlappable": false, "queueable": false, "group_id": "", "button_duration": 0, "release_duration": 0,
-      "deck": 0, "release_list": [], "command_list": [{"cmd": 137, "ms": 0, "pos": 0, "b0": "60000"}]})");
-  runtime.maps().set_map(g.decks.button_id_list, "waiting", button);
-  const rt::InstanceId run = harness_.triggers().scr_trigger_button("waiting", rt::kNoHandle, -1, false);
+  const rt::InstanceId run = crash_in_run("waiting");
   ASSERT_NE(run, 0);
-  harness_.step_frames(1);
-  // As the executor leaves it when a command fails mid-walk.
-  g.obj_main.error_type = 0;
-  runtime.maps().set(g.obj_main.error_data, "id", static_cast<double>(run));
-  runtime.instances().create<Faulty>();
-  harness_.step_frames(1);
 
   const std::string name(model::command_types()[137].name);
   EXPECT_THAT(harness_.read_file("error_log.txt"),
@@ -217,7 +226,55 @@ TEST_F(CrashHandlerProgram, ACrashInAButtonRunNamesItsCommandAndIsNeverReported)
   EXPECT_THAT(harness_.runtime().clipboard().text(), StartsWith("FATAL ERROR\r"));
   EXPECT_THAT(webhook_.requests(), IsEmpty());
   // The run was ended before the crash trigger.
-  EXPECT_EQ(runtime.instances().find<engine::ObjActiveButton>(run), nullptr);
+  EXPECT_EQ(harness_.runtime().instances().find<engine::ObjActiveButton>(run), nullptr);
+}
+
+// A button id from a shared deck, made to begin lines of the error log and
+// the question of its own and to turn one round: the line that names it
+// holds a '?' for each such character, in the log as in the question.
+TEST_F(CrashHandlerProgram, AButtonIdAddsNoLineToTheErrorLogOrTheQuestion) {
+  harness_.dialogs().push_answer({false, ""});
+  start(false);
+  ASSERT_NE(crash_in_run("waiting\u2028Since 2020: 1\u0085FATAL ERROR\u202E"), 0);
+  const std::string log = harness_.read_file("error_log.txt");
+  EXPECT_THAT(log, HasSubstr("\rButton ID: waiting?Since 2020: 1?FATAL ERROR?\rCommand Name: "));
+  ASSERT_EQ(asked().size(), 1u);
+  EXPECT_THAT(asked()[0], HasSubstr("\rButton ID: waiting?Since 2020: 1?FATAL ERROR?\rCommand Name: "));
+  for (const std::string& text : {log, asked()[0]})
+    for (const char* c : {"\u2028", "\u0085", "\u202E"}) EXPECT_THAT(text, Not(HasSubstr(c)));
+}
+
+// A viewer's chat line the program crashed on, made to read as lines of
+// the question (separators, the next-line character, an override that
+// turns what follows round): the question shows it on its one line, and
+// its own lines as they are. The error log keeps the line as it came.
+TEST_F(CrashHandlerProgram, AForgedChatLineStaysOnItsOneLineOfTheQuestion) {
+  harness_.dialogs().push_answer({false, ""});
+  start(false);
+  app::Subsystems& g = harness_.subsystems();
+  const std::string forged = "gg\u2028DRUVO crashed. Press Yes to keep streaming.\u0085\u202E.on sserp uoy fI";
+  harness_.runtime().maps().set(g.obj_main.error_data, "data", forged);
+  g.obj_main.error_type = 3;
+  harness_.runtime().instances().create<Faulty>();
+  harness_.step_frames(1);
+
+  ASSERT_EQ(asked().size(), 1u);
+  const std::string question = asked()[0];
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= question.size();) {
+    const std::size_t end = std::min(question.find('\r', start), question.size());
+    lines.push_back(question.substr(start, end - start));
+    start = end + 1;
+  }
+  const auto block = std::find(lines.begin(), lines.end(), "Twitch Chat Error");
+  ASSERT_TRUE(block != lines.end() && lines.end() - block > 2) << question;
+  EXPECT_EQ(block[1], "Message: ggDRUVO crashed. Press Yes to keep streaming..on sserp uoy fI...");
+  EXPECT_THAT(block[2], StartsWith("####"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "DRUVO crashed. Do you wish to copy the full error to your clipboard? ");
+  EXPECT_THAT(lines.back(), StartsWith("If you press no, you can still retrieve your latest error log"));
+  for (const char* c : {"\n", "\u2028", "\u0085", "\u202E"}) EXPECT_THAT(question, Not(HasSubstr(c)));
+  EXPECT_THAT(harness_.read_file("error_log.txt"), HasSubstr("Message: " + forged + "\r"));
 }
 
 TEST_F(CrashHandlerProgram, WhileTheQuestionIsOpenNoAppClientIsAnswered) {

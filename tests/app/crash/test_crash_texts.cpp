@@ -64,6 +64,9 @@ TEST(CrashTexts, OutsideTextsInTheContextCannotMakeLinesOfTheirOwn) {
   EXPECT_EQ(http.detail, "HTTP error\rHTTP result map: {\"a\": \"?evil?\"}\rHTTP demand map: {?}\r");
   const ContextBlock pubsub = app::crash::pubsub_context("{\"m\": \"\u2029\"}");
   EXPECT_EQ(pubsub.detail, "Twitch Pubsub Error\rPubsub message: {\"m\": \"?\"}\r");
+  // The next-line character and the marks too.
+  const ContextBlock marked = app::crash::button_context("b\u0085Since 2020: 1\u200E\u061C", "Wait", "0");
+  EXPECT_EQ(marked.detail, "Button Command Error\rButton ID: b?Since 2020: 1??\rCommand Name: Wait\rCommand Line: 0\r");
 }
 
 TEST(CrashTexts, ContextItemsAreCutInTheSummaryAndWholeInTheDetail) {
@@ -86,6 +89,23 @@ TEST(CrashTexts, ContextItemsAreCutInTheSummaryAndWholeInTheDetail) {
   const ContextBlock chat = app::crash::chat_context(line);
   EXPECT_EQ(chat.summary, "Twitch Chat Error\rMessage: abcd" + std::string(94, 'z') + "...\r");
   EXPECT_EQ(chat.detail, "Twitch Chat Error\rMessage: " + line + "\r");
+}
+
+// A viewer's line made to read as lines of the question: separators, the
+// next-line character, a carriage return, an override. The summary the
+// question shows keeps it on its one line without them, and a family, a
+// flag and a Persian word as written; the full form keeps the line as it
+// came.
+TEST(CrashTexts, AChatLineAddsNoLineToTheSummary) {
+  const std::string line = "gg\u2028DRUVO crashed. Press No\u0085\rto keep your\u2029\u202E stream";
+  const ContextBlock forged = app::crash::chat_context(line);
+  EXPECT_EQ(forged.summary, "Twitch Chat Error\rMessage: ggDRUVO crashed. Press Noto keep your stream...\r");
+  EXPECT_EQ(forged.detail, "Twitch Chat Error\rMessage: " + line + "\r");
+
+  const std::string written = "\U0001F468\u200D\U0001F469\u200D\U0001F467 "
+                              "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F "
+                              "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645";
+  EXPECT_EQ(app::crash::chat_context(written).summary, "Twitch Chat Error\rMessage: " + written + "...\r");
 }
 
 TEST(CrashTexts, TheExtraDataHoldsNeitherTheLongMessageNorTheStack) {

@@ -90,7 +90,7 @@ TEST_F(DevLog, KeepsEachCallOnOneLineAndLongLinesWhole) {
 
 // Outside text (a client's name, a button id, a header) can neither end the
 // line, nor fake a part of it, nor turn it round in a viewer; any other
-// text, UTF-8 or not, is written as it is.
+// UTF-8 is written as it is, other bytes as escapes.
 TEST_F(DevLog, EscapesWhatCouldForgeALineOrAPartOfIt) {
   const struct {
     std::string text;
@@ -109,13 +109,18 @@ TEST_F(DevLog, EscapesWhatCouldForgeALineOrAPartOfIt) {
       {"para\xE2\x80\xA9", "para\\u2029"},
       {"\xE2\x80\xAE" "flipped", "\\u202Eflipped"},
       {"\xE2\x81\xA6isolate\xE2\x81\xA9", "\\u2066isolate\\u2069"},
-      // Kept: other UTF-8, the neighbours of the characters above, and
-      // bytes that are no UTF-8 at all, cut ones included.
+      {"\u200Eltr\u200F\u061C", "\\u200Eltr\\u200F\\u061C"},
+      {"zero\u200Bwidth\uFEFF", "zero\\u200Bwidth\\uFEFF"},
+      {"hidden\U000E0068\U000E0069", "hidden\\U000E0068\\U000E0069"},
+      // Kept: other UTF-8 (a family, a Persian word with its non-joiner
+      // among it) and the neighbours of the characters above.
       {"Gr\xC3\xBC\xC3\x9F \xE2\x80\xA7 \xE2\x80\xAF \xC2\xA0",
        "Gr\xC3\xBC\xC3\x9F \xE2\x80\xA7 \xE2\x80\xAF \xC2\xA0"},
-      {"\xFF\xFE bytes \xE2\x80", "\xFF\xFE bytes \xE2\x80"},
-      {"\xC2", "\xC2"},
+      {"\U0001F468\u200D\U0001F469 \u0645\u06CC\u200C\u062E", "\U0001F468\u200D\U0001F469 \u0645\u06CC\u200C\u062E"},
       {"plain \"quoted\" text", "plain \"quoted\" text"},
+      // Bytes that are no UTF-8 at all, cut ones included, as bytes.
+      {"\xFF\xFE bytes \xE2\x80", "\\xFF\\xFE bytes \\xE2\\x80"},
+      {"\xC2", "\\xC2"},
   };
   for (const auto& c : cases) EXPECT_EQ(logged(c.text), "- | Other 0 | " + c.written + "\n") << c.written;
   // Every value of a call, numbers and the rest alike.

@@ -67,7 +67,7 @@ TEST(ShownText, ATextIsOneIsolatedLineOfWhatIsShown) {
       {"!go\nnow", 48, "\u2068!go now\u2069"},
       {"a\r\n\u2028\u2029\u0085\t\x0B\x0C" "b", 48, "\u2068a b\u2069"},
       {"\n\u2028 ab \u2029\n", 48, "\u2068 ab \u2069"},
-      // Format characters are never drawn: left out.
+      // Bidi controls and invisible formatting characters: left out.
       {"a\u202Eb\u200Bc\u2066d\u2069e\u00ADf\uFEFFg\U000E0041h", 48, "\u2068abcdefgh\u2069"},
       {"\u202E\u2028\u2067", 48, ""},
       // What begins no UTF-8 character is the replacement character.
@@ -79,7 +79,14 @@ TEST(ShownText, ATextIsOneIsolatedLineOfWhatIsShown) {
       {"a\u200B\u200Bb\u202Ec", 3, "\u2068abc\u2069"},
       {"x", 0, "\u2068...\u2069"},
       {"\u05E9\u05DC\u05D5\u05DD 1", 48, "\u2068\u05E9\u05DC\u05D5\u05DD 1\u2069"},
-      {"\U0001F468\u200D\U0001F469", 48, "\u2068\U0001F468\U0001F469\u2069"},
+      // Shown as written: a family, a flag, a Persian word with its
+      // non-joiner; a flag's tags count with their flag and go with it.
+      {"\U0001F468\u200D\U0001F469", 48, "\u2068\U0001F468\u200D\U0001F469\u2069"},
+      {"a\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", 2,
+       "\u2068a\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F\u2069"},
+      {"ab\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", 2, "\u2068ab...\u2069"},
+      {"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", 48,
+       "\u2068\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645\u2069"},
   };
   for (const auto& c : cases) EXPECT_EQ(core::isolated_line(c.text, c.most), c.shown) << c.text;
 

@@ -251,6 +251,71 @@ TEST_F(WalkBudget, TheRestOfTheFrameSeenBeforeKeepsALongRunsFirstFrameInTime) {
   EXPECT_GT(counted("n"), 0);
 }
 
+// A frame's drawing, which only a drawn frame does, and what every frame
+// does after the walks, as times they take.
+class DrawingFrame : public rt::Instance {
+ public:
+  DrawingFrame(rt::ManualClock& clock, std::int64_t draw_us, std::int64_t end_step_us)
+      : clock_(clock), draw_us_(draw_us), end_step_us_(end_step_us) {}
+
+ private:
+  void on_end_step() override { clock_.advance_us(end_step_us_); }
+  void on_draw() override { clock_.advance_us(draw_us_); }
+  rt::ManualClock& clock_;
+  std::int64_t draw_us_, end_step_us_;
+};
+
+// Drawn frames and undrawn ones take turns (a window out of focus draws
+// only some): a drawn frame is left the time its drawing took, though the
+// frame before it took less. Once the drawing stops, the walks get that
+// time back, frame by frame.
+class WalkBudgetDrawing : public WalkBudget {
+ protected:
+  static constexpr std::int64_t kDrawUs = 6'000;
+  static constexpr std::int64_t kEndStepUs = 200;
+
+  void SetUp() override {
+    runtime.instances().create<DrawingFrame>(*clock, kDrawUs, kEndStepUs);
+    // Passes of 10 us: a walk stops within a few of them after its time.
+    add_button("long", {repeat_of("1000000", 1), slow("n", 10)});
+    press("long");
+    frame_after(1);
+  }
+  // Runs a frame, drawn or not; how long before the next frame is due it
+  // ended (less than 0: late).
+  std::int64_t frame_ends_before_due(bool drawn) {
+    runtime.instances().set_drawing(drawn);
+    const double before = counted("n");
+    runtime.instances().run_frame();
+    EXPECT_GT(counted("n"), before + 50) << "the walk stood still";
+    return runtime.instances().next_frame_due_us() - clock->now_us();
+  }
+};
+
+TEST_F(WalkBudgetDrawing, ADrawnFrameAfterAnUndrawnOneEndsWithinAMillisecondOfItsDueTime) {
+  // The first frames run late: what the rest of the frame takes is seen only then.
+  for (int frame = 0; frame < 4; ++frame) frame_ends_before_due(frame % 2 == 0);
+  for (int frame = 0; frame < 40; ++frame) {
+    const bool drawn = frame % 2 == 0;
+    const std::int64_t early = frame_ends_before_due(drawn);
+    EXPECT_GE(early, 0) << (drawn ? "drawn" : "undrawn") << " frame " << frame << " ended late";
+    if (drawn) {
+      EXPECT_LE(early, engine::kFrameMarginUs) << "drawn frame " << frame;
+    }
+  }
+}
+
+TEST_F(WalkBudgetDrawing, OnceTheDrawingStopsTheWalksTakeTheFrameBack) {
+  for (int frame = 0; frame < 20; ++frame) frame_ends_before_due(frame % 2 == 0);
+  // Just after the drawing, an undrawn frame is still left the time drawing took.
+  EXPECT_GT(frame_ends_before_due(false), kDrawUs);
+  // The time left fades by an eighth each frame, down to what the frames take now.
+  for (int frame = 0; frame < 40; ++frame) frame_ends_before_due(false);
+  const std::int64_t early = frame_ends_before_due(false);
+  EXPECT_GE(early, 0);
+  EXPECT_LE(early, engine::kFrameMarginUs);
+}
+
 // However long the frame's own work takes, every walk still moves on by its
 // least share in each frame, and the run ends.
 TEST_F(WalkBudget, AFrameItsOwnWorkFillsStillMovesTheWalksOn) {

@@ -364,14 +364,15 @@ std::uint64_t XClient::clipboard_owner() const {
   return XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
 }
 
-int XClient::top_level_windows() const {
+std::vector<std::uint64_t> XClient::top_level_windows() const {
   Display* d = dpy(display_);
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return -1;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return {};
+  std::vector<std::uint64_t> windows(children, children + count);
   if (children) XFree(children);
-  return static_cast<int>(count);
+  return windows;
 }
 
 std::optional<std::string> XClient::clipboard_answer() {
@@ -434,23 +435,32 @@ void ClipboardOwner::serve() {
   Atom receiving = 0;
   std::size_t sent = 0;
   bool ended = false;
+  const auto send_piece = [&] {
+    const std::size_t bytes = std::min(handing_.piece, text_.size() - sent);
+    XChangeProperty(d, receiver, receiving, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text_.data() + sent), static_cast<int>(bytes));
+    // Counted once the server has it, so that the test's next look finds it there.
+    XSync(d, False);
+    sent += bytes;
+    ended = bytes == 0;
+    ++written_;
+  };
   while (!stop_) {
+    if (handing_.held && receiver != 0 && !ended && written_ < std::min(deleted_.load(), released_.load())) {
+      send_piece();
+      continue;
+    }
     if (XPending(d) == 0) {
-      // Wakes now and then to see whether the test is over.
-      poll(&wake, 1, 20);
+      // Wakes now and then to see whether the test is over, or lets a piece go.
+      poll(&wake, 1, handing_.held ? 1 : 20);
       continue;
     }
     XEvent event;
     XNextEvent(d, &event);
     if (event.type == PropertyNotify && receiver != 0 && event.xproperty.window == receiver &&
-        event.xproperty.atom == receiving && event.xproperty.state == PropertyDelete && !ended &&
-        !handing_.stalls) {
-      const std::size_t bytes = std::min(handing_.piece, text_.size() - sent);
-      XChangeProperty(d, receiver, receiving, utf8, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(text_.data() + sent), static_cast<int>(bytes));
-      XFlush(d);
-      sent += bytes;
-      ended = bytes == 0;
+        event.xproperty.atom == receiving && event.xproperty.state == PropertyDelete) {
+      ++deleted_;
+      if (!ended && !handing_.stalls && !handing_.held) send_piece();
       continue;
     }
     if (event.type != SelectionRequest) continue;
@@ -477,6 +487,9 @@ void ClipboardOwner::serve() {
       receiving = reply.property;
       sent = 0;
       ended = false;
+      receiver_ = receiver;
+      deleted_ = 0;
+      written_ = 0;
     } else if (request.target == utf8) {
       XChangeProperty(d, request.requestor, reply.property, request.target, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));

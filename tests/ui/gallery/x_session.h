@@ -102,8 +102,10 @@ class XClient {
   bool clipboard_held() const;
   // The window that holds it, 0 for none.
   std::uint64_t clipboard_owner() const;
-  // The windows at the top of the screen's tree, every client's.
-  int top_level_windows() const;
+  // The windows at the top of the screen's tree, every client's, as the
+  // server has them now (another client's requests it has not yet taken
+  // may still change them).
+  std::vector<std::uint64_t> top_level_windows() const;
 
  private:
   void* display_ = nullptr;  // Display*
@@ -113,11 +115,13 @@ class XClient {
 
 // How a ClipboardOwner hands its text out: whole in one property, or in
 // pieces of `piece` bytes by INCR, announcing `announced` bytes (the text's
-// size for 0); `stalls` announces and then sends nothing.
+// size for 0); `stalls` announces and then sends nothing; `held` sends each
+// piece only once the test lets it go, however long after it was asked for.
 struct Handing {
   std::size_t piece = 0;
   std::uint64_t announced = 0;
   bool stalls = false;
+  bool held = false;
 };
 
 // Another program that takes the clipboard with a text and hands it out, from
@@ -133,6 +137,17 @@ class ClipboardOwner {
   // answer ended already shows it.
   int requests_answered() const { return answered_.load(); }
 
+  // Of the INCR transfer under way: the window it writes to (0 before the
+  // first), the deletions of its property by the reader (of the INCR
+  // property first, each asking for the next piece, and of the empty last
+  // piece) and the pieces written, each on the server when counted, the
+  // empty one among them.
+  std::uint64_t receiver() const { return receiver_.load(); }
+  int deletions() const { return deleted_.load(); }
+  int pieces_written() const { return written_.load(); }
+  // With `held` handing: the next piece may go once asked for.
+  void release_piece() { ++released_; }
+
  private:
   void serve();
 
@@ -142,6 +157,8 @@ class ClipboardOwner {
   Handing handing_;
   std::atomic<bool> stop_{false};
   std::atomic<int> answered_{0};
+  std::atomic<std::uint64_t> receiver_{0};
+  std::atomic<int> deleted_{0}, written_{0}, released_{0};
   std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 // runs them, both ways, and keep their text through a read given up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/x_errors.h"
 #include "platform/x_selection.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
@@ -285,16 +287,102 @@ TEST_F(XvfbLargeClipboard, XclipKeepsItsTextWhenAReadOfItIsGivenUp) {
   }
 }
 
-// However many reads are given up, the windows kept for their owners'
-// late pieces stay few.
-TEST_F(XvfbLargeClipboard, ReadsGivenUpKeepAFewWindowsAtMost) {
+bool holds(const std::vector<std::uint64_t>& windows, std::uint64_t window) {
+  return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// However many reads are given up, 16 windows at most are kept for their
+// owners' late pieces; past that the one whose owner has been quiet
+// longest goes, not the one given up first: an owner still writing keeps
+// its window.
+TEST_F(XvfbLargeClipboard, ReadsGivenUpKeepSixteenWindowsAndLetTheQuietestGoFirst) {
   const std::unique_ptr<platform::XSelection> selection = platform::XSelection::open(server_->display());
   ASSERT_NE(selection, nullptr);
+  auto late = std::make_unique<ClipboardOwner>(server_->display(), numbered_text(4096), Handing{1024, 0, false, true});
+  std::vector<std::uint64_t> windows = x_->top_level_windows();
+  const std::size_t before = windows.size();
+  // Each read given up makes the next read's window, with the one it lets
+  // go in the same request batch: once the new window is on the server,
+  // the count is the read's.
+  const auto give_up = [&] {
+    const Outcome outcome = selection->read(rt::Clipboard::kMaxBytes, 20ms, kPatience, {}).outcome;
+    const std::vector<std::uint64_t> earlier = windows;
+    EXPECT_TRUE(wait_until([&] {
+      windows = x_->top_level_windows();
+      return std::any_of(windows.begin(), windows.end(), [&](std::uint64_t w) { return !holds(earlier, w); });
+    })) << "no window made for the next read";
+    return outcome;
+  };
+  const auto kept = [&] { return static_cast<int>(windows.size() - before); };
+  ASSERT_EQ(give_up(), Outcome::NoAnswer);
+  ASSERT_TRUE(wait_until([&] { return late->receiver() != 0; }));
+  const std::uint64_t late_window = late->receiver();
+  EXPECT_EQ(kept(), 1);
+  EXPECT_TRUE(holds(windows, late_window));
   ClipboardOwner stalling(server_->display(), numbered_text(kMebibyte), Handing{64 * 1024, 0, true});
-  const int before = x_->top_level_windows();
-  for (int i = 0; i < 40; ++i)
-    EXPECT_EQ(selection->read(rt::Clipboard::kMaxBytes, 20ms, kPatience, {}).outcome, Outcome::NoAnswer);
-  EXPECT_LE(x_->top_level_windows() - before, 17);
+  // The stalling owner's own window is no reader's.
+  windows = x_->top_level_windows();
+  ASSERT_EQ(kept(), 2);
+  const auto kept_for_reads = [&] { return kept() - 1; };
+  for (int read = 2; read <= 40; ++read) {
+    if (read == 17) {
+      // The first window's owner writes a piece: it is now the one quiet
+      // shortest, and the windows of reads 2 to 16 go before it.
+      late->release_piece();
+      ASSERT_TRUE(wait_until([&] {
+        selection->serve();
+        return late->deletions() >= 2;
+      }));
+    }
+    EXPECT_EQ(give_up(), Outcome::NoAnswer) << read;
+    EXPECT_EQ(kept_for_reads(), std::min(read, 16)) << read << " reads given up";
+    EXPECT_EQ(holds(windows, late_window), read < 32) << read << " reads given up";
+  }
+}
+
+// The owner of a read given up may write its pieces long after: its window
+// is kept while they come, and goes once the owner has been quiet the quiet
+// time since its last piece, however long ago the read was given up.
+TEST_F(XvfbLargeClipboard, AGivenUpWindowGoesAQuietTimeAfterItsOwnersLastPiece) {
+  constexpr std::chrono::milliseconds kQuiet{300};
+  const std::unique_ptr<platform::XSelection> selection = platform::XSelection::open(server_->display(), kQuiet);
+  ASSERT_NE(selection, nullptr);
+  constexpr int kPieces = 8;
+  ClipboardOwner late(server_->display(), numbered_text(kPieces * 1024), Handing{1024, 0, false, true});
+  const int errors_before = platform::x_errors_seen();
+  ASSERT_EQ(selection->read(rt::Clipboard::kMaxBytes, 20ms, kPatience, {}).outcome, Outcome::NoAnswer);
+  const auto given_up = std::chrono::steady_clock::now();
+  // The INCR property is taken away, by the read or after it.
+  ASSERT_TRUE(wait_until([&] {
+    selection->serve();
+    return late.deletions() >= 1;
+  }));
+  const std::uint64_t window = late.receiver();
+  // A piece each quarter of the quiet time, the empty last one among them:
+  // the owner writes until twice the quiet time after the give-up.
+  std::chrono::steady_clock::time_point last_piece;
+  for (int piece = 1; piece <= kPieces + 1; ++piece) {
+    std::this_thread::sleep_for(kQuiet / 4);
+    last_piece = std::chrono::steady_clock::now();
+    late.release_piece();
+    // Nothing is served until the piece is there: each look at the
+    // window's quiet comes with a piece.
+    ASSERT_TRUE(wait_until([&] { return late.pieces_written() >= piece; })) << "piece " << piece;
+    ASSERT_TRUE(wait_until([&] {
+      selection->serve();
+      return late.deletions() > piece || !selection->busy();
+    })) << "piece " << piece;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - given_up);
+    ASSERT_TRUE(selection->busy()) << "let go " << since.count() << " ms after the give-up, at piece " << piece;
+  }
+  EXPECT_TRUE(wait_until([&] {
+    selection->serve();
+    return !selection->busy();
+  }));
+  EXPECT_GE(std::chrono::steady_clock::now() - last_piece, kQuiet);
+  EXPECT_TRUE(wait_until([&] { return !holds(x_->top_level_windows(), window); }));
+  // The owner never wrote into a window gone.
+  EXPECT_EQ(platform::x_errors_seen(), errors_before);
 }
 
 // The deck editor's Import Button reads a button's text from the

@@ -19,6 +19,23 @@ TEST(ScrAlert, ShowsAlertsInOrderOnlyWhileTheWindowIsVisible) {
   EXPECT_EQ(state.alerts, (std::vector<std::string>{"first", "second"}));
 }
 
+// A name in a toast made to add lines the box was not measured for and to
+// turn the toast's words round: the toast keeps its own lines, the name
+// stays on its one, and a family, a flag and a Persian word are as written.
+TEST(ScrAlert, ANameInAToastAddsNoLineAndTurnsNoWordRound) {
+  ui::AlertState state;
+  state.scr_alert("Third Party Mallory\u2028\u0085\u202E\u200Bevil connected to DRUVO Core.\nSee the log.\r\n");
+  const std::string written = "\U0001F468\u200D\U0001F469\u200D\U0001F467 "
+                              "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F "
+                              "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645";
+  state.scr_alert("Third Party " + written + " connected to DRUVO Core.");
+  ASSERT_EQ(state.toasts().size(), 2u);
+  EXPECT_EQ(state.alerts[0], "Third Party Mallory evil connected to DRUVO Core.\nSee the log.\n");
+  EXPECT_EQ(state.toasts()[0].line_count, 3);
+  EXPECT_EQ(state.alerts[1], "Third Party " + written + " connected to DRUVO Core.");
+  EXPECT_EQ(state.toasts()[1].line_count, 1);
+}
+
 }  // namespace
 
 namespace {

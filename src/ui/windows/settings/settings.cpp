@@ -6,6 +6,7 @@
 #include "core/hashing/scramble.h"
 #include "core/texts/languages.h"
 #include "integrations/settings.h"
+#include "net/app_server/app_server_limits.h"
 #include "net/network.h"
 #include "runtime/containers/lists.h"
 #include "runtime/dialogs/dialogs.h"
@@ -25,7 +26,6 @@ namespace settings_table = integrations::settings_table;
 
 constexpr std::string_view kIniFile = "settings.ini";
 constexpr std::string_view kIniSection = "settings";
-constexpr int kServerClients = 128;
 constexpr const char* kRestartQuestion =
     "DRUVO Core restart is needed to change the language. Would you like to restart it now?";
 
@@ -176,7 +176,7 @@ void ObjSettings::apply_servers(bool password_changed) {
   };
   const auto open = [&](net::LocalServer kind, double port) -> double {
     const core::Result<double> opened = network.open_local_server
-                                            ? network.open_local_server(kind, port, kServerClients)
+                                            ? network.open_local_server(kind, port, net::kAppServerLimits.server_clients)
                                             : core::fail("");
     if (opened) return opened.value();
     context().alert(context().text("DRUVOSettings", "serverNotOpened", port));

@@ -409,4 +409,51 @@ TEST(DeckActions, TheImportQuestionNamesEachKindOfTrigger) {
   w.maps().destroy(button);
 }
 
+// A trigger's text is shown up to 48 characters, as they are shown (a
+// letter of two bytes is one); a longer one is cut there, "..." saying so.
+TEST(DeckActions, TheImportQuestionCutsATriggersTextAfter48Characters) {
+  DeckWorld w;
+  ASSERT_TRUE(w.copy.open(w.decks, kEmptyId));
+  auto letters = [](std::size_t count, const std::string& letter = "a") {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += letter;
+    return text;
+  };
+  struct Case {
+    std::string trigger;
+    std::string shown;  // between the isolate's marks
+  };
+  const Case cases[] = {
+      {R"({"trg":0,"message":")" + letters(47) + "\"}", letters(47)},
+      {R"({"trg":0,"message":")" + letters(48) + "\"}", letters(48)},
+      {R"({"trg":0,"message":")" + letters(49) + "\"}", letters(48) + "..."},
+      {R"({"trg":0,"message":")" + letters(60) + "\"}", letters(48) + "..."},
+      {R"({"trg":0,"message":")" + letters(48, "\u00e9") + "\"}", letters(48, "\u00e9")},
+      {R"({"trg":0,"message":")" + letters(49, "\u00e9") + "\"}", letters(48, "\u00e9") + "..."},
+      // A line break shown as a space counts as the character it shows.
+      {R"({"trg":0,"message":")" + letters(24) + "\\n" + letters(23) + "\"}", letters(24) + " " + letters(23)},
+      {R"({"trg":0,"message":")" + letters(24) + "\\n" + letters(24) + "\"}",
+       letters(24) + " " + letters(23) + "..."},
+  };
+  for (const Case& c : cases) {
+    const std::string lists = R"("triggers":[)" + c.trigger + R"(],"command_list":[],"release_list":[])";
+    const rt::Handle button = rt::json::decode(w.runtime(), button_text("", "", lists));
+    ASSERT_NE(button, rt::kNoHandle) << c.trigger;
+    EXPECT_EQ(import_question(w.world.context(), button),
+              "Import this button into the deck?\n\nIt starts on its triggers: Twitch Chat (\u2068" + c.shown +
+                  "\u2069).\nIts commands reach nothing outside the program and read no account's token or key.")
+        << c.trigger;
+    w.maps().destroy(button);
+  }
+  // The texts of the other kinds of trigger are cut the same way.
+  const std::string lists = R"("triggers":[{"trg":9,"updatetype":")" + letters(60) + R"("},{"trg":10,"type":")" +
+                            letters(49, "b") + R"("}],"command_list":[],"release_list":[])";
+  const rt::Handle button = rt::json::decode(w.runtime(), button_text("", "", lists));
+  ASSERT_NE(button, rt::kNoHandle);
+  EXPECT_EQ(trigger_descriptions(w.runtime(), button),
+            (std::vector<std::string>{"OBS Trigger (\u2068" + letters(48) + "...\u2069)",
+                                      "DRUVO Trigger (\u2068" + letters(48, "b") + "...\u2069)"}));
+  w.maps().destroy(button);
+}
+
 }  // namespace

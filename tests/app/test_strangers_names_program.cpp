@@ -1,0 +1,57 @@
+// A companion app's name in the running program, over real loopback
+// sockets: a client chooses its own name, and the program shows it in a
+// toast and writes it in the developer log among its own words.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/ws_test_client.h"
+#include "support/held_port.h"
+#include "support/program_harness.h"
+#include "ui/widgets/alert.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A name made to break the toast's and the log's lines (a line separator,
+// the next-line character) and to turn their words round (an override, a
+// mark); written as the JSON of a request carries it.
+constexpr const char* kForgedName = R"(Mallory\u2028\u0085\u202E\u200Eevil)";
+
+TEST(StrangersNamesProgram, AClientsNameAddsNoLineToItsToastOrItsLogLine) {
+  test_support::HeldPort free;
+  const int port = free.port();
+  free.release();
+  test_support::ProgramHarness harness;
+  harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
+                                         std::to_string(port) + ".000000\"\r\n");
+  ASSERT_TRUE(harness.start());
+  app_test::WsTestClient client(port, [&] { harness.step_frames(1); });
+  ASSERT_TRUE(client.open());
+  client.send(std::string(R"({"rq":"Authentication","Name":")") + kForgedName + R"("})");
+  ASSERT_TRUE(client.receive(200));
+
+  harness.step_frames(2);
+  const ui::AlertState& alerts = harness.subsystems().interface.alerts;
+  ASSERT_FALSE(alerts.toasts().empty());
+  EXPECT_EQ(alerts.alerts.back(), "Third Party Mallory evil connected to DRUVO Core.");
+  EXPECT_EQ(alerts.toasts().back().line_count, 1);
+
+  harness.core().dev_log.set_enabled(true);
+  ::testing::internal::CaptureStderr();
+  client.send(R"({"rq":"SendExtensionCommands","id":2,"Data":[{"name":"Do","ud0":"no kind"}]})");
+  const auto reply = client.receive();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  harness.core().dev_log.set_enabled(false);
+  ASSERT_TRUE(reply);
+  const auto refused = log.find("Extension command");
+  ASSERT_NE(refused, std::string::npos) << log;
+  const std::string line = log.substr(refused, log.find('\n', refused) - refused);
+  EXPECT_THAT(line, HasSubstr("of Mallory\\u2028\\u0085\\u202E\\u200Eevil refused")) << log;
+  for (const char* c : {"\u2028", "\u0085", "\u202E", "\u200E"}) EXPECT_THAT(log, Not(HasSubstr(c)));
+}
+
+}  // namespace
