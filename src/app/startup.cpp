@@ -359,7 +359,10 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       // Who may not connect is refused before anything is answered.
       if (kind == net::LocalServer::AppServer)
         runtime.sockets().set_admission(
-            server, [&network](const rt::Arrival& arrival) { return network.app_server->admits(arrival); });
+            server, [&network](const rt::Arrival& arrival) {
+              // None is answered once the app server is gone.
+              return network.app_server && network.app_server->admits(arrival);
+            });
       return static_cast<double>(server);
     };
   }

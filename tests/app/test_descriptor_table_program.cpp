@@ -170,11 +170,10 @@ class RoomForTheFlood {
 };
 
 // 12 s of another user's handshakes, 2,000 a second from some 30,000
-// loopback addresses (more than the flood, whose program answered
-// each and then waited a second for a close that never came): the program
-// holds a few dozen descriptors throughout, every save of the user's own app
-// lands, and each of the app's log-ins gets in within 2 s (unless the
-// machine is far too busy to serve anyone that soon).
+// loopback addresses (were each answered and then given a second to close,
+// the table would fill twice over): the program stays well below its
+// limit throughout, every save of the user's own app lands, and each of the
+// app's log-ins gets in within 2 s, timed from its connect.
 TEST(DescriptorTableProgram, AnotherUsersFloodOfHandshakesLeavesTheProgramItsDescriptors) {
   if (app_test::ProgramProcess::executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
   if (!app_test::can_own_sockets_as(kFloodingUser)) GTEST_SKIP() << "making a socket of another user needs root here";
