@@ -1,7 +1,9 @@
 // An address for Open URL of any bytes, a part of it given by an insert: an
 // address all written is refused only for what the opener would misread;
-// an insert never lifts a refusal, nor does giving more of it; and any ".."
-// segment the insert brings, as written or percent-decoded, is refused.
+// an insert never lifts a refusal, nor does giving more of it; any ".."
+// segment the insert brings, as written or percent-decoded, is refused; and
+// so is an insert that ends a file:/// address before text written after
+// it: the address's first '#' or '?', or a \c that echo meets first.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +56,30 @@ bool inserted_dot_dot(const std::vector<Byte>& bytes) {
   return false;
 }
 
+// Whether the insert gives the address's first '#' or '?' with a written
+// byte after it, or a \c that echo reads before either, with a written
+// byte after it before the first '#'.
+bool inserted_end(const std::vector<Byte>& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i].c;
+    const bool end = c == '#' || c == '?';
+    const char next = i + 1 < bytes.size() ? bytes[i + 1].c : 0;
+    if (c == '\\' && next == '\\') {
+      ++i;  // echo makes the pair one backslash
+      continue;
+    }
+    const bool stop = c == '\\' && next == 'c';
+    if (end || stop) {
+      if (!bytes[i].inserted || (stop && !bytes[i + 1].inserted)) return false;
+      // xdg-open cuts the address at its first '#' before echo reads it.
+      for (std::size_t after = i + (stop ? 2 : 1); after < bytes.size() && !(stop && bytes[after].c == '#'); ++after)
+        if (!bytes[after].inserted) return true;
+      return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<rt::InsertedSpan> part = {{begin, end}}, whole = {{0, url.size()}};
 
   const rt::UrlRefusal written = rt::url_refusal_of(url);
-  fuzz::check(written != rt::UrlRefusal::NotWebAddress && written != rt::UrlRefusal::LeavesFolder);
+  fuzz::check(written != rt::UrlRefusal::NotWebAddress && written != rt::UrlRefusal::LeavesFolder &&
+              written != rt::UrlRefusal::EndedByInsert);
   const rt::UrlRefusal given = rt::url_refusal_of(url, part);
   if (written != rt::UrlRefusal::None) fuzz::check(given == written);
   if (given != rt::UrlRefusal::None) fuzz::check(rt::url_refusal_of(url, whole) != rt::UrlRefusal::None);
@@ -74,5 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Byte> bytes;
   for (std::size_t i = 0; i < url.size(); ++i) bytes.push_back({url[i], i >= begin && i < end});
   fuzz::check(!inserted_dot_dot(bytes) && !inserted_dot_dot(percent_decoded(bytes)));
+  if (url.starts_with("file:///") && begin >= 8) fuzz::check(!inserted_end(bytes));
   return 0;
 }

@@ -114,6 +114,7 @@ std::string_view url_refusal_key(rt::UrlRefusal refusal) {
     case rt::UrlRefusal::ControlCharacter: return "urlControlCharacter";
     case rt::UrlRefusal::NotWebAddress: return "urlNotWebAddress";
     case rt::UrlRefusal::LeavesFolder: return "urlLeavesFolder";
+    case rt::UrlRefusal::EndedByInsert: return "urlEndedByInsert";
   }
   return "";
 }

@@ -114,7 +114,8 @@ CommandResult command_line(CommandCall& call) {
 // came from an insert (a viewer's "!open *") opens only as a web page: a
 // file, a .desktop file or a share on another host would be the viewer's
 // choice of what shows on stream or runs. Nor may an insert climb out of
-// the folder a written address names (other than a web page's).
+// the folder a written address names (other than a web page's), or end the
+// address before what is written after it.
 CommandResult open_url(CommandCall& call) {
   const std::vector<BoxPiece> pieces = scr_parse_box_pieces(call_scope(call), call.args.raw(command_keys::b0));
   std::string url;

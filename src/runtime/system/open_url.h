@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/system/opener_address.h"
+
 namespace rt {
 
 // Starts a program with these arguments (argv[0] names the program) without
@@ -21,13 +23,6 @@ std::size_t url_kind_end(std::string_view url);
 // Whether the address is a web page's: its scheme http or https, in any case.
 bool is_web_address(std::string_view url);
 
-// The bytes of an address that came from someone else's text (an insert):
-// [begin, end) of the address.
-struct InsertedSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
-
 // Why an address may not be opened: every address may, whatever it names,
 // but an empty one, one the opener would read as an option of its own (a
 // leading '-') and one that holds a control character. When some of its
@@ -35,20 +30,21 @@ struct InsertedSpan {
 // address may: that text would choose between a page, a file, a program's
 // own link and a share on another host. In any other address such text may
 // bring no ".." path segment, in none of the forms the desktop's opener
-// decodes: it would name a file outside the folder written before it.
-enum class UrlRefusal { None, Empty, ReadAsOption, ControlCharacter, NotWebAddress, LeavesFolder };
+// decodes: it would name a file outside the folder written before it. Nor
+// may it end the address for the opener ('#', '?', \c and the like) before
+// what is written after it: "clips//$w$/.mp4" would open any file of the
+// folder, or the folder itself.
+enum class UrlRefusal { None, Empty, ReadAsOption, ControlCharacter, NotWebAddress, LeavesFolder, EndedByInsert };
 UrlRefusal url_refusal_of(const std::string& url, const std::vector<InsertedSpan>& inserted = {});
 // The same in a few English words, for the developer's log; empty when it may.
 std::string url_refusal(const std::string& url, const std::vector<InsertedSpan>& inserted = {});
 
-// The real launcher: posix_spawnp with the argument vector as given, stdin
-// from /dev/null, none of our other files inherited, in a session of its
-// own; the child is reaped in the background.
-bool spawn_detached(const std::vector<std::string>& argv, std::string* error);
+// The real launcher: platform::start_program, the argument vector as given.
+bool start_detached(const std::vector<std::string>& argv, std::string* error);
 
 // Opens an address url_refusal allows with the desktop's default handler
 // (xdg-open), started by `launcher`. The address is handed over as one
 // argument, never through a shell.
-bool open_url(const std::string& url, std::string* error, const UrlLauncher& launcher = spawn_detached);
+bool open_url(const std::string& url, std::string* error, const UrlLauncher& launcher = start_detached);
 
 }  // namespace rt

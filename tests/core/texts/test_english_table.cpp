@@ -38,7 +38,7 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 40},
+      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 41},
   };
   const auto& members = table().members();
   ASSERT_EQ(members.size(), 36u);
@@ -51,9 +51,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 996u);
+  EXPECT_EQ(keys, 997u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 996u);
+  EXPECT_EQ(core::english_texts().size(), 997u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {
@@ -86,7 +86,8 @@ TEST_F(EnglishTable, EachRefusalOfAnAddressHasItsText) {
       {"", {}},
       {"--help", {}},
       {"file:///etc/passwd", {{0, 18}}},
-      {"file:///home/streamer/clips/../x", {{28, 32}}}};
+      {"file:///home/streamer/clips/../x", {{28, 32}}},
+      {"file:///home/streamer/clips/notes.txt#.mp4", {{28, 38}}}};
   std::set<std::string_view> keys;
   for (const auto& [url, inserted] : refused) {
     const rt::UrlRefusal refusal = rt::url_refusal_of(url, inserted);
@@ -95,7 +96,7 @@ TEST_F(EnglishTable, EachRefusalOfAnAddressHasItsText) {
     keys.insert(key);
     EXPECT_EQ(text("programAlerts", key), rt::url_refusal(url, inserted)) << url;
   }
-  EXPECT_EQ(keys.size(), 5u);
+  EXPECT_EQ(keys.size(), 6u);
   EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("https://example.com")), "");
   EXPECT_EQ(core::url_refusal_key(rt::url_refusal_of("steam://rungameid/730")), "");
 }

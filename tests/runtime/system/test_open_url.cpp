@@ -164,6 +164,12 @@ TEST(OpenUrl, AnInsertMayNotBringADotDotSegmentInAnyFormTheOpenerReads) {
       {"file:///home/me/clips/", "%2e%2e/x", "", true},
       {"file:///home/me/clips/", "%2E%2e%2Fx", "", true},
       {"file:///home/me/clips/", ".%2e/x", "", true},
+      // The escape at the very end of the address, in either case.
+      {"file:///home/me/clips/", "%2e%2e", "", true},
+      {"file:///home/me/clips/", ".%2e", "", true},
+      {"file:///home/me/clips/", "%2E%2e", "", true},
+      {"file:///home/me/clips/", "%2e.", "", true},
+      {"file:///home/me/clips/x/", "%2E%2E", "", true},
       {"file:///home/me/clips/", "\\x2e\\x2e/x", "", true},
       {"file:///home/me/clips/", "\\\\x2e\\\\x2e/x", "", true},
       {"file:///home/me/clips/", "\\56\\056/x", "", true},
@@ -205,6 +211,76 @@ TEST(OpenUrl, AnInsertMayNotBringADotDotSegmentInAnyFormTheOpenerReads) {
             "an inserted text would leave the folder written before it (\"..\")");
 }
 
+// What the streamer wrote after an insert is read as the path: an insert
+// may not end the address for the opener before it, in any form the opener
+// reads as an end. "clips//$w$/.mp4" given "notes.txt#" would open any file
+// of the folder, given "#" the folder itself.
+TEST(OpenUrl, AnInsertMayNotEndTheAddressBeforeWhatIsWrittenAfterIt) {
+  constexpr rt::UrlRefusal ended = rt::UrlRefusal::EndedByInsert, opens = rt::UrlRefusal::None;
+  const struct {
+    const char* written;  // before the insert
+    const char* inserted;
+    const char* after;  // written after it
+    rt::UrlRefusal refusal;
+  } cases[] = {
+      // A viewer's "!clip *" into file:///…/clips//$w$/.mp4.
+      {"file:///home/me/clips/", "notes.txt#", ".mp4", ended},
+      {"file:///home/me/clips/", "token.json?", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\c", ".mp4", ended},
+      {"file:///home/me/clips/", "#", ".mp4", ended},
+      // The same ends as xdg-open comes to read them: echo halves the
+      // backslashes and makes "\077" a '?' before the cut; printf makes
+      // "%5c" a backslash for the last echo, and stops at an escape it
+      // cannot read or a directive it does not know ("%.m").
+      {"file:///home/me/clips/", "notes.txt\\\\c", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt%5cc", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\x5cc", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\077", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\0077", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt%", ".mp4", ended},
+      {"file:///home/me/clips/", "100%", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt%0s", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\x", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\u00", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\u002e", ".mp4", ended},
+      {"file:///home/me/clips/", "notes.txt\\", "c.mp4", ended},
+      {"/home/me/clips/", "notes.txt\\c", ".mp4", ended},
+      // Any other address is read as a URL: its path ends at '?' or '#',
+      // its query at '#'.
+      {"steam://run/", "730#", "/x", ended},
+      {"steam://run/", "730?", "/x", ended},
+      {"mailto:", "fan@example.com?cc=boss", "@example.org", ended},
+      {"mailto:fan@example.com?subject=", "hi#", "&body=x", ended},
+      {"smb://192.0.2.7/clips/", "x#", ".mp4", ended},
+      // Honest names open whole.
+      {"file:///home/me/clips/", "goal", ".mp4", opens},
+      {"file:///home/me/clips/", "intro%20one", ".mp4", opens},
+      {"file:///home/me/clips/", "what%3f", ".mp4", opens},  // printf makes the '?' after the cut
+      {"file:///home/me/clips/", "no%23", ".mp4", opens},
+      {"file:///home/me/clips/", "50% off", ".mp4", opens},  // "% o" prints a number: the name changes, not ends
+      {"/home/me/clips/", "a#b?c", ".mp4", opens},          // a path's own characters
+      // Nothing the streamer wrote is lost.
+      {"file:///home/me/clips/", "notes.txt\\c", "", opens},
+      {"file:///home/me/clips/", "notes.txt#", "", opens},
+      {"file:///home/me/page.html?from=", "chat?x", "&to=y", opens},
+      {"file:///home/me/page.html#", "x#y?", "z", opens},
+      {"steam://run/730?name=", "why?", "&x=1", opens},
+      // A web page is the browser's to read, whatever the insert holds.
+      {"https://example.com/search?q=", "cats#top", "&lang=en", opens},
+      {"https://example.com/clips/", "x?y#z\\c%", ".mp4", opens},
+  };
+  for (const auto& c : cases) {
+    const std::string written = c.written;
+    const std::string url = written + c.inserted + c.after;
+    const std::vector<rt::InsertedSpan> inserted = {{written.size(), written.size() + std::strlen(c.inserted)}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), c.refusal) << url;
+    // All written, the streamer's address opens whatever it names.
+    EXPECT_EQ(rt::url_refusal_of(url), rt::UrlRefusal::None) << url;
+  }
+  EXPECT_EQ(rt::url_refusal("file:///a/x#.mp4", {{10, 12}}),
+            "an inserted text would end the address before the text written after it (\"#\", \"?\", \"\\c\" and the like)");
+}
+
 // The desktop's own opener, xdg-open as a desktop without an environment of
 // its own runs it, in a home of its own that hands text files and folders
 // to a handler that writes down the path it was given. Every form it reads
@@ -224,9 +300,9 @@ class RealOpener : public ::testing::Test {
     fs::permissions(home_ / "handler", fs::perms::owner_all);
     std::ofstream(home_ / "data/applications/handler.desktop")
         << "[Desktop Entry]\nType=Application\nName=handler\nExec=" << (home_ / "handler").string()
-        << " %f\nMimeType=text/plain;inode/directory;\n";
-    std::ofstream(home_ / "config/mimeapps.list")
-        << "[Default Applications]\ntext/plain=handler.desktop\ninode/directory=handler.desktop\n";
+        << " %f\nMimeType=text/plain;application/json;video/mp4;inode/directory;\n";
+    std::ofstream(home_ / "config/mimeapps.list") << "[Default Applications]\ntext/plain=handler.desktop\n"
+                                                     "application/json=handler.desktop\nvideo/mp4=handler.desktop\ninode/directory=handler.desktop\n";
   }
   void TearDown() override {
     if (!home_.empty()) fs::remove_all(home_);
@@ -288,7 +364,8 @@ TEST_F(RealOpener, WhatItReadsAsAClimbOutOfTheFolderIsRefusedAndHonestNamesOpenI
       "../secret.txt",          "%2e%2e/secret.txt",    "%2E%2e%2Fsecret.txt", "\\x2e\\x2e/secret.txt",
       "\\\\x2e\\\\x2e/secret.txt", "\\56\\056/secret.txt", "\\0056\\0056/secret.txt", ".%s./secret.txt",
       ".%.0s./secret.txt",      "..%00/secret.txt",     "..%z",                "..\\c/x",
-      "..?x",                   "..#x",                 "..%0a",
+      "..?x",                   "..#x",                 "..%0a",                "%2e%2e",
+      ".%2e",                   "%2E.",
   };
   const std::string folder = "file://" + (home_ / "clips").string() + "/";
   for (const char* name : honest) {
@@ -309,6 +386,36 @@ TEST_F(RealOpener, WhatItReadsAsAClimbOutOfTheFolderIsRefusedAndHonestNamesOpenI
   }
 }
 
+// Each form that ends the address is one xdg-open ends it at: the handler
+// is given another file of the folder, or the folder; the honest names are
+// given whole.
+TEST_F(RealOpener, WhatItReadsAsAnEarlyEndIsRefusedAndHonestNamesOpenWhole) {
+  std::ofstream(home_ / "clips/notes.txt") << "the streamer's notes\n";
+  std::ofstream(home_ / "clips/token.json") << "{\"token\": \"secret\"}\n";
+  for (const char* name : {"goal.mp4", "intro one.mp4", "what?.mp4", "no#.mp4"})
+    std::ofstream(home_ / "clips" / name) << "a clip\n";
+  const std::pair<const char*, const char*> honest[] = {
+      {"goal", "goal.mp4"}, {"intro%20one", "intro one.mp4"}, {"what%3f", "what?.mp4"}, {"no%23", "no#.mp4"}};
+  const char* ending[] = {"notes.txt#", "token.json?",    "notes.txt\\c",  "#",           "notes.txt\\\\c",
+                          "notes.txt%5cc", "notes.txt\\0077", "notes.txt%", "notes.txt\\x", "notes.txt\\u002e"};
+  const std::string folder = "file://" + (home_ / "clips").string() + "/";
+  for (const auto& [name, file] : honest) {
+    const std::string url = folder + name + ".mp4";
+    const std::vector<rt::InsertedSpan> inserted = {{folder.size(), folder.size() + std::strlen(name)}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), rt::UrlRefusal::None) << url;
+    EXPECT_EQ(handed(url), (home_ / "clips" / file).string()) << url;
+  }
+  for (const char* name : ending) {
+    const std::string url = folder + name + ".mp4";
+    const std::string path = handed(url);
+    // The opener itself ends it: it opens something, not the clip named.
+    EXPECT_FALSE(path.empty()) << url;
+    EXPECT_EQ(path.find(".mp4"), std::string::npos) << url << " gave " << path;
+    const std::vector<rt::InsertedSpan> inserted = {{folder.size(), folder.size() + std::strlen(name)}};
+    EXPECT_EQ(rt::url_refusal_of(url, inserted), rt::UrlRefusal::EndedByInsert) << url << " gave " << path;
+  }
+}
+
 TEST(OpenUrl, ReportsALauncherThatCannotStart) {
   const auto missing = [](const std::vector<std::string>&, std::string* error) {
     *error = "'xdg-open' is not installed";
@@ -321,22 +428,24 @@ TEST(OpenUrl, ReportsALauncherThatCannotStart) {
 
 // The real launcher runs the program itself: shell characters in an
 // argument stay in that argument.
-TEST(SpawnDetached, PassesArgumentsWithoutAShell) {
+TEST(StartDetached, PassesArgumentsWithoutAShell) {
   std::string pattern = (fs::temp_directory_path() / "druvo-spawn-XXXXXX").string();
   const fs::path folder = ::mkdtemp(pattern.data());
   const fs::path target = folder / "a;touch b c";
   std::string error;
-  ASSERT_TRUE(rt::spawn_detached({"touch", target.string()}, &error)) << error;
+  ASSERT_TRUE(rt::start_detached({"touch", target.string()}, &error)) << error;
   for (int i = 0; i < 500 && !fs::exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fs::exists(target)) << "a shell would have split the name";
   fs::remove_all(folder);
 }
 
-TEST(SpawnDetached, MissingProgramIsReported) {
+TEST(StartDetached, MissingProgramIsReported) {
   std::string error;
-  EXPECT_FALSE(rt::spawn_detached({"druvo-no-such-program"}, &error));
-  EXPECT_NE(error.find("not installed"), std::string::npos) << error;
-  EXPECT_FALSE(rt::spawn_detached({}, &error));
+  EXPECT_FALSE(rt::start_detached({"druvo-no-such-program"}, &error));
+  EXPECT_NE(error.find("not found"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(rt::start_detached({}, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
