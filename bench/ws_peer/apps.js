@@ -3,14 +3,19 @@
 // and on; 1 means 127.0.0.1 alone), open at the same moment; each sends its
 // log-in on its open event, as every app does, and answers a password's
 // challenge after a pause of up to ANSWER_MS. ROUNDS times: once all are in
-// (or closed), all drop and open again at once.
+// (or closed), all leave and open again at once. LEAVE is how they leave:
+// "drop" (the default) ends each socket at once, as an app whose network went
+// away; "close" closes each politely (a close frame, then the server's
+// awaited) while its successor opens at the same moment, as an app that
+// reconnects on purpose.
 //
-//   node apps.js PORT COUNT ADDRESSES PASSWORD ROUNDS ANSWER_MS
+//   node apps.js PORT COUNT ADDRESSES PASSWORD ROUNDS ANSWER_MS [LEAVE]
 //   node apps.js --which     prints where ws was found; fails without one
 //
-// Prints "round R established E closed C" for each round, with the first
-// few reasons of those closed, and "done" at the end; exits 0 when every
-// client of every round got in.
+// Prints "round R established E closed C in T ms" for each round (T: from
+// the round's opening to the last one in or closed), with the first few
+// reasons of those closed, and "done" at the end; exits 0 when every client
+// of every round got in.
 'use strict';
 const crypto = require('crypto');
 // Debian's ws (node-ws) lies in /usr/share/nodejs, where Debian's own Node
@@ -26,6 +31,7 @@ const WebSocket = require('ws');
 const [port, count, addresses] = process.argv.slice(2, 5).map(Number);
 const password = process.argv[5] || '';
 const [rounds, answerMs] = process.argv.slice(6, 8).map(Number);
+const leave = process.argv[8] || 'drop';
 
 function address(i) {
   return addresses === 1 ? '127.0.0.1' : `127.0.0.${2 + (i % addresses)}`;
@@ -73,14 +79,18 @@ async function main() {
   let allIn = true;
   let open = [];
   for (let round = 0; round < rounds; ++round) {
-    // They drop at once, as apps whose network went away and came back.
-    for (const ws of open) ws.terminate();
+    for (const ws of open) {
+      if (leave === 'close') ws.close(1000);
+      else ws.terminate();
+    }
+    const started = Date.now();
     const results = await Promise.all(Array.from({ length: count }, (_, i) => logIn(i)));
+    const took = Date.now() - started;
     // One the server closed while the others were still logging in.
     for (const result of results)
       if (result.why === '' && result.ws.readyState !== WebSocket.OPEN) result.why = 'closed after it was in';
     const failed = results.filter((result) => result.why !== '');
-    process.stdout.write(`round ${round} established ${count - failed.length} closed ${failed.length}\n`);
+    process.stdout.write(`round ${round} established ${count - failed.length} closed ${failed.length} in ${took} ms\n`);
     for (const result of failed.slice(0, 5)) process.stdout.write(`  ${result.why}\n`);
     allIn = allIn && failed.length === 0;
     open = results.map((result) => result.ws);

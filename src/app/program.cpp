@@ -336,6 +336,8 @@ int run_program(int argc, char** argv) {
   }
   if (line.action == CommandLine::Action::AfterSignal)
     return crash::finish_after_signal(line.signal_number, line.wait_fd, line.options.home, line.arguments);
+  // Before anything opens a descriptor of its own.
+  platform::raise_descriptor_limit();
   try {
     ShutdownSignals signals;
     crash::FatalSignals fatal_signals(line.arguments);

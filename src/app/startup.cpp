@@ -349,12 +349,20 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       });
   runtime.sockets().set_connect_timeout_ms(kConnectTimeoutMs);
   if (!network.open_local_server) {
-    network.open_local_server = [&runtime](net::LocalServer kind, double port, int max_clients) -> core::Result<double> {
+    network.open_local_server = [&runtime, &network](net::LocalServer kind, double port,
+                                                     int max_clients) -> core::Result<double> {
       const int number = static_cast<int>(port);
       const rt::SocketId server = kind == net::LocalServer::AppServer
                                       ? runtime.sockets().listen_websocket(number, max_clients)
                                       : runtime.sockets().listen_tcp(number, max_clients);
       if (server == rt::kNoSocket) return core::fail(runtime.sockets().last_error());
+      // Who may not connect is refused before anything is answered.
+      if (kind == net::LocalServer::AppServer)
+        runtime.sockets().set_admission(
+            server, [&network](const rt::Arrival& arrival) {
+              // None is answered once the app server is gone.
+              return network.app_server && network.app_server->admits(arrival);
+            });
       return static_cast<double>(server);
     };
   }

@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -46,6 +47,17 @@ double os_version() {
   const long major = std::strtol(names.release, &end, 10);
   const long minor = end && *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
   return static_cast<double>(major) * 65536 + static_cast<double>(minor);
+}
+
+std::uint64_t raise_descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur;
 }
 
 void ProgramArguments::capture(int argc, const char* const* argv) {

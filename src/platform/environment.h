@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,13 @@ std::string executable_dir();
 // The kernel's version as major x 65536 + minor (6.1 gives 393217); 0 when
 // it cannot be told.
 double os_version();
+
+// Raises the process's soft limit of open descriptors to its hard one, as
+// servers do at start: a desktop session's soft limit (1,024 as a rule) is
+// what a flood of connections and the program's own work would otherwise
+// share. Nothing of the program waits with select(), whose sets end at
+// 1,024. The soft limit in force afterwards; 0 when it cannot be told.
+std::uint64_t raise_descriptor_limit();
 
 // The command line as the program was started with, captured once at the
 // start of main. Parameter 0 is the executable's full path; parameters 1 to

@@ -37,8 +37,10 @@ class ProgramProcess {
   }
 
   // `environment`: changes to the program's, as spawn_without_display takes
-  // them.
-  explicit ProgramProcess(std::string_view decks, std::vector<std::string> environment = {}) {
+  // them. `launcher`: a program (its full path first) that starts it in
+  // its own process, as `prlimit --nofile=1024 --` does; none when empty.
+  explicit ProgramProcess(std::string_view decks, std::vector<std::string> environment = {},
+                          std::vector<std::string> launcher = {}) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "druvo-process-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return;
@@ -50,8 +52,8 @@ class ProgramProcess {
     free.release();
     std::ofstream(home_ / "settings.ini") << "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\""
                                           << port_ << ".000000\"\r\n";
-    pid_ = test_support::spawn_without_display({executable(), "--home", home_.string()}, output_path(),
-                                               std::move(environment));
+    launcher.insert(launcher.end(), {executable(), "--home", home_.string()});
+    pid_ = test_support::spawn_without_display(std::move(launcher), output_path(), std::move(environment));
   }
   ~ProgramProcess() {
     if (pid_ > 0) {
@@ -68,7 +70,9 @@ class ProgramProcess {
   ProgramProcess& operator=(const ProgramProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   int port() const { return port_; }
+  const std::filesystem::path& home() const { return home_; }
   std::string output() const {
     std::ifstream in(output_path());
     std::ostringstream text;

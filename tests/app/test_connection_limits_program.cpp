@@ -21,11 +21,13 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "app/program_process.h"
 #include "app/ws_app_login.h"
 #include "app/ws_pumped_client.h"
 #include "app/ws_test_client.h"
@@ -433,6 +435,44 @@ TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
     EXPECT_EQ(apps.exit_code(), 0) << apps.output();
     EXPECT_THAT(apps.output(), HasSubstr("done"));
     EXPECT_THAT(apps.output(), ::testing::Not(HasSubstr("closed after it was in")));
+  }
+}
+
+// Apps that close politely (a close frame, then the program's awaited) and
+// open again at the same moment, as apps that reconnect on purpose do: a
+// client whose close has begun holds no place, so all get in, each round
+// within 2 s (generous for a loaded machine: a round takes some 50 ms here).
+// The built program runs at its own pace, on a desktop session's 1,024
+// descriptors.
+TEST(ConnectionLimitsProgram, NodeWsAppsThatClosePolitelyAndReopenAtOnceAllGetIn) {
+  if (const std::string missing = NodeApps::missing(); !missing.empty()) {
+    if (std::getenv("CI")) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+  if (app_test::ProgramProcess::executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
+  const struct Case {
+    const char* name;
+    int count, addresses;
+  } cases[] = {{"128 from 64 addresses", 128, 64}, {"100 from 50 addresses", 100, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_test::ProgramProcess program(R"({"default": [], "crc_list": {}, "image_list": []})", {"DRUVO_DEV=1"},
+                                     {"/usr/bin/prlimit", "--nofile=1024", "--"});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.connect()) << program.output();
+    NodeApps apps({std::to_string(program.port()), std::to_string(c.count), std::to_string(c.addresses), "", "4", "0",
+                   "close"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!apps.ended() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(apps.exit_code(), 0) << apps.output();
+    EXPECT_THAT(apps.output(), HasSubstr("done"));
+    const std::regex round_line(R"(round (\d+) established \d+ closed \d+ in (\d+) ms)");
+    int rounds = 0;
+    for (auto line = std::sregex_iterator(apps.output().begin(), apps.output().end(), round_line);
+         line != std::sregex_iterator(); ++line, ++rounds)
+      EXPECT_LE(std::stoi((*line)[2]), 2000) << "round " << (*line)[1] << "\n" << apps.output();
+    EXPECT_EQ(rounds, 4) << apps.output();
   }
 }
 

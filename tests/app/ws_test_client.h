@@ -55,7 +55,8 @@ class WsTestClient {
     if (!origin.empty()) request.insert(request.size() - 2, "Origin: " + std::string(origin) + "\r\n");
     write_all(request + std::string(behind_request));
     std::string reply;
-    for (int i = 0; i < 400 && reply.find("\r\n\r\n") == std::string::npos; ++i) {
+    // A server that refuses it ends the connection with no answer at all.
+    for (int i = 0; i < 400 && !closed_ && reply.find("\r\n\r\n") == std::string::npos; ++i) {
       pump();
       reply += read_some();
     }

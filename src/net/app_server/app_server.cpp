@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
@@ -101,28 +102,47 @@ AppServer::~AppServer() {
   if (s_.runtime.maps().exists(clients_)) s_.runtime.maps().destroy(clients_);
 }
 
+bool AppServer::admits(const rt::Arrival& arrival) {
+  const std::string_view address = arrival.address;
+  if (!arrival.place) {
+    s_.core.dev_log.log("App client refused: the app server has no place free for it (" +
+                        std::string(core::cut_text(address, kLimits.max_origin_bytes)) + "); it may try again once a client has gone.");
+    return false;
+  }
+  if (!s_.settings.password.empty()) return true;
+  const rt::PeerUser user = arrival.user;
+  return allowed_without_password(address, arrival.origin.value_or(std::string()), [user] { return user; },
+                                  arrival.user_error);
+}
+
+bool AppServer::allowed_without_password(std::string_view address, std::string_view origin,
+                                         const std::function<rt::PeerUser()>& user_of_peer, int user_error) {
+  // Without a password another user's program on this machine is no more the
+  // user's own than a device on the network is, and neither is one the
+  // system names nobody for: a program that left before it could be asked
+  // loses nothing.
+  if (!is_loopback(address) || !origin_is_local(origin)) {
+    if (is_loopback(address))
+      refuse_page(origin);
+    else
+      refuse_device(address);
+    return false;
+  }
+  const rt::PeerUser user = user_of_peer();
+  if (user == rt::PeerUser::Own) return true;
+  if (user == rt::PeerUser::Other)
+    refuse_other_user(address);
+  else
+    refuse_unknown_user(address, user, user_error);
+  return false;
+}
+
 bool AppServer::accept(double socket, std::string_view address, std::string_view origin) {
   Peer peer{std::string(address), is_loopback(address) && origin_is_local(origin), !origin.empty(), std::nullopt};
-  // With a password the challenge decides, whoever tries it. Without one
-  // another user's program on this machine is no more the user's own than a
-  // device on the network is, and neither is one the system names nobody
-  // for: a program that left before it could be asked loses nothing.
-  if (s_.settings.password.empty()) {
-    if (!peer.local_app) {
-      if (is_loopback(address))
-        refuse_page(origin);
-      else
-        refuse_device(address);
-      return false;
-    }
-    if (const rt::PeerUser user = user_of(socket, peer); user != rt::PeerUser::Own) {
-      if (user == rt::PeerUser::Other)
-        refuse_other_user(address);
-      else
-        refuse_unknown_user(address, user);
-      return false;
-    }
-  }
+  // With a password the challenge decides, whoever tries it.
+  if (s_.settings.password.empty() &&
+      !allowed_without_password(address, origin, [&] { return user_of(socket, peer); }, 0))
+    return false;
   Connections& connections = s_.connections;
   const std::vector<std::uint8_t> random = s_.runtime.random().secure_bytes(kChallengeLength);
   std::string challenge;
@@ -158,11 +178,14 @@ void AppServer::refuse_other_user(std::string_view address) {
   s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "otherUserRefused"));
 }
 
-void AppServer::refuse_unknown_user(std::string_view address, rt::PeerUser user) {
+void AppServer::refuse_unknown_user(std::string_view address, rt::PeerUser user, int error) {
+  // The lookup's own failure, when the system gave one, says why it could
+  // not tell (a full descriptor table, a system without socket diagnostics).
+  const std::string failure = error != 0 ? "; asking it failed: " + std::string(std::strerror(error)) : "";
   s_.core.dev_log.log(std::string("App client refused: without a password only the user's own programs may connect, ") +
                       (user == rt::PeerUser::Gone ? "and it had closed its end before the system could say whose it was"
                                                   : "and the system did not say whose program it is") +
-                      " (" + std::string(core::cut_text(address, kLimits.max_origin_bytes)) + ").");
+                      " (" + std::string(core::cut_text(address, kLimits.max_origin_bytes)) + failure + ").");
   // One that had gone is told nobody: it is not there to wait for anything.
   if (user == rt::PeerUser::Gone || unknown_user_refusal_told_) return;
   unknown_user_refusal_told_ = true;

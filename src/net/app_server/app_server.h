@@ -99,6 +99,11 @@ class AppServer {
   // record gets the challenge and the expected answer, and the time-out that
   // closes it unless it authenticates.
   bool accept(double socket, std::string_view address, std::string_view origin);
+  // The same rule, asked by the socket service when a client's handshake
+  // request has come, before anything is answered: a client it refuses is
+  // ended at once. One for which the server has no place is refused too,
+  // and logged. Each refusal is logged, and told the user, as accept does.
+  bool admits(const rt::Arrival& arrival);
 
   // One message of a client, by the kind of its connection.
   void receive(double socket, std::string_view text);
@@ -149,7 +154,12 @@ class AppServer {
   // other machines.
   void refuse_page(std::string_view origin);
   void refuse_other_user(std::string_view address);
-  void refuse_unknown_user(std::string_view address, rt::PeerUser user);
+  void refuse_unknown_user(std::string_view address, rt::PeerUser user, int error);
+  // Without a password: whether a client from the address, with the Origin
+  // it sent, may connect (its user asked only where it matters); false has
+  // logged and told why.
+  bool allowed_without_password(std::string_view address, std::string_view origin,
+                                const std::function<rt::PeerUser()>& user_of_peer, int user_error);
   void refuse_device(std::string_view address);
   struct Peer;
   // Who holds the client's end; asked once per client.

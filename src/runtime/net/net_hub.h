@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/net/descriptor_room.h"
 #include "runtime/net/sockets.h"
 
 namespace rt::net_detail {
@@ -30,7 +31,15 @@ using SharedBytes = std::shared_ptr<const Bytes>;
 
 // How long a connection closed by the program waits for the peer: a
 // WebSocket for its closing answer, a TCP connection for its queue to drain.
+// The same bounds a close its peer began.
 constexpr auto kCloseGrace = std::chrono::milliseconds(1000);
+// Connections still closing (closed, or their peer's close begun, and their
+// socket not yet ended) one peer address may have, and all together: as
+// many as a WebSocket server may have clients, a quarter of them of one
+// address. A newcomer beyond ends the oldest at once, its grace cut short,
+// so that peers that never answer a close cannot fill the descriptor table.
+constexpr std::size_t kClosingPerAddress = 32;
+constexpr std::size_t kMostClosing = 128;
 
 class Hub;
 
@@ -49,8 +58,10 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   bool finished = false;
   // Closed because the program ends: a WebSocket's close says so.
   bool going_away = false;
-  // Who held the peer's end when a server accepted this client.
+  // Who held the peer's end when a server accepted this client, and the
+  // error of the lookup that could not tell.
   std::optional<PeerUser> accepted_peer_user;
+  int peer_user_error = 0;
 
   virtual int local_port() const = 0;
   // Queues bytes to go out; false when this socket cannot send them.
@@ -63,10 +74,15 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   virtual void flush() {}
   // The program closes it: no event follows.
   virtual void close() = 0;
+  // A connection still closing ends at once, its socket closed, what it
+  // waited for or still had to send let go.
+  virtual void cut() { close(); }
   // The connection is over on the wire: its socket is closed.
   virtual bool ended() const { return true; }
   // The TCP socket under a connection; null for servers and UDP.
   virtual const tcp::socket* tcp_socket() const { return nullptr; }
+  // Where its peer is, as address_text writes it; empty without a peer.
+  virtual std::string peer_address() const;
 
  protected:
   Hub& hub_;
@@ -109,7 +125,8 @@ class Hub {
   }
   // Takes it out of the table (and out of its server's clients).
   void forget(SocketId id);
-  // The program has closed it; end() waits for it.
+  // The program has closed it, or its peer began to: end() waits for it.
+  // One beyond the bounds of those still closing cuts the oldest short.
   void closing(std::shared_ptr<Endpoint> endpoint);
   // The program ends: every socket is closed, and the peers' answers are
   // waited for until every closed connection has ended or `most` has
@@ -160,14 +177,25 @@ class Hub {
   // long is closed.
   std::chrono::milliseconds send_stall{Sockets::kDefaultSendStallMs};
 
+  // The servers take a newcomer only while the descriptor table keeps its
+  // reserve.
+  DescriptorRoom descriptors;
+
  private:
   bool silent() const { return shutting_down_ || ending_; }
   void give_memory_back();
 
   std::map<SocketId, std::shared_ptr<Endpoint>> table_;
   std::map<SocketId, PeerUser> departed_peer_users_;
-  // Closed by the program and perhaps still waiting for their peers.
-  std::vector<std::weak_ptr<Endpoint>> closing_;
+  // Closed by the program (or by their peer) and perhaps still waiting for
+  // their peers, oldest first, with their peers' addresses.
+  struct Closing {
+    std::weak_ptr<Endpoint> endpoint;
+    std::string address;
+  };
+  // Forgets those over; the rest are still closing.
+  void forget_ended();
+  std::vector<Closing> closing_;
   std::vector<std::shared_ptr<Endpoint>> flush_due_;
   std::vector<std::shared_ptr<Endpoint>> flushing_;
   std::uint64_t frame_flush_ = 0;  // the hook's id, 0 before the frame has one
@@ -195,8 +223,9 @@ std::string address_text(const asio::ip::address& address);
 bool is_loopback_peer(const tcp::socket& socket);
 // Who holds the peer's end of a loopback connection now, as the kernel
 // names the owner of the socket with its two ends; Unknown for a peer
-// elsewhere.
-PeerUser peer_user_of(const tcp::socket& socket);
+// elsewhere, or when the lookup failed (`error`: the system's error
+// number, when it gave one).
+PeerUser peer_user_of(const tcp::socket& socket, int* error = nullptr);
 
 // Of a WebSocket server's places, those only this machine's clients may
 // take (an eighth of them at most).
@@ -225,9 +254,10 @@ struct HandshakeGoing {
 };
 // Whether a WebSocket server with these handshakes going takes the next
 // connection from the system's queue: fewer than 32 in all, no address over
-// its 8, those from outside this machine not over their 24. Those beyond
-// stay queued until a place comes free.
-bool handshakes_take_more(std::span<const HandshakeGoing> going);
+// its 8, those from outside this machine not over their 24, and a place for
+// each of them among the server's `places_free` (its clients' places not
+// taken). Those beyond stay queued until a place comes free.
+bool handshakes_take_more(std::span<const HandshakeGoing> going, std::size_t places_free = SIZE_MAX);
 // Which of the handshakes going (oldest first, a newcomer last) gives its
 // place up: the oldest slow one of an address over its fill, else of those
 // from outside over their share, else, when all places are taken and
@@ -251,10 +281,14 @@ class Listener : public Endpoint {
   bool websocket() const { return websocket_; }
   // Clients, and WebSocket clients whose request has come and whose
   // answer goes out, count alike; those still sending their request do not.
+  // A client whose close has begun holds none.
   bool full() const { return clients.size() + accepting >= static_cast<std::size_t>(max_clients_); }
   // Whether a client from such an address may take a place: a WebSocket
   // server keeps its last few for this machine's clients.
   bool has_place(bool loopback) const;
+  // Who may be answered, asked before the answer; anyone with a place when
+  // unset.
+  Admission admission;
   std::set<SocketId> clients;
   std::shared_ptr<SendBudget> send_budget = std::make_shared<SendBudget>();
   std::size_t accepting = 0;
@@ -284,6 +318,10 @@ class Listener : public Endpoint {
   bool bind_both_loopbacks(int port, boost::system::error_code& ec, std::string& where);
   void accept_on(std::size_t index);
   void take(tcp::socket socket);
+  // The descriptor table has no room to spare (or the system said so):
+  // newcomers wait in the queue, and the table is looked at again a moment
+  // later.
+  void wait_for_descriptors();
 
   std::deque<Address> addresses_;
   // Accepted while a waiting server was full (one per address at most):
@@ -293,6 +331,8 @@ class Listener : public Endpoint {
   int max_clients_;
   bool websocket_;
   WhenFull when_full_;
+  asio::steady_timer descriptors_again_{hub_.io};
+  bool awaiting_descriptors_ = false;
 };
 
 // Messages waiting to go out: one at a time (front, pop), or all that wait

@@ -91,6 +91,7 @@ class TcpStream : public Endpoint {
 
   bool ended() const override { return !socket_.is_open(); }
   const tcp::socket* tcp_socket() const override { return &socket_; }
+  void cut() override { shut(); }
 
   void close() override {
     if (hub_.shutting_down()) return shut();
@@ -250,6 +251,14 @@ std::string address_text(const asio::ip::address& address) {
   return address.to_string();
 }
 
+std::string Endpoint::peer_address() const {
+  const tcp::socket* socket = tcp_socket();
+  if (!socket) return {};
+  boost::system::error_code ec;
+  const tcp::endpoint peer = socket->remote_endpoint(ec);
+  return ec ? std::string() : address_text(peer.address());
+}
+
 bool is_loopback_peer(const tcp::socket& socket) {
   boost::system::error_code ec;
   asio::ip::address address = socket.remote_endpoint(ec).address();
@@ -272,7 +281,7 @@ TableEndpoint table_endpoint(const tcp::endpoint& endpoint) {
 
 }  // namespace
 
-PeerUser peer_user_of(const tcp::socket& socket) {
+PeerUser peer_user_of(const tcp::socket& socket, int* error) {
   if (!is_loopback_peer(socket)) return PeerUser::Unknown;
   boost::system::error_code ec;
   const auto here = socket.local_endpoint(ec);
@@ -288,6 +297,7 @@ PeerUser peer_user_of(const tcp::socket& socket) {
     case SocketOwner::Found::None:
       return PeerUser::Gone;
     case SocketOwner::Found::Failed:
+      if (error) *error = owner.error;
       break;
   }
   return PeerUser::Unknown;
@@ -484,10 +494,27 @@ void Listener::accept_next() {
     // Clients beyond the limit of a waiting server stay in the system's
     // queue, first come first taken.
     if (when_full_ == WhenFull::Wait && (full() || !waiting_.empty())) return;
-    // So do a WebSocket server's while its handshakes going have no room.
+    // So do a WebSocket server's while its handshakes going and its
+    // clients have no room.
     if (websocket_ && !takes_handshakes()) return;
+    // And everyone's while the program's own work needs what is left of
+    // the descriptor table: each address takes one more at most before the
+    // next look.
+    if (!hub_.descriptors.spare()) return wait_for_descriptors();
     accept_on(index);
   }
+}
+
+void Listener::wait_for_descriptors() {
+  if (awaiting_descriptors_) return;
+  awaiting_descriptors_ = true;
+  // No event says that the rest of the program let a descriptor go.
+  descriptors_again_.expires_after(std::chrono::milliseconds(50));
+  descriptors_again_.async_wait([self = std::static_pointer_cast<Listener>(shared_from_this())](
+                                    boost::system::error_code ec) {
+    self->awaiting_descriptors_ = false;
+    if (!ec && !self->finished) self->accept_next();
+  });
 }
 
 void Listener::accept_on(std::size_t index) {
@@ -496,6 +523,10 @@ void Listener::accept_on(std::size_t index) {
   addresses_[index].acceptor.async_accept([self, index](boost::system::error_code ec, tcp::socket socket) {
     if (self->finished) return;
     self->addresses_[index].accepting = false;
+    // The table was full after all: the connection stays queued.
+    if (ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
+        ec == asio::error::no_buffer_space || ec == asio::error::no_memory)
+      return self->wait_for_descriptors();
     if (!ec) {
       if (self->websocket_ ? self->has_place(is_loopback_peer(socket)) : !self->full()) {
         self->take(std::move(socket));
@@ -521,7 +552,7 @@ void Listener::take(tcp::socket socket) {
   boost::system::error_code endpoint_ec;
   const std::string ip = address_text(socket.remote_endpoint(endpoint_ec).address());
   auto client = std::make_shared<TcpStream>(hub_, std::move(socket));
-  client->accepted_peer_user = peer_user_of(client->socket());
+  client->accepted_peer_user = peer_user_of(client->socket(), &client->peer_user_error);
   client->server = id;
   const SocketId client_id = hub_.add(client);
   clients.insert(client_id);
@@ -531,7 +562,10 @@ void Listener::take(tcp::socket socket) {
 
 void Listener::client_left(SocketId client) {
   clients.erase(client);
-  if (finished || when_full_ != WhenFull::Wait) return;
+  if (finished) return;
+  // A WebSocket server full of clients takes the next from the queue.
+  if (websocket_) return accept_next();
+  if (when_full_ != WhenFull::Wait) return;
   while (!waiting_.empty() && !full()) {
     tcp::socket next = std::move(waiting_.front());
     waiting_.pop_front();
@@ -546,6 +580,7 @@ void Listener::close() {
   for (Address& address : addresses_) address.acceptor.close(ignored);
   for (tcp::socket& socket : waiting_) socket.close(ignored);
   waiting_.clear();
+  descriptors_again_.cancel();
   const std::set<SocketId> dropped = std::move(clients);
   clients.clear();
   for (SocketId client : dropped) {
@@ -575,8 +610,8 @@ Hub::~Hub() {
   }
   table_.clear();
   // Closed earlier and not yet over: cut now.
-  for (const std::weak_ptr<Endpoint>& entry : closing_)
-    if (const std::shared_ptr<Endpoint> endpoint = entry.lock()) endpoint->close();
+  for (const Closing& entry : closing_)
+    if (const std::shared_ptr<Endpoint> endpoint = entry.endpoint.lock()) endpoint->close();
   closing_.clear();
 }
 
@@ -602,13 +637,31 @@ void Hub::forget(SocketId id) {
   if (auto* listener = find_as<Listener>(server)) listener->client_left(id);
 }
 
-void Hub::closing(std::shared_ptr<Endpoint> endpoint) {
-  quiet_since_wait_ = false;
-  std::erase_if(closing_, [](const std::weak_ptr<Endpoint>& entry) {
-    const std::shared_ptr<Endpoint> found = entry.lock();
+void Hub::forget_ended() {
+  std::erase_if(closing_, [](const Closing& entry) {
+    const std::shared_ptr<Endpoint> found = entry.endpoint.lock();
     return !found || found->ended();
   });
-  closing_.push_back(std::move(endpoint));
+}
+
+void Hub::closing(std::shared_ptr<Endpoint> endpoint) {
+  quiet_since_wait_ = false;
+  forget_ended();
+  std::string address = endpoint->peer_address();
+  closing_.push_back({endpoint, std::move(address)});
+  // The program's end waits for every one of them, within its own time.
+  if (ending_) return;
+  const auto cut = [this](std::vector<Closing>::iterator entry) {
+    if (const std::shared_ptr<Endpoint> oldest = entry->endpoint.lock()) oldest->cut();
+    closing_.erase(entry);
+  };
+  const std::string of = closing_.back().address;
+  const auto of_address = [&of](const Closing& entry) { return entry.address == of; };
+  if (static_cast<std::size_t>(std::count_if(closing_.begin(), closing_.end(), of_address)) > kClosingPerAddress)
+    cut(std::find_if(closing_.begin(), closing_.end(), of_address));
+  const auto with_peer = [](const Closing& entry) { return !entry.address.empty(); };
+  if (static_cast<std::size_t>(std::count_if(closing_.begin(), closing_.end(), with_peer)) > kMostClosing)
+    cut(std::find_if(closing_.begin(), closing_.end(), with_peer));
 }
 
 void Hub::end(std::chrono::milliseconds most) {
@@ -627,8 +680,8 @@ void Hub::end(std::chrono::milliseconds most) {
     closing(endpoint);
   }
   const auto all_ended = [this] {
-    return std::all_of(closing_.begin(), closing_.end(), [](const std::weak_ptr<Endpoint>& entry) {
-      const std::shared_ptr<Endpoint> endpoint = entry.lock();
+    return std::all_of(closing_.begin(), closing_.end(), [](const Closing& entry) {
+      const std::shared_ptr<Endpoint> endpoint = entry.endpoint.lock();
       return !endpoint || endpoint->ended();
     });
   };
@@ -900,6 +953,13 @@ SocketId Sockets::open_server(int port, int max_clients, ListenOn on, bool webso
   const SocketId id = hub_->add(server);
   server->accept_next();
   return id;
+}
+
+bool Sockets::set_admission(SocketId server, Admission admission) {
+  auto* listener = hub_->find_as<net_detail::Listener>(server);
+  if (!listener || !listener->websocket()) return false;
+  listener->admission = std::move(admission);
+  return true;
 }
 
 int Sockets::local_port(SocketId socket) const {

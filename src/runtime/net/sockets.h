@@ -30,7 +30,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +85,24 @@ enum class ListenOn : unsigned char { AnyAddress, Loopback, BothLoopbacks };
 // What a full server does with a client beyond its limit: close it at once,
 // or leave it waiting in the system's queue until a place comes free.
 enum class WhenFull : unsigned char { Refuse, Wait };
+
+// A WebSocket server's client whose handshake request has come, before
+// anything is answered.
+struct Arrival {
+  SocketId server = kNoSocket;
+  std::string address;  // as the accept event's "ip" writes it
+  std::optional<std::string> origin;
+  // Who held the client's end when the server took the connection, and the
+  // system's error number when the lookup failed (0 when it gave none).
+  PeerUser user = PeerUser::Unknown;
+  int user_error = 0;
+  // A place is free for it. Without one it is refused whatever the
+  // admission answers, which is told so that it may say why.
+  bool place = true;
+};
+// Whether the client is answered: false ends its connection at once, with
+// no answer and no close handshake, and no event is reported for it.
+using Admission = std::function<bool(const Arrival&)>;
 
 class Sockets {
  public:
@@ -144,18 +164,27 @@ class Sockets {
   // request hold no place: they have 2 s from their connect for its first
   // byte and 10 s for all of it; one address may have 8 going and all
   // together 32, the last 8 of them, and the last 8 places (an eighth at
-  // most), for this machine's clients alone. Beyond those the server takes
-  // no more connections from the system's queue until one is over; one
-  // that waited there past its time is ended when taken. A request already
-  // whole when the server comes to it is answered at once and waits among
-  // none of them. One still coming past its first 2 s gives its place up to
-  // a newcomer its address (or all from outside) is over, or, when all are
-  // taken, to a connection waiting in the queue.
-  // Port 0 takes a free port (local_port tells which). kNoSocket when the
-  // port cannot be opened (last_error() says why).
+  // most), for this machine's clients alone. Beyond those, and while the
+  // clients' places and the handshakes going leave none free, the server
+  // takes no more connections from the system's queue until one is over;
+  // one that waited there past its time is ended when taken. A request
+  // already whole when the server comes to it is answered at once and
+  // waits among none of them. One still coming past its first 2 s gives its
+  // place up to a newcomer its address (or all from outside) is over, or,
+  // when all are taken, to a connection waiting in the queue. A client
+  // whose close has begun (its close frame came) holds no place: it is
+  // reported gone at once and its close is answered within a second.
+  // No server takes a connection while the program's descriptor table has
+  // no more than a reserve free (kDescriptorReserve): they wait in the
+  // queue. Port 0 takes a free port (local_port tells which). kNoSocket when
+  // the port cannot be opened (last_error() says why).
   SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress,
                       WhenFull when_full = WhenFull::Refuse);
   SocketId listen_websocket(int port, int max_clients, ListenOn on = ListenOn::AnyAddress);
+  // Who of a WebSocket server's clients may be answered (see Arrival); it
+  // runs inside the socket poll, before any event of the client. False for
+  // a socket that is no WebSocket server.
+  bool set_admission(SocketId server, Admission admission);
   // The port a server listens on or a connection uses locally; -1 when
   // the socket is unknown.
   int local_port(SocketId socket) const;
@@ -186,8 +215,10 @@ class Sockets {
   // stop the others).
   std::int64_t send_to_each(std::span<const SocketId> sockets, Handle buffer, std::int64_t size);
   // Closes the socket; what was queued is still sent first (for a second at
-  // most when the peer reads nothing). A server's clients are closed with
-  // it, each reported as a disconnect. False for an unknown socket.
+  // most when the peer reads nothing, and cut short once more than
+  // kClosingPerAddress of its address or kMostClosing in all are still
+  // closing). A server's clients are closed with it, each reported as a
+  // disconnect. False for an unknown socket.
   bool destroy(SocketId socket);
   // Closes a TCP connection once its peer has ended it: what is queued is
   // sent, then what comes in is dropped until the peer closes (a WebSocket

@@ -48,12 +48,24 @@ class WebSocketConnection : public Endpoint {
       close_handshake();
   }
 
+  void cut() override {
+    close_timer_.cancel();
+    beast::get_lowest_layer(ws_).close();
+  }
+
  protected:
   // The handshake is done: messages flow.
   void start_open() {
     open_ = true;
     read_next();
     write_next();
+  }
+
+  // The peer began the close, which the stream answers: the connection ends
+  // when the peer has ended it, within the close grace at most.
+  void peer_closing() {
+    open_ = false;
+    end_within_grace();
   }
 
   Stream ws_;
@@ -119,6 +131,10 @@ class WebSocketConnection : public Endpoint {
                       beast::get_lowest_layer(self->ws_).close();
                     });
     // A peer that never answers the close is not waited for long.
+    end_within_grace();
+  }
+
+  void end_within_grace() {
     close_timer_.expires_after(kCloseGrace);
     close_timer_.async_wait([self = self()](beast::error_code ec) {
       if (!ec) beast::get_lowest_layer(self->ws_).close();

@@ -143,7 +143,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     ip_ = address_text(ws_.next_layer().socket().remote_endpoint(ec).address());
     loopback_ = is_loopback_peer(ws_.next_layer().socket());
     connected_ = Clock::now() - connection_age(ws_.next_layer().socket());
-    accepted_peer_user = peer_user_of(ws_.next_layer().socket());
+    accepted_peer_user = peer_user_of(ws_.next_layer().socket(), &peer_user_error);
     // Answers go out at once, not after the client's last acknowledgement.
     ws_.next_layer().socket().set_option(tcp::no_delay(true), ec);
     // A write of the program's own frames takes what the socket takes and
@@ -154,6 +154,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   ~WebSocketSession() override { budget_->pending -= counted_; }
 
   const std::string& address() const { return ip_; }
+  std::string peer_address() const override { return ip_; }
   bool loopback() const { return loopback_; }
   // Still sending its request: answered ones are out of the handshakes' pool.
   bool in_handshake() const { return !finished && !request_done_; }
@@ -208,6 +209,11 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     if (!wire_.writing && wire_.empty()) return WebSocketConnection::close();
     finished = true;
     close_when_written_ = true;
+  }
+
+  void cut() override {
+    end_stall_watch();
+    WebSocketConnection::cut();
   }
 
   // Ends a client that never became one of the server's sockets.
@@ -465,7 +471,6 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     if (ec || finished || !websocket::is_upgrade(parser_->get())) return drop();
     request_done_ = true;
     slow_timer_.cancel();
-    left_pool();
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(Sockets::kMaxMessageSize);
@@ -477,8 +482,15 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     std::swap(ws_.next_layer().came_early, request_buffer_);
     if (ws_.next_layer().came_early.size() == 0) ws_.next_layer().came_early.shrink_to_fit();
     Listener* owner = listener();
-    if (!owner || !owner->has_place(loopback_)) return drop();
+    if (!owner) return drop();
+    // Refused before anything is answered: no close handshake is owed.
+    const Arrival arrival{owner->id, ip_, origin_, accepted_peer_user.value_or(PeerUser::Unknown), peer_user_error,
+                          owner->has_place(loopback_)};
+    if (!(owner->admission ? owner->admission(arrival) : true) || !arrival.place) return drop();
+    // Its place is taken before it leaves the handshakes' pool, so the
+    // next connection taken finds it gone.
     ++owner->accepting;
+    left_pool();
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
     ws_.async_accept(request, [self](beast::error_code accept_ec) { self->on_accepted(accept_ec); });
   }
@@ -486,13 +498,33 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   void on_accepted(beast::error_code ec) {
     Listener* owner = listener();
     if (owner) --owner->accepting;
-    if (ec || finished || !owner) return drop();
+    if (ec || finished || !owner) {
+      drop();
+      if (owner && !hub_.shutting_down()) owner->accept_next();
+      return;
+    }
     parser_.reset();
     accepted_ = true;
     const SocketId client = hub_.add(shared_from_this());
     owner->clients.insert(client);
     hub_.report_accept(owner->id, client, server_port_, ip_, origin_);
+    // The stream answers the client's close frame by itself; the place and
+    // the program's record go as soon as the frame has come.
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::close) close_begun();
+    });
     start_open();
+  }
+
+  // The client began to close: it holds no place from now on, and the
+  // program learns at once that it is gone, while the stream answers it.
+  void close_begun() {
+    if (finished) return;
+    finished = true;
+    const auto keep = shared_from_this();
+    peer_closing();
+    hub_.closing(keep);
+    hub_.report_disconnect(id);
   }
 
   Outbox wire_;
@@ -567,10 +599,10 @@ PoolCounts count_pool(std::span<const HandshakeGoing> going) {
 
 }  // namespace
 
-bool handshakes_take_more(std::span<const HandshakeGoing> going) {
+bool handshakes_take_more(std::span<const HandshakeGoing> going, std::size_t places_free) {
   const PoolCounts counts = count_pool(going);
-  return going.size() < kMaxHandshakes && counts.fullest_address <= kHandshakesPerAddress &&
-         counts.from_outside <= kMaxHandshakes - kLoopbackHandshakes;
+  return going.size() < kMaxHandshakes && going.size() < places_free &&
+         counts.fullest_address <= kHandshakesPerAddress && counts.from_outside <= kMaxHandshakes - kLoopbackHandshakes;
 }
 
 std::optional<std::size_t> handshake_to_end(std::span<const HandshakeGoing> going, bool newcomers_wait) {
@@ -616,7 +648,11 @@ std::vector<HandshakeGoing> pool_of(const std::vector<std::shared_ptr<WebSocketS
 
 }  // namespace
 
-bool Listener::takes_handshakes() { return handshakes_take_more(pool_of(handshakes_going(handshakes))); }
+bool Listener::takes_handshakes() {
+  const std::size_t taken = clients.size() + accepting;
+  const std::size_t places = static_cast<std::size_t>(max_clients_);
+  return handshakes_take_more(pool_of(handshakes_going(handshakes)), taken < places ? places - taken : 0);
+}
 
 void Listener::weigh_handshakes() {
   const auto sessions = handshakes_going(handshakes);

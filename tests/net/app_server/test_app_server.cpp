@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,48 @@ TEST(AppServerAccept, AProgramWhoseUserIsNotFoundIsRefused) {
     w.send(socket, R"({"rq":"Authentication","Name":"Other"})");
     EXPECT_TRUE(w.closed(socket));
     EXPECT_FALSE(w.server.trusted(socket));
+  }
+}
+
+// Asked as a client's handshake request comes, before anything is
+// answered: the same rule as accept, and a client with no place is refused
+// whoever it is. Each refusal says why in the log, the owner lookup's own
+// error among it when the system gave one.
+TEST(AppServerAccept, WhoIsAnsweredAtAll) {
+  const struct Case {
+    const char* name;
+    const char* password;
+    rt::Arrival arrival;
+    bool admitted;
+    const char* logged;
+  } cases[] = {
+      {"own program", "", {1, "127.0.0.1", std::nullopt, rt::PeerUser::Own}, true, ""},
+      {"another user's", "", {1, "127.0.0.9", std::nullopt, rt::PeerUser::Other}, false,
+       "no other user of this computer may connect (127.0.0.9)"},
+      {"lookup failed", "", {1, "127.0.0.9", std::nullopt, rt::PeerUser::Unknown, EMFILE}, false,
+       "the system did not say whose program it is (127.0.0.9; asking it failed: Too many open files)"},
+      {"lookup found nobody", "", {1, "127.0.0.9", std::nullopt, rt::PeerUser::Unknown}, false,
+       "the system did not say whose program it is (127.0.0.9)"},
+      {"a page", "", {1, "127.0.0.1", "https://example.com", rt::PeerUser::Own}, false, "https://example.com"},
+      {"a device", "", {1, "192.168.1.20", std::nullopt, rt::PeerUser::Unknown}, false, "192.168.1.20"},
+      {"another user's, with a password", "pw", {1, "127.0.0.9", std::nullopt, rt::PeerUser::Other}, true, ""},
+      {"no place", "", {1, "127.0.0.1", std::nullopt, rt::PeerUser::Own, 0, false}, false,
+       "the app server has no place free for it (127.0.0.1)"},
+      {"no place, with a password", "pw", {1, "192.168.1.20", std::nullopt, rt::PeerUser::Unknown, 0, false}, false,
+       "the app server has no place free for it (192.168.1.20)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppWorld w;
+    w.settings.password = c.password;
+    w.core.dev_log.set_enabled(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w.server.admits(c.arrival), c.admitted);
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (c.admitted)
+      EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    else
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
   }
 }
 

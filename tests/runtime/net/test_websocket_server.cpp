@@ -256,16 +256,30 @@ TEST_F(WebSocketServerTest, AMessageOverTheLimitEndsTheConnection) {
   EXPECT_FALSE(sockets().exists(accepted_));
 }
 
-TEST_F(WebSocketServerTest, ClientsBeyondTheLimitAndPlainRequestsAreTurnedAway) {
+// A client beyond the limit waits in the system's queue, unanswered and not
+// turned away, until a place comes free; a plain request behind it is
+// turned away once its turn comes.
+TEST_F(WebSocketServerTest, ClientsBeyondTheLimitWaitTheirTurnAndPlainRequestsAreTurnedAway) {
   open({}, 1);
   const rt::SocketId extra = sockets().connect_tcp("127.0.0.1", sockets().local_port(server_));
   send_text(extra, upgrade_request(sockets().local_port(server_)));
   const rt::SocketId plain = sockets().connect_tcp("127.0.0.1", sockets().local_port(server_));
   send_text(plain, "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-  ASSERT_TRUE(frames_until([&] {
-    return watcher_->count(NetworkEvent::Disconnect, extra) == 1 && watcher_->count(NetworkEvent::Disconnect, plain) == 1;
-  }));
+  for (int i = 0; i < 20; ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(watcher_->data_of(extra), "");
+  EXPECT_EQ(watcher_->count(NetworkEvent::Disconnect, extra), 0u);
   EXPECT_EQ(watcher_->of_type(NetworkEvent::Accept).size(), 1u);
+
+  sockets().destroy(client_);
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 2));
+  EXPECT_EQ(watcher_->data_of(extra).rfind("HTTP/1.1 101", 0), 0u);
+  EXPECT_EQ(watcher_->count(NetworkEvent::Disconnect, plain), 0u);
+  sockets().destroy(extra);
+  ASSERT_TRUE(frames_until([&] { return watcher_->count(NetworkEvent::Disconnect, plain) == 1; }));
+  EXPECT_EQ(watcher_->of_type(NetworkEvent::Accept).size(), 2u);
 }
 
 TEST_F(WebSocketServerTest, TheServerClosingAClientSendsAClose) {
