@@ -27,7 +27,9 @@ struct IdleRuns final : engine::RunHandlers {
 
 struct BenchQueues final : engine::ButtonRunControl {
   rt::Handle queues = rt::kNoHandle;
-  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool) override { return 0; }
+  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, model::RunSide) override {
+    return 0;
+  }
   bool run_going(const rt::Value&) const override { return false; }
   rt::Handle queued_runs() const override { return queues; }
   void start_queued(const rt::Value&) override {}

@@ -35,6 +35,10 @@ class CountingTriggers final : public model::Triggering {
     ++fired;
     runtime_.maps().destroy(event_map);
   }
+  // Only runs name a side; these events fire by type alone.
+  void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id, model::RunSide) override {
+    scr_trigger_system(type, event_map, channel_id);
+  }
   void keep_commands_of_runs() override {}
   std::size_t fired = 0;
 

@@ -25,11 +25,17 @@ class NoDispatch final : public net::ReceiveDispatch {
 class NoTriggers final : public engine::Triggers {
  public:
   explicit NoTriggers(rt::Runtime& runtime) : runtime_(runtime) {}
-  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool) override { return 0; }
+  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, engine::RunSide) override {
+    return 0;
+  }
   bool run_going(const rt::Value&) const override { return false; }
   void end_all_runs() override {}
   void scr_trigger_system(engine::TriggerType, rt::Handle event_map, const rt::Value&) override {
     runtime_.maps().destroy(event_map);
+  }
+  // Only runs name a side; these events fire by type alone.
+  void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id, model::RunSide) override {
+    scr_trigger_system(type, event_map, channel_id);
   }
   void keep_commands_of_runs() override {}
 
