@@ -31,6 +31,11 @@ class CheckingTriggering final : public model::Triggering {
     fuzz::check(count_in_range(maps.find(event_map, "amount")));
     maps.destroy(event_map);
   }
+  // Only runs name a side; these events fire by type alone.
+  void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
+                          model::RunSide) override {
+    scr_trigger_system(type, event_map, channel_id);
+  }
   void keep_commands_of_runs() override {}
 
  private:

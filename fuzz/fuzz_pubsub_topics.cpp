@@ -29,6 +29,11 @@ class CheckingTriggers final : public model::Triggering {
     fuzz::check(maps.is_map(event_map, "trigger_data"));
     maps.destroy(event_map);
   }
+  // Only runs name a side; these events fire by type alone.
+  void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
+                          model::RunSide) override {
+    scr_trigger_system(type, event_map, channel_id);
+  }
   void keep_commands_of_runs() override {}
 
  private:
