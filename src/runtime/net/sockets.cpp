@@ -613,6 +613,11 @@ Hub::~Hub() {
   for (const Closing& entry : closing_)
     if (const std::shared_ptr<Endpoint> endpoint = entry.endpoint.lock()) endpoint->close();
   closing_.clear();
+  // The operations those closes ended are answered now: one a connection
+  // had waiting behind another would otherwise keep it alive past the hub.
+  io.restart();
+  for (int round = 0; round < 16 && io.poll() > 0; ++round) {
+  }
 }
 
 SocketId Hub::add(std::shared_ptr<Endpoint> endpoint) {
