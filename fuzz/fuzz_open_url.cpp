@@ -40,17 +40,22 @@ std::vector<Byte> percent_decoded(const std::vector<Byte>& in) {
   return out;
 }
 
-// A plain ".." segment that the insert gives a byte of, or an end of.
+// A plain ".." segment that the insert gives a byte of, or an end of. One
+// that follows a '#' is left out: it is a fragment's to a reader of URLs and
+// part of a name to one of paths, and a printf directive just before the '#'
+// takes its dots too ("%2#..#").
 bool inserted_dot_dot(const std::vector<Byte>& bytes) {
   bool before = false;
+  bool after_hash = false;
   for (std::size_t start = 0; start <= bytes.size();) {
     std::size_t end = start;
     while (end < bytes.size() && bytes[end].c != '/' && bytes[end].c != '?' && bytes[end].c != '#') ++end;
     const bool after = end < bytes.size() && bytes[end].inserted;
-    if (end - start == 2 && bytes[start].c == '.' && bytes[start + 1].c == '.' &&
+    if (!after_hash && end - start == 2 && bytes[start].c == '.' && bytes[start + 1].c == '.' &&
         (before || after || bytes[start].inserted || bytes[start + 1].inserted))
       return true;
     before = after;
+    after_hash = end < bytes.size() && bytes[end].c == '#';
     start = end + 1;
   }
   return false;
