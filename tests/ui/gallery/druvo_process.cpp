@@ -171,6 +171,15 @@ void ProgramOnX::tap(double window_x, double window_y, int button) {
   std::this_thread::sleep_for(kBetweenEvents);
 }
 
+void ProgramOnX::type(std::string_view text) {
+  for (const char c : text) {
+    x->key(x->keycode(c), true);
+    x->key(x->keycode(c), false);
+    x->sync();
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
 bool ProgramOnX::hover(double window_x, double window_y, int reach) {
   const int cx = static_cast<int>(std::floor(window_x)), cy = static_cast<int>(std::floor(window_y));
   const auto around = [&](const rt::Image& image) {

@@ -104,6 +104,8 @@ class ProgramOnX : public ::testing::Test {
   // The button goes down and up at once, as a touchpad tap or a script
   // clicks: both reach the program between two of its frames.
   void tap(double window_x, double window_y, int button = 1);
+  // Typed key by key, as a person types.
+  void type(std::string_view text);
   // A window takes no clicks for its first frames, nor for a frame after a
   // menu or window of its own closes, and a busy machine draws those frames
   // long after the picture shows. What a widget hears lights under the

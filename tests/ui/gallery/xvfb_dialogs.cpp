@@ -196,14 +196,6 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
 
   std::string answers() const { return ini_value(home.path() + "answers.ini", "last"); }
 
-  void type(std::string_view text) {
-    for (const char c : text) {
-      x->key(x->keycode(c), true);
-      x->key(x->keycode(c), false);
-      x->sync();
-      std::this_thread::sleep_for(100ms);
-    }
-  }
   void enter() {
     x->key(x->keycode(Key::Return), true);
     x->key(x->keycode(Key::Return), false);

@@ -261,15 +261,6 @@ class XvfbMainWindow : public ProgramOnX {
     }, 1ms);
     return copied;
   }
-  // Typed key by key, as a person types.
-  void type(std::string_view text) {
-    for (const char c : text) {
-      x->key(x->keycode(c), true);
-      x->key(x->keycode(c), false);
-      x->sync();
-      std::this_thread::sleep_for(100ms);
-    }
-  }
 
   // The layout the window shows: the wide one only once the size check saw
   // the window change size, so not at the size it opens with.

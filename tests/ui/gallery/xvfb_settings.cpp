@@ -113,13 +113,6 @@ class XvfbSettings : public ProgramOnX {
         << "[settings]\r\nopen_tuvimpanel=\"0\"\r\ntuvimpanel_port=\"" << port << "\"\r\n";
   }
 
-  void type(std::string_view text) {
-    for (const char c : text) {
-      x->key(x->keycode(c), true);
-      x->key(x->keycode(c), false);
-      std::this_thread::sleep_for(100ms);
-    }
-  }
   // The rectangle of the window changed from `before` and then holds still
   // (the top-right corner, where the frame rate stands, left out).
   bool region_changed_and_settled(const rt::Image& before, double rx, double ry, double rw, double rh) {
