@@ -2,7 +2,9 @@
 // that comes up after the program started, and goes away and comes back
 // while it runs: Play Sound Effect is heard (a stream plays into the sink)
 // from a press after the server came, and the missing output is told once
-// each time, on stderr and in the developer log.
+// each time, on stderr and in the developer log. In the program's own
+// process, on its manual clock: the same told in a toast, and the presses
+// between two tries of the device.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,7 +18,10 @@
 
 #include "app/program_process.h"
 #include "peers/pulse_null_sink.h"
+#include "runtime/runtime.h"
+#include "runtime/sound/sound.h"
 #include "support/ogg_writer.h"
+#include "support/program_harness.h"
 
 namespace {
 
@@ -115,6 +120,35 @@ TEST_F(SoundOutputProgram, AServerThatIsThereAtTheFirstSoundIsHeardWithoutAWord)
   ASSERT_TRUE(server.start()) << server.told();
   ASSERT_TRUE(press_until([&] { return playing_into_sink(); })) << program->output();
   EXPECT_EQ(count_of(program->output(), "sound output"), 0u) << program->output();
+}
+
+TEST(SoundOutputToasts, NoOutputIsToldInAToastOnceAndItsComingOnce) {
+  setenv("SDL_AUDIODRIVER", "no-such-output", 1);
+  test_support::ProgramHarness harness{"app/sound"};
+  harness.write_file("beep.ogg", test_support::tone_ogg(test_support::Tone{.seconds = 60, .rate = 8000}));
+  ASSERT_TRUE(harness.start());
+  const auto press_after = [&](std::int64_t ms) {
+    harness.advance_ms(ms);
+    harness.triggers().scr_trigger_button("play", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    harness.step_frames(2);
+    return harness.runtime().sound().device_open();
+  };
+  constexpr std::int64_t kRetryMs = rt::Sound::kDeviceRetryUs / 1000;
+  EXPECT_FALSE(press_after(0));
+  EXPECT_FALSE(press_after(kRetryMs));
+  const std::vector<std::string> missing = harness.alerts();
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0],
+            "No sound output can be opened (Audio target 'no-such-output' not available): sounds are not heard. A sound "
+            "played later tries again.");
+
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(press_after(1));  // too soon after the last try
+  EXPECT_TRUE(press_after(kRetryMs));
+  EXPECT_TRUE(press_after(1));
+  // Both still shown: a toast stays longer than these presses took.
+  EXPECT_EQ(harness.alerts(),
+            (std::vector<std::string>{missing[0], "A sound output is open again: sounds are heard."}));
 }
 
 }  // namespace
