@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
@@ -14,8 +16,6 @@
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
 #include "model/catalogue/command_keys.h"
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "runtime/sound/sound.h"

@@ -85,9 +85,9 @@ void Sound::keep_device() {
     last_open_try_us_.reset();
   }
   if (device_ != 0) return;
-  // Each try starts SDL's audio afresh (ALSA's failure alone takes a few
-  // milliseconds and a dozen lines on stderr): a button pressed in a loop
-  // tries only now and then.
+  // Each try starts SDL's audio afresh (a failed ALSA open alone takes
+  // milliseconds and writes its own lines on stderr): a button pressed in a
+  // loop tries only now and then.
   const std::int64_t now = runtime_.now_us();
   if (last_open_try_us_ && now - *last_open_try_us_ < kDeviceRetryUs) return;
   last_open_try_us_ = now;
