@@ -33,6 +33,13 @@ double os_version();
 // 1,024. The soft limit in force afterwards; 0 when it cannot be told.
 std::uint64_t raise_descriptor_limit();
 
+// Between fork and exec, in the child (async-signal-safe): puts back the soft
+// limit the process was given before raise_descriptor_limit raised it. What
+// the program starts gets the limit its user gave: a child that waits with
+// select() or closes every descriptor up to its limit is slowed or broken by
+// a raised one. Does nothing where the limit was not raised.
+void give_back_descriptor_limit();
+
 // The command line as the program was started with, captured once at the
 // start of main. Parameter 0 is the executable's full path; parameters 1 to
 // parameter_count() are the arguments after it.
