@@ -40,6 +40,8 @@ std::string executable_dir() {
   return path.substr(0, slash + 1);
 }
 
+bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 double os_version() {
   struct utsname names = {};
   if (uname(&names) != 0) return 0;

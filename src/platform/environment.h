@@ -22,6 +22,10 @@ std::string executable_path();
 // The folder that holds it, ending with "/".
 std::string executable_dir();
 
+// Whether standard error goes to a terminal, where someone reads it; a
+// start from a desktop menu sends it nowhere anyone looks.
+bool stderr_is_terminal();
+
 // The kernel's version as major x 65536 + minor (6.1 gives 393217); 0 when
 // it cannot be told.
 double os_version();
