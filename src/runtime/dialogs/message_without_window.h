@@ -1,8 +1,8 @@
 // A message box where the program has no runtime to show one in: its start
 // failed, and someone who started it from a menu reads no stderr. zenity
-// where it is installed, else SDL's own box, which the X server draws with
-// its own fonts and which needs no other program, so a bare desktop shows
-// it too.
+// where it is installed, else the program's own message dialog in a window
+// of its own (SDL and the system's fonts, as every window of the program;
+// no other program), so a bare desktop shows it too; else SDL's simple box.
 #pragma once
 
 #include <string>
