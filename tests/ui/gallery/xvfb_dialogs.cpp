@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -234,6 +235,36 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
   int port_ = 0;
   std::string extra_settings_;
 };
+
+// Started from a menu (no terminal reads its stderr) on a program folder
+// that is not there, the program says why in a window: the desktop's zenity,
+// or without it SDL's own box, which needs no other program. It ends once
+// the window is closed.
+TEST_F(XvfbDialogs, AStartThatFailsSaysWhyInTheDesktopsZenityOrInABoxOfItsOwn) {
+  const std::string missing = scratch.path() + "missing";
+  const std::string why = "DRUVO Core could not start: the program folder '" + missing + "' does not exist.";
+  {
+    SCOPED_TRACE("zenity");
+    DruvoProcess druvo(missing, server.display(), scratch.path(), with_zenity());
+    const std::optional<Zenity> shown = new_zenity(druvo.pid(), "--error", why, {});
+    ASSERT_TRUE(shown) << druvo.output();
+    ASSERT_NE(zenity_window(*shown), 0u) << druvo.output();
+    EXPECT_TRUE(druvo.running());
+    enter();
+    EXPECT_EQ(druvo.wait_for_exit(std::chrono::seconds(30)), 2) << druvo.output();
+  }
+  {
+    SCOPED_TRACE("no zenity");
+    DruvoProcess druvo(missing, server.display(), scratch.path());
+    find_window(druvo);
+    EXPECT_EQ(x->title(window), "DRUVO");
+    EXPECT_TRUE(druvo.running());
+    enter();
+    EXPECT_EQ(druvo.wait_for_exit(std::chrono::seconds(30)), 2) << druvo.output();
+    EXPECT_NE(druvo.output().find("druvo: the program folder '" + missing + "' does not exist"), std::string::npos)
+        << druvo.output();
+  }
+}
 
 // The same question pressed three times is shown three times, each answer
 // typed into the desktop's zenity and kept.
