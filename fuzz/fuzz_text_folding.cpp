@@ -32,9 +32,20 @@ void check_all_kept(std::string_view text, std::uint32_t also = 0xFFFFFFFF) {
 void check_the_folding(std::string_view text) {
   core::TextFolding folding(text);
   std::size_t read = 0;
+  // The two characters before the run of tag characters being read.
+  std::uint32_t before_tags[2] = {0, 0};
   for (core::FoldedChar c; folding.next(c);) {
     fuzz::check(!c.bytes.empty() && c.bytes.data() == text.data() + read);
     read += c.bytes.size();
+    // Tags are kept only right after the waving black flag, alone or with
+    // its emoji selector.
+    if (c.code_point >= 0xE0000 && c.code_point <= 0xE007F) {
+      if (c.fold == core::Fold::Kept)
+        fuzz::check(before_tags[1] == 0x1F3F4 || (before_tags[1] == 0xFE0F && before_tags[0] == 0x1F3F4));
+    } else {
+      before_tags[0] = before_tags[1];
+      before_tags[1] = c.code_point;
+    }
     if (c.ill_formed) fuzz::check(c.code_point == 0xFFFD && c.bytes.size() == 1 && c.fold == core::Fold::Kept);
     const std::optional<core::LineControl> control = core::line_control(c.code_point);
     if (control == core::LineControl::Break) fuzz::check(c.fold == core::Fold::Break);
