@@ -130,7 +130,9 @@ std::size_t TextFolding::flag_tags_end() const {
   return 0;
 }
 
-std::string folded_line(std::string_view text, std::size_t most_characters, bool* cut) {
+namespace {
+
+std::string one_line(std::string_view text, std::size_t most_characters, bool* cut, bool breaks_as_spaces) {
   std::string line;
   std::size_t shown = 0;
   bool space_due = false;
@@ -139,7 +141,7 @@ std::string folded_line(std::string_view text, std::size_t most_characters, bool
   for (FoldedChar c; folding.next(c);) {
     if (c.fold == Fold::Dropped) continue;
     if (c.fold == Fold::Break) {
-      space_due = shown > 0;
+      space_due = breaks_as_spaces && shown > 0;
       continue;
     }
     // A variation selector or a flag's tags take no place of their own:
@@ -162,6 +164,16 @@ std::string folded_line(std::string_view text, std::size_t most_characters, bool
     ++shown;
   }
   return line;
+}
+
+}  // namespace
+
+std::string folded_line(std::string_view text, std::size_t most_characters, bool* cut) {
+  return one_line(text, most_characters, cut, true);
+}
+
+std::string joined_line(std::string_view text, std::size_t most_characters) {
+  return one_line(text, most_characters, nullptr, false);
 }
 
 }  // namespace core

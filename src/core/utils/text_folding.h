@@ -97,4 +97,8 @@ class TextFolding {
 // followed.
 std::string folded_line(std::string_view text, std::size_t most_characters = SIZE_MAX, bool* cut = nullptr);
 
+// folded_line with the breaks left out too, for a name that is one word as
+// its owner meant it ("part\nner" is "partner"), cut as folded_line cuts.
+std::string joined_line(std::string_view text, std::size_t most_characters);
+
 }  // namespace core
