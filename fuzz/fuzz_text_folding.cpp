@@ -1,6 +1,6 @@
 // The one folding of a stranger's text and every reader that asks it: the
-// log's '?' form, the developer log's escapes, a folded line, a toast and
-// the crash question's chat line. For any bytes: the folding reads each
+// log's '?' form, the developer log's escapes, a folded line, a joined
+// name, a toast and the crash question's chat line. For any bytes: the folding reads each
 // byte once; what each reader writes is well-formed UTF-8 in which the
 // folding keeps every character (the log forms and the folded line fold to
 // themselves), within a bound of the input's size; a toast keeps the lines
@@ -107,6 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(line.size() <= 3 * text.size());
   check_all_kept(line);
   fuzz::check(core::folded_line(line) == line);
+
+  // A name joined: no break either, and one line whatever it is cut to.
+  const std::string joined = core::joined_line(text, SIZE_MAX);
+  fuzz::check(joined.size() <= 3 * text.size());
+  check_all_kept(joined);
+  fuzz::check(core::joined_line(joined, SIZE_MAX) == joined);
+  const std::string joined_cut = core::joined_line(text, size % 32);
+  check_all_kept(joined_cut);
+  fuzz::check(joined.starts_with(joined_cut));
 
   check_the_dev_log(text);
   check_a_toast(text);

@@ -43,7 +43,7 @@ std::string text_box(const CommandCall& call, std::string_view key) {
 std::string shown_text_box(const CommandCall& call, std::string_view key) {
   if (call.run.side == RunSide::Streamer) return text_box(call, key);
   std::string text;
-  for (BoxPiece& piece : scr_parse_box_pieces(call_scope(call), call.args.raw(key))) {
+  for (const BoxPiece& piece : scr_parse_box_pieces(call_scope(call), call.args.raw(key))) {
     if (piece.inserted)
       text += core::folded_line(piece.text);
     else

@@ -81,9 +81,9 @@ void app_send_extension_commands(AppRequest& r) {
     complete_definition(runtime, stored);
   }
   // One toast for the whole request: a page that sends many bad
-  // definitions at each connect must not bury the screen.
-  // The names are the client's own: each is folded where it stands in the
-  // toast, so that no break in one starts a toast line of its own.
+  // definitions at each connect must not bury the screen. The names are the
+  // client's own: each is folded where it stands in the toast, so that no
+  // break in one starts a toast line of its own.
   if (refused == 0) return;
   const std::string client_line = core::folded_line(client), name_line = core::folded_line(first_name);
   if (refused == 1) {
