@@ -16,11 +16,21 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/input.h"
+#include "support/held_port.h"
 #include "support/paths.h"
 
 namespace test_support {
 
 namespace fs = std::filesystem;
+
+int app_server_on_a_free_port(const ProgramHarness& harness) {
+  HeldPort free;
+  const int port = free.port();
+  free.release();
+  harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
+                                         std::to_string(port) + ".000000\"\r\n");
+  return port;
+}
 
 ProgramHarness::ProgramHarness(std::string_view fixture)
     : pending_dialogs_(std::make_unique<rt::ScriptedDialogBackend>()),

@@ -33,6 +33,12 @@ void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsyste
 // Makes the timer queue and the scheduler over the services in place.
 void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 
+class ProgramHarness;
+
+// Writes the program folder's settings.ini with the app server on, at a
+// port free now; returns the port.
+int app_server_on_a_free_port(const ProgramHarness& harness);
+
 class ProgramHarness {
  public:
   // fixture: a folder under tests/fixtures whose contents are copied into the
