@@ -19,6 +19,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
 #include "support/captured_stderr.h"
 #include "support/dialog_watcher.h"
 

@@ -465,7 +465,7 @@ TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
     c.keys();
     if (HasFatalFailure()) return;
     enter();
-    ASSERT_TRUE(wait_until([&] { return answers() == c.answer; }))
+    EXPECT_TRUE(wait_until([&] { return answers() == c.answer; }))
         << "kept: \"" << answers() << "\"\n" << druvo.output() << shot(std::string("answered, ") + c.name);
     ASSERT_TRUE(wait_until([&] { return dialog_box(layout) == idle; })) << shot(std::string("still open, ") + c.name);
   }
