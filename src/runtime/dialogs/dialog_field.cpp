@@ -28,6 +28,15 @@ std::size_t previous_start(std::string_view text, std::size_t at) {
 
 std::size_t next_end(std::string_view text, std::size_t at) { return at + text::char_size(text, at); }
 
+// The start of the character `at` falls in, or `at` between two. Bytes that
+// begin no character join one when an edit brings them together, so a caret
+// beside them may come to stand inside one.
+std::size_t character_start(std::string_view text, std::size_t at) {
+  for (std::size_t back = 1; back <= 3 && back <= at; ++back)
+    if (text::char_size(text, at - back) > back) return at - back;
+  return at;
+}
+
 // The longest start of `text` of at most `bytes` bytes that ends between
 // characters.
 std::size_t whole_characters_within(std::string_view text, std::size_t bytes) {
@@ -60,7 +69,7 @@ void DialogField::replace_selection(std::string_view with) {
   const std::size_t lo = std::min(caret_, anchor_), hi = std::max(caret_, anchor_);
   if (hi > lo || !with.empty()) edited_ = true;
   text_.replace(lo, hi - lo, with);
-  caret_ = anchor_ = lo + with.size();
+  caret_ = anchor_ = character_start(text_, lo + with.size());
 }
 
 bool DialogField::type(std::string_view typed) {
@@ -85,7 +94,7 @@ void DialogField::backspace() {
   } else if (caret_ > 0) {
     const std::size_t start = previous_start(text_, caret_);
     text_.erase(start, caret_ - start);
-    caret_ = anchor_ = start;
+    caret_ = anchor_ = character_start(text_, start);
     edited_ = true;
   }
 }
@@ -95,6 +104,7 @@ void DialogField::erase_forward() {
     replace_selection({});
   } else if (caret_ < text_.size()) {
     text_.erase(caret_, next_end(text_, caret_) - caret_);
+    caret_ = anchor_ = character_start(text_, caret_);
     edited_ = true;
   }
 }

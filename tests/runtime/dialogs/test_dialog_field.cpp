@@ -264,6 +264,24 @@ TEST(DialogField, AMaskedFieldShowsOneStarACharacter) {
   EXPECT_EQ(plain.shown(), "s3cr\xC3\xA9t");
 }
 
+// Bytes that begin no character (a default from a chat message may hold
+// any) are characters of their own, and an edit that joins them into one
+// leaves the caret before it, never inside.
+TEST(DialogField, TheCaretStaysBetweenCharactersOfIllFormedText) {
+  DialogField field("\xE2\x82X\xAC", false, false);
+  field.left(false);
+  EXPECT_EQ(field.caret(), 3u);
+  field.backspace();
+  EXPECT_EQ(field.text(), "\xE2\x82\xAC");
+  EXPECT_EQ(field.caret(), 0u);
+  field.right(false);
+  EXPECT_EQ(field.caret(), 3u);
+
+  DialogField stray("a\x82", false, false);
+  stray.backspace();
+  EXPECT_EQ(stray.text(), "a");
+}
+
 // A file dialog's path is not selected: typing goes after it.
 TEST(DialogField, AFieldShownWithoutASelectionTypesAfterItsText) {
   DialogField field("/home/me/", false, false);
