@@ -12,12 +12,14 @@
 #include <system_error>
 #include <thread>
 
+#include "runtime/dialogs/dialog_field.h"
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
 
 namespace rt {
 
@@ -30,6 +32,7 @@ constexpr double kPadding = 14;  // inside the box
 constexpr double kGap = 10;      // between the parts of the box
 constexpr double kMaxBoxWidth = 480;
 constexpr auto kModalTick = std::chrono::milliseconds(16);
+constexpr double kModalFrameRate = 1000.0 / 16;
 
 constexpr Colour kShade = kColourBlack;
 constexpr Colour kBoxFill = make_colour_rgb(240, 240, 240);
@@ -37,6 +40,7 @@ constexpr Colour kBoxBorder = make_colour_rgb(90, 90, 90);
 constexpr Colour kTitleFill = make_colour_rgb(52, 84, 134);
 constexpr Colour kTextColour = make_colour_rgb(20, 20, 20);
 constexpr Colour kFieldBorder = make_colour_rgb(120, 120, 120);
+constexpr Colour kSelectionFill = make_colour_rgb(173, 204, 255);
 constexpr Colour kButtonFill = make_colour_rgb(222, 222, 222);
 constexpr Colour kDefaultBorder = make_colour_rgb(52, 84, 134);
 constexpr Colour kHintColour = make_colour_rgb(85, 85, 85);
@@ -93,13 +97,6 @@ std::string filter_label(const std::string& filter) {
   return "File types: " + out;
 }
 
-void pop_character(std::string& text) {
-  if (text.empty()) return;
-  std::size_t at = text.size() - 1;
-  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  text.erase(at);
-}
-
 std::string program_folder(Runtime& runtime) {
   std::string folder = runtime.files().program_directory();
   if (folder.empty()) {
@@ -113,7 +110,7 @@ std::string program_folder(Runtime& runtime) {
 // One dialog on the screen: what it asks and what the user has done so far.
 struct Session {
   DialogRequest request;
-  std::string field;
+  DialogField field;
   std::string folder;  // file dialogs: relative paths are taken from here
   std::string note;    // why OK did not answer yet
   bool confirm_replace = false;
@@ -121,30 +118,23 @@ struct Session {
   std::optional<DialogAnswer> answer;
 };
 
-// A masked field shows one '*' a character, whatever its bytes.
-std::string shown_field(const Session& session) {
-  if (!session.request.masked) return session.field;
-  std::string stars;
-  for (const char c : session.field)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) stars += '*';
-  return stars;
-}
-
 Session start_session(Runtime& runtime, const DialogRequest& request) {
   Session session;
   session.request = request;
-  if (request.kind == DialogKind::TextInput) session.field = request.default_text;
+  // A question's default is selected, so that typing replaces it; a file
+  // dialog's path is there to be typed after.
+  if (request.kind == DialogKind::TextInput) session.field = DialogField(request.default_text, request.masked, true);
   if (is_file(request.kind)) {
     session.folder = program_folder(runtime);
     const std::string& name = request.default_text;
-    session.field = !name.empty() && name.front() == '/' ? name : session.folder + name;
+    session.field = DialogField(!name.empty() && name.front() == '/' ? name : session.folder + name, false, false);
   }
   return session;
 }
 
 // OK on a file dialog: the path if it will do, else a note saying why not.
 void accept_path(Session& session) {
-  std::string path = session.field;
+  std::string path = session.field.text();
   if (!path.empty() && path.front() != '/') path = session.folder + path;
   std::string problem = window_dialog_path_problem(session.request.kind, path, session.confirm_replace);
   if (problem.empty()) {
@@ -163,7 +153,7 @@ void press(Session& session, DialogButton button) {
       if (is_file(session.request.kind))
         accept_path(session);
       else
-        session.answer = DialogAnswer{true, session.request.kind == DialogKind::TextInput ? session.field : ""};
+        session.answer = DialogAnswer{true, session.request.kind == DialogKind::TextInput ? session.field.text() : ""};
       break;
     case DialogButton::Cancel:
     case DialogButton::No:
@@ -306,15 +296,23 @@ void draw_dialog(Display& display, const Session& session, const WindowDialogLay
     const DialogRect& field = layout.field;
     fill(display, field, kColourWhite);
     outline(display, field, kFieldBorder);
-    // A text wider than the field shows its end, where the caret is.
+    // A text wider than the field is shifted to show the caret.
     const double room = field.x2 - field.x1 - 10;
-    const std::string shown = shown_field(session);
-    const double width = display.string_width(shown);
-    const double text_x = field.x1 + 5 - std::max(0.0, width - room);
+    const std::string shown = session.field.shown();
+    const std::size_t caret_at = session.field.shown_offset(session.field.caret());
+    const std::size_t anchor_at = session.field.shown_offset(session.field.anchor());
+    const double caret_width = display.string_width(shown.substr(0, caret_at));
+    const double text_x = field.x1 + 5 - std::max(0.0, caret_width - room);
     display.set_clip(field.x1 + 1, field.y1 + 1, field.x2 - field.x1 - 1, field.y2 - field.y1 - 1);
+    if (anchor_at != caret_at) {
+      const double anchor_x = text_x + display.string_width(shown.substr(0, anchor_at));
+      fill(display, {std::min(anchor_x, text_x + caret_width), field.y1 + 3, std::max(anchor_x, text_x + caret_width),
+                     field.y2 - 3},
+           kSelectionFill);
+    }
     display.set_colour(kTextColour);
     display.draw_text(text_x, field.y1 + 5, shown);
-    const double caret = text_x + width + 1;
+    const double caret = text_x + caret_width + 1;
     display.draw_line(caret, field.y1 + 4, caret, field.y2 - 4);
     display.set_clip(box.x1, box.y1, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1);
 
@@ -340,24 +338,18 @@ void draw_dialog(Display& display, const Session& session, const WindowDialogLay
   display.reset_clip();
 }
 
-// One frame of input for the dialog. With `typing_buffer` the field is the
-// input's typed-text buffer (a modal dialog has it to itself); otherwise it
-// takes this frame's typed text and Backspace.
-void handle_input(Input& input, Display& display, Session& session, const WindowDialogLayout& layout,
-                  bool typing_buffer) {
+// One frame of input for the dialog, `frame_rate` frames a second.
+void handle_input(Runtime& runtime, Session& session, const WindowDialogLayout& layout, double frame_rate) {
+  Input& input = runtime.input();
+  Display& display = runtime.display();
   const DialogKind kind = session.request.kind;
   if (has_field(kind)) {
-    std::string before = session.field;
-    if (typing_buffer) {
-      session.field = input.typed_text();
-    } else {
-      if (input.key_pressed(vk::kBackspace)) pop_character(session.field);
-      session.field += input.frame_text();
-    }
-    if (session.field != before) {
+    DialogField::Keys keys = session.field.take_keys(input, runtime.clipboard(), frame_rate);
+    if (keys.changed) {
       session.note.clear();
       session.confirm_replace = false;
     }
+    if (!keys.note.empty()) session.note = std::move(keys.note);
   }
 
   if (input.key_pressed(vk::kEnter)) {
@@ -488,7 +480,7 @@ class WindowDialogBackend::Overlay : public Instance {
     }
     if (!shared.open.empty() && shared.drawn) {
       Session& session = shared.open.front().session;
-      handle_input(runtime().input(), display, session, shared.shown, false);
+      handle_input(runtime(), session, shared.shown, instances().frame_rate());
       if (session.answer) answer_front(std::move(*session.answer));
     }
     if (shared.open.empty()) destroy();
@@ -550,9 +542,8 @@ DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
   // Everything waits for the answer, so the dialog must be seen.
   const bool was_hidden = !display.window_visible();
   if (was_hidden) display.show_window();
-  // The typed-text buffer is lent to the field and given back afterwards.
+  // What is typed into the dialog is not the program's typing.
   const std::string program_typing = input.typed_text();
-  input.set_typed_text(session.field);
   {
     ModalScreen screen(display);
     WindowDialogLayout shown = make_layout(display, request);
@@ -569,7 +560,7 @@ DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
         session.answer = DialogAnswer{};
         break;
       }
-      handle_input(input, display, session, shown, true);
+      handle_input(runtime_, session, shown, kModalFrameRate);
       if (session.answer) break;
       display.begin_frame();
       screen.draw_backdrop();

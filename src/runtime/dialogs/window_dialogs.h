@@ -13,7 +13,8 @@
 //
 // Keys: Enter is OK (Yes, or No for a question whose default is No),
 // Escape is Cancel (No); a question also takes Y
-// and N. A text field takes typed text and Backspace. The file dialogs are a
+// and N. A text field edits as the program's text boxes do (dialog_field.h),
+// its default selected so that typing replaces it. The file dialogs are a
 // path field prefilled with the program folder and the default name; Open
 // wants an existing file, Save asks for OK a second time before it names an
 // existing file.

@@ -19,6 +19,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
 #include "support/captured_stderr.h"
 #include "support/dialog_watcher.h"
 
@@ -88,6 +89,12 @@ class WindowDialogTest : public ::testing::Test {
   void key(int code) {
     input().inject_key_down(code);
     input().inject_key_up(code);
+  }
+  // `code` pressed while `held` is down.
+  void chord(int held, int code) {
+    input().inject_key_down(held);
+    key(code);
+    input().inject_key_up(held);
   }
   void click(const rt::DialogRect& rect) {
     input().inject_mouse_move(static_cast<int>(rect.centre_x()), static_cast<int>(rect.centre_y()));
@@ -207,6 +214,7 @@ TEST_F(WindowDialogTest, AModalInterruptEndsTheWaitingDialogAsCancel) {
 
 TEST_F(WindowDialogTest, ModalTextInputTakesTypingAndGivesTheProgramItsTypedTextBack) {
   input().set_typed_text("program's own");
+  key(rt::vk::kEnd);
   key(rt::vk::kBackspace);
   input().inject_text("mo 1");
   key(rt::vk::kEnter);
@@ -219,11 +227,121 @@ TEST_F(WindowDialogTest, ModalTextInputTakesTypingAndGivesTheProgramItsTypedText
 
   input().inject_text("!");
   click(button(DialogKind::TextInput, DialogButton::Ok));
-  EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "Dec!");
+  EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "!");
 
   input().inject_text("ignored");
   click(button(DialogKind::TextInput, DialogButton::Cancel));
   EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "");
+}
+
+// The field is shown with its default selected and edits as the program's
+// text boxes do; the answer is what it holds at OK, in a modal dialog and
+// in one answered over frames alike.
+TEST_F(WindowDialogTest, TheFieldsKeysMakeTheAnswer) {
+  const int ctrl = rt::vk::kControl;
+  const struct {
+    const char* name;
+    std::function<void()> keys;
+    std::string answer;
+  } cases[] = {
+      {"typing over the default", [this] { input().inject_text("Scene 2"); }, "Scene 2"},
+      {"End, then typing",
+       [this] {
+         key(rt::vk::kEnd);
+         input().inject_text(" 2");
+       },
+       "Intro 2"},
+      {"Ctrl+A over what was typed",
+       [=, this] {
+         key(rt::vk::kEnd);
+         input().inject_text("duction");
+         chord(ctrl, 'A');
+         input().inject_text("Outro");
+       },
+       "Outro"},
+      {"Ctrl+V", [=, this] { chord(ctrl, 'V'); }, "Scene 9"},
+      {"Shift+Insert", [this] { chord(rt::vk::kShift, 45); }, "Scene 9"},
+      {"Home, Delete", [this] {
+         key(rt::vk::kHome);
+         key(rt::vk::kDelete);
+       },
+       "ntro"},
+      {"Left, Backspace",
+       [this] {
+         key(rt::vk::kLeft);
+         key(rt::vk::kBackspace);
+       },
+       "Into"},
+      {"Backspace on the selection", [this] { key(rt::vk::kBackspace); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(runtime_.clipboard().set_text("Scene 9"));
+    c.keys();
+    key(rt::vk::kEnter);
+    EXPECT_EQ(dialogs().get_string("Which scene next?", "Intro"), c.answer) << "modal";
+
+    const std::int64_t id = dialogs().get_string_async("Which scene next?", "Intro", rt::DialogSource::Streamer);
+    frame();
+    c.keys();
+    key(rt::vk::kEnter);
+    for (int i = 0; i < 8 && watcher_->events.empty(); ++i) frame();
+    ASSERT_EQ(watcher_->events.size(), 1u);
+    EXPECT_EQ(watcher_->events[0]["id"], rt::Value(id));
+    EXPECT_EQ(watcher_->events[0]["result"], rt::Value(c.answer)) << "over frames";
+    watcher_->events.clear();
+  }
+
+  // Ctrl+C copies the selection, but never a masked field's text.
+  chord(ctrl, 'C');
+  key(rt::vk::kEscape);
+  EXPECT_EQ(dialogs().get_string("Which scene next?", "Intro"), "");
+  EXPECT_EQ(runtime_.clipboard().text(), "Intro");
+  input().inject_text("hunter2");
+  chord(ctrl, 'A');
+  chord(ctrl, 'C');
+  key(rt::vk::kEnter);
+  EXPECT_EQ(dialogs().get_masked_string("Password"), "hunter2");
+  EXPECT_EQ(runtime_.clipboard().text(), "Intro");
+}
+
+// The user sees the default selected, and the caret where the keys put it.
+TEST_F(WindowDialogTest, TheFieldIsDrawnWithItsSelectionAndCaret) {
+  dialogs().get_string_async("Which scene next?", "Intro", rt::DialogSource::Streamer);
+  DialogRequest request;
+  request.kind = DialogKind::TextInput;
+  request.text = "Which scene next?";
+  const rt::DialogRect field = backend_->layout(request).field;
+  display().set_font(-1);
+  const double text_width = display().string_width("Intro");
+  struct Drawn {
+    std::vector<rt::DrawCall> selections, carets;
+  };
+  auto draw = [&] {
+    std::vector<rt::DrawCall> log;
+    display().set_draw_log(&log);
+    frame();
+    display().set_draw_log(nullptr);
+    Drawn drawn;
+    for (const rt::DrawCall& call : log) {
+      const bool inside = call.x > field.x1 && call.x < field.x2 && call.y > field.y1 && call.y < field.y2;
+      if (inside && call.call == "rectangle" && call.colour != rt::kColourWhite) drawn.selections.push_back(call);
+      if (inside && call.call == "line") drawn.carets.push_back(call);
+    }
+    return drawn;
+  };
+  Drawn shown = draw();
+  ASSERT_EQ(shown.selections.size(), 1u);
+  EXPECT_NEAR(shown.selections[0].width, text_width, 2);
+  ASSERT_EQ(shown.carets.size(), 1u);
+  EXPECT_NEAR(shown.carets[0].x, shown.selections[0].x + text_width, 2);
+
+  key(rt::vk::kHome);
+  frame();
+  const Drawn home = draw();
+  EXPECT_TRUE(home.selections.empty());
+  ASSERT_EQ(home.carets.size(), 1u);
+  EXPECT_NEAR(home.carets[0].x, shown.selections[0].x, 2);
 }
 
 // A masked input draws one '*' a typed character (UTF-8 counting as one),
@@ -361,8 +479,8 @@ TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
   ASSERT_EQ(watcher_->events.size(), 2u);
   EXPECT_EQ(watcher_->events[0]["id"], rt::Value(first));
   EXPECT_EQ(watcher_->events[0]["status"], rt::Value(1));
-  EXPECT_EQ(watcher_->events[0]["result"], rt::Value("42"));
-  EXPECT_EQ(watcher_->events[0]["value"], rt::Value(42));
+  EXPECT_EQ(watcher_->events[0]["result"], rt::Value("2"));
+  EXPECT_EQ(watcher_->events[0]["value"], rt::Value(2));
   EXPECT_EQ(watcher_->events[1]["id"], rt::Value(second));
   EXPECT_EQ(watcher_->events[1]["status"], rt::Value(0));
   EXPECT_EQ(watcher_->events[1]["result"], rt::Value(""));

@@ -194,6 +194,7 @@ int XClient::keycode(Key key) const {
     case Key::Backspace: return XKeysymToKeycode(dpy(display_), XK_BackSpace);
     case Key::End: return XKeysymToKeycode(dpy(display_), XK_End);
     case Key::Escape: return XKeysymToKeycode(dpy(display_), XK_Escape);
+    case Key::Insert: return XKeysymToKeycode(dpy(display_), XK_Insert);
     case Key::Return: return XKeysymToKeycode(dpy(display_), XK_Return);
     case Key::Tab: return XKeysymToKeycode(dpy(display_), XK_Tab);
   }

@@ -46,7 +46,7 @@ class XvfbServer {
 void open_sdl_windows_on(const XvfbServer& server);
 
 // Keys the tests press besides characters.
-enum class Key { Control, Shift, AltGr, Backspace, End, Escape, Return, Tab };
+enum class Key { Control, Shift, AltGr, Backspace, End, Escape, Insert, Return, Tab };
 
 class XClient {
  public:

@@ -10,12 +10,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ws_test_client.h"
@@ -38,6 +40,7 @@ using ui_test::x11::Key;
 using ui_test::x11::wait_until;
 
 constexpr const char* kQuestion = "Which scene next?";
+constexpr const char* kSceneQuestion = "Which scene now?";
 constexpr const char* kViewersQuestion = "A viewer asks";
 constexpr const char* kMessage = "Scene is live";
 constexpr std::size_t kMostOpen = rt::DialogService::kMostOpenAsync;
@@ -47,7 +50,8 @@ void write(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// "ask" asks and keeps the answer in answers.ini; "tell" shows a message
+// "ask" asks and keeps the answer in answers.ini, and so does "scene", which
+// offers "Intro"; "tell" shows a message
 // box without waiting for it and counts itself; "viewer" is the streamer's
 // button on the chat command "!ask *", which counts the runs that asked and
 // those that went on past the question.
@@ -57,6 +61,10 @@ std::string decks() {
     {"button_id": "ask", "overlappable": true, "triggers": [], "command_list": [
       {"pos": 0, "cmd": 214, "ms": 0, "b0": ")") +
          kQuestion + R"(", "b1": "", "b2": "answer"},
+      {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "last", "b3": "/$answer$/"}]},
+    {"button_id": "scene", "overlappable": true, "triggers": [], "command_list": [
+      {"pos": 0, "cmd": 214, "ms": 0, "b0": ")" +
+         kSceneQuestion + R"(", "b1": "Intro", "b2": "answer"},
       {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "last", "b3": "/$answer$/"}]},
     {"button_id": "tell", "overlappable": true, "triggers": [], "command_list": [
       {"pos": 0, "cmd": 141, "ms": 0, "b0": ")" +
@@ -180,6 +188,15 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
     }
     return nullptr;
   }
+  // The program's window found and holding still, and a companion app
+  // logged in.
+  std::unique_ptr<app_test::WsTestClient> in_own_window(DruvoProcess& druvo) {
+    find_window(druvo);
+    if (HasFatalFailure()) return nullptr;
+    [&] { ASSERT_TRUE(settled()) << shot("start"); }();
+    if (HasFatalFailure()) return nullptr;
+    return companion(druvo);
+  }
   static void press_from(app_test::WsTestClient& app, const std::string& button) {
     app.send(R"({"rq":"TriggerButton","ButtonId":")" + button + R"("})");
   }
@@ -221,10 +238,33 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
         << chat.port() << ".000000\"\r\n";
   }
 
-  void enter() {
-    x->key(x->keycode(Key::Return), true);
-    x->key(x->keycode(Key::Return), false);
+  void stroke(Key key) {
+    x->key(x->keycode(key), true);
+    x->key(x->keycode(key), false);
     x->sync();
+    std::this_thread::sleep_for(100ms);
+  }
+  void enter() { stroke(Key::Return); }
+  // `keycode` pressed while `held` is down, as a person does it.
+  void chord(Key held, int keycode) {
+    for (const auto& [code, down] : {std::pair{x->keycode(held), true}, std::pair{keycode, true},
+                                     std::pair{keycode, false}, std::pair{x->keycode(held), false}}) {
+      x->key(code, down);
+      x->sync();
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+
+  // What the in-window dialog's box covers, as the window shows it now.
+  std::vector<std::uint32_t> dialog_box(const rt::WindowDialogLayout& layout) {
+    const rt::Image image = x->read_window(window, width, height);
+    std::vector<std::uint32_t> pixels;
+    for (int y = std::max(0, static_cast<int>(layout.box.y1)); y <= std::min(height - 1, static_cast<int>(layout.box.y2));
+         ++y)
+      for (int x_at = std::max(0, static_cast<int>(layout.box.x1));
+           x_at <= std::min(width - 1, static_cast<int>(layout.box.x2)); ++x_at)
+        pixels.push_back(image.pixels[static_cast<std::size_t>(y * width + x_at)]);
+    return pixels;
   }
 
   // The zenity's window once it is drawn and holds still, given the focus:
@@ -379,10 +419,8 @@ TEST_F(XvfbDialogs, MessageBoxesAreEachShownByTheDesktopsZenityNeverMoreThanFour
 // and so is the same message box.
 TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgramsWindow) {
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
-  find_window(druvo);
+  const auto app = in_own_window(druvo);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(settled()) << shot("start");
-  const auto app = companion(druvo);
   ASSERT_TRUE(app) << druvo.output();
   const struct {
     const char* button;
@@ -400,17 +438,7 @@ TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgram
     request.text = c.text;
     request.source = rt::DialogSource::Streamer;
     const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
-    // What the dialog's box covers, as the window shows it now.
-    auto box = [&] {
-      const rt::Image image = x->read_window(window, width, height);
-      std::vector<std::uint32_t> pixels;
-      for (int y = std::max(0, static_cast<int>(layout.box.y1)); y <= std::min(height - 1, static_cast<int>(layout.box.y2));
-           ++y)
-        for (int x_at = std::max(0, static_cast<int>(layout.box.x1));
-             x_at <= std::min(width - 1, static_cast<int>(layout.box.x2)); ++x_at)
-          pixels.push_back(image.pixels[static_cast<std::size_t>(y * width + x_at)]);
-      return pixels;
-    };
+    auto box = [&] { return dialog_box(layout); };
     const std::vector<std::uint32_t> idle = box();
     std::size_t shown = 0;
     for (const std::string& typed : c.typed) {
@@ -429,6 +457,77 @@ TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgram
     }
   }
   EXPECT_EQ(marks(*app, "told"), 3u);
+}
+
+// Without zenity the program's own question window types as its text boxes
+// do, by real keys and with the desktop's clipboard: its default "Intro" is
+// selected when shown, so typing replaces it; Ctrl+A selects what was typed;
+// Ctrl+V and Shift+Insert paste what xclip holds; Ctrl+C copies for xclip.
+TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
+  ASSERT_FALSE(ui_test::x11::DesktopTool::find("xclip").empty())
+      << "xclip is not installed: scripts/debian-packages.txt lists it";
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  const auto app = in_own_window(druvo);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(app) << druvo.output();
+  rt::DialogRequest request;
+  request.kind = rt::DialogKind::TextInput;
+  request.text = kSceneQuestion;
+  request.source = rt::DialogSource::Streamer;
+  const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
+  const std::vector<std::uint32_t> idle = dialog_box(layout);
+  std::unique_ptr<ui_test::x11::DesktopTool> xclip;
+  const auto hold_in_xclip = [&](const std::string& text) {
+    xclip = std::make_unique<ui_test::x11::DesktopTool>(
+        server.display(), std::vector<std::string>{"xclip", "-in", "-quiet", "-selection", "clipboard"},
+        scratch.path(), text);
+    return wait_until([&] { return x->clipboard_held() || !xclip->running(); }) && xclip->running();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> keys;
+    std::string answer;
+  } cases[] = {
+      {"typing over the default", [&] { type("scene 2"); }, "scene 2"},
+      {"Ctrl+A over what was typed",
+       [&] {
+         stroke(Key::End);
+         type("duction");
+         chord(Key::Control, x->keycode('a'));
+         type("outro");
+       },
+       "outro"},
+      {"Ctrl+V",
+       [&] {
+         ASSERT_TRUE(hold_in_xclip("scene 9")) << xclip->errors();
+         chord(Key::Control, x->keycode('v'));
+       },
+       "scene 9"},
+      {"Shift+Insert",
+       [&] {
+         ASSERT_TRUE(hold_in_xclip("scene 10")) << xclip->errors();
+         chord(Key::Shift, x->keycode(Key::Insert));
+       },
+       "scene 10"},
+      {"Ctrl+C", [&] { chord(Key::Control, x->keycode('c')); }, "Intro"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    press_from(*app, "scene");
+    ASSERT_TRUE(wait_until([&] { return dialog_box(layout) != idle || !druvo.running(); }) && druvo.running())
+        << "not shown\n" << druvo.output() << shot(std::string("not shown, ") + c.name);
+    ASSERT_TRUE(settled()) << shot(std::string("shown, ") + c.name);
+    c.keys();
+    if (HasFatalFailure()) return;
+    enter();
+    EXPECT_TRUE(wait_until([&] { return answers() == c.answer; }))
+        << "kept: \"" << answers() << "\"\n" << druvo.output() << shot(std::string("answered, ") + c.name);
+    ASSERT_TRUE(wait_until([&] { return dialog_box(layout) == idle; })) << shot(std::string("still open, ") + c.name);
+  }
+  // What Ctrl+C copied is the desktop's clipboard, read by another program.
+  ui_test::x11::DesktopTool reader(server.display(), {"xclip", "-out", "-selection", "clipboard"}, scratch.path());
+  EXPECT_EQ(reader.wait_for_exit(ui_test::x11::kPatience), 0) << reader.errors();
+  EXPECT_EQ(reader.output(), "Intro");
 }
 
 // Seventy viewers' questions stand open or wait, and past the bound are
