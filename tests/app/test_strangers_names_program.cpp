@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/ws_test_client.h"
-#include "support/held_port.h"
 #include "support/program_harness.h"
 #include "ui/widgets/alert.h"
 
@@ -22,12 +21,8 @@ using ::testing::Not;
 constexpr const char* kForgedName = R"(Mallory\u2028\u0085\u202E\u200Eevil)";
 
 TEST(StrangersNamesProgram, AClientsNameAddsNoLineToItsToastOrItsLogLine) {
-  test_support::HeldPort free;
-  const int port = free.port();
-  free.release();
   test_support::ProgramHarness harness;
-  harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
-                                         std::to_string(port) + ".000000\"\r\n");
+  const int port = harness.open_app_server_on_a_free_port();
   ASSERT_TRUE(harness.start());
   app_test::WsTestClient client(port, [&] { harness.step_frames(1); });
   ASSERT_TRUE(client.open());

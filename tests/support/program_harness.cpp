@@ -16,6 +16,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/input.h"
+#include "support/held_port.h"
 #include "support/paths.h"
 
 namespace test_support {
@@ -61,6 +62,15 @@ void ProgramHarness::write_file(std::string_view relative, std::string_view cont
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+int ProgramHarness::open_app_server_on_a_free_port() const {
+  HeldPort free;
+  const int port = free.port();
+  free.release();
+  write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
+                                 std::to_string(port) + ".000000\"\r\n");
+  return port;
 }
 
 std::string ProgramHarness::read_file(std::string_view relative) const {

@@ -53,6 +53,9 @@ class ProgramHarness {
   void write_file(std::string_view relative, std::string_view content) const;
   std::string read_file(std::string_view relative) const;  // empty when missing
   bool file_exists(std::string_view relative) const;
+  // Writes the settings that open the app server on a free loopback port,
+  // before start(); the port.
+  int open_app_server_on_a_free_port() const;
 
   // Makes the program and runs obj_main's create handler; false when the
   // program ended during start-up.
