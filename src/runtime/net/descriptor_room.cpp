@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace rt::net_detail {
 namespace {
@@ -47,16 +48,6 @@ DescriptorRoom::DescriptorRoom() : listing_(::open("/proc/self/fd", O_RDONLY | O
 
 DescriptorRoom::~DescriptorRoom() {
   if (listing_ >= 0) ::close(listing_);
-}
-
-std::optional<std::size_t> DescriptorRoom::free() const {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::nullopt;
-  const std::optional<std::size_t> open = open_descriptors(listing_);
-  if (!open) return std::nullopt;
-  const std::size_t most = as_size(limit.rlim_cur);
-  if (most == SIZE_MAX) return SIZE_MAX;
-  return most > *open ? most - *open : 0;
 }
 
 bool DescriptorRoom::count(std::size_t limit, std::size_t hard_limit) {

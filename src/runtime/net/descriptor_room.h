@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <optional>
 
 #include "runtime/net/sockets.h"
 
@@ -36,9 +35,6 @@ class DescriptorRoom {
   DescriptorRoom(const DescriptorRoom&) = delete;
   DescriptorRoom& operator=(const DescriptorRoom&) = delete;
 
-  // Descriptors that may still be opened under the soft limit, listed now;
-  // nothing when the system does not tell.
-  std::optional<std::size_t> free() const;
   // Whether a newcomer may take one and leave the reserve: also when the
   // system does not tell, as without the count nothing could be judged.
   // Counts again when the last count is old, its room spent, the limit
