@@ -87,10 +87,7 @@ void DescriptorRoom::taken(int descriptor) {
 
 void DescriptorRoom::table_full() {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && count(as_size(limit.rlim_cur), as_size(limit.rlim_max)))
-    // Whatever the count found a moment later, the next look counts again.
-    state_.servers_wait = true;
-  else
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || !count(as_size(limit.rlim_cur), as_size(limit.rlim_max)))
     counted_ = false;
 }
 

@@ -42,7 +42,8 @@ class DescriptorRoom {
   bool spare();
   // A server took a connection on this descriptor.
   void taken(int descriptor);
-  // An accept failed for want of descriptors.
+  // An accept found the table full: it is counted again at once, and the
+  // servers wait unless something has let a descriptor go since.
   void table_full();
 
   // Whether the servers wait for room, as the last count found, with what

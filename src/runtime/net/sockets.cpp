@@ -526,7 +526,8 @@ void Listener::accept_on(std::size_t index) {
     // The table was full after all: the connection stays queued.
     if (ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
         ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
-      self->hub_.descriptors.table_full();
+      // Only the program's own table is its count's to judge.
+      if (ec == asio::error::no_descriptors) self->hub_.descriptors.table_full();
       return self->wait_for_descriptors();
     }
     if (!ec) {
