@@ -1,6 +1,6 @@
 // The one folding of a stranger's text and every reader that asks it: the
-// log's '?' form, the developer log's escapes, a folded line, a toast and
-// the crash question's chat line. For any bytes: the folding reads each
+// log's '?' form, the developer log's escapes, a folded line, a joined
+// name, a toast and the crash question's chat line. For any bytes: the folding reads each
 // byte once; what each reader writes is well-formed UTF-8 in which the
 // folding keeps every character (the log forms and the folded line fold to
 // themselves), within a bound of the input's size; a toast keeps the lines
@@ -32,9 +32,20 @@ void check_all_kept(std::string_view text, std::uint32_t also = 0xFFFFFFFF) {
 void check_the_folding(std::string_view text) {
   core::TextFolding folding(text);
   std::size_t read = 0;
+  // The two characters before the run of tag characters being read.
+  std::uint32_t before_tags[2] = {0, 0};
   for (core::FoldedChar c; folding.next(c);) {
     fuzz::check(!c.bytes.empty() && c.bytes.data() == text.data() + read);
     read += c.bytes.size();
+    // Tags are kept only right after the waving black flag, alone or with
+    // its emoji selector.
+    if (c.code_point >= 0xE0000 && c.code_point <= 0xE007F) {
+      if (c.fold == core::Fold::Kept)
+        fuzz::check(before_tags[1] == 0x1F3F4 || (before_tags[1] == 0xFE0F && before_tags[0] == 0x1F3F4));
+    } else {
+      before_tags[0] = before_tags[1];
+      before_tags[1] = c.code_point;
+    }
     if (c.ill_formed) fuzz::check(c.code_point == 0xFFFD && c.bytes.size() == 1 && c.fold == core::Fold::Kept);
     const std::optional<core::LineControl> control = core::line_control(c.code_point);
     if (control == core::LineControl::Break) fuzz::check(c.fold == core::Fold::Break);
@@ -96,6 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(line.size() <= 3 * text.size());
   check_all_kept(line);
   fuzz::check(core::folded_line(line) == line);
+
+  // A name joined: no break either, and one line whatever it is cut to.
+  const std::string joined = core::joined_line(text, SIZE_MAX);
+  fuzz::check(joined.size() <= 3 * text.size());
+  check_all_kept(joined);
+  fuzz::check(core::joined_line(joined, SIZE_MAX) == joined);
+  const std::string joined_cut = core::joined_line(text, size % 32);
+  check_all_kept(joined_cut);
+  fuzz::check(joined.starts_with(joined_cut));
 
   check_the_dev_log(text);
   check_a_toast(text);

@@ -19,6 +19,7 @@
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/dialogs/message_without_window.h"
 #include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
@@ -98,6 +99,15 @@ core::Result<std::string> default_home() {
   if (here.empty()) return core::fail("cannot tell the folder of the program; name it with --home");
   if (installed_layout(here)) return user_data_folder();
   return here;
+}
+
+// Started from a menu, the program's stderr goes nowhere anyone reads: why
+// it could not start comes in a message box too, where a display can show one.
+void tell_without_terminal(const std::string& why) {
+  if (platform::stderr_is_terminal()) return;
+  std::string error;
+  if (!rt::show_message_without_window(kWindowTitle, why, &error))
+    std::fprintf(stderr, "druvo: this could not be shown in a window either: %s\n", error.c_str());
 }
 
 std::string missing_files_message(const std::string& error) {
@@ -327,6 +337,7 @@ int run_program(int argc, char** argv) {
   const core::Result<CommandLine> parsed = parse_command_line(argc, argv);
   if (!parsed) {
     std::fprintf(stderr, "druvo: %s\nTry 'druvo --help' for more information.\n", parsed.reason().c_str());
+    tell_without_terminal("DRUVO Core could not start: " + parsed.reason() + ".");
     return kExitUsage;
   }
   const CommandLine& line = parsed.value();
@@ -357,6 +368,7 @@ int run_program(int argc, char** argv) {
     return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "druvo: %s\n", e.what());
+    tell_without_terminal(std::string("DRUVO Core has stopped: ") + e.what());
     return kExitError;
   }
 }

@@ -80,6 +80,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
+#include "runtime/sound/sound.h"
 #include "ui/assets.h"
 
 namespace app {
@@ -152,6 +153,18 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   runtime.clipboard().set_failure_report([&core, &alerts = g.interface.alerts](rt::Clipboard::Failure failure) {
     const bool large = failure == rt::Clipboard::Failure::TooLarge;
     alerts.scr_alert(core::src_lan_message(core, "programAlerts", large ? "clipboardTooLarge" : "clipboardNoAnswer"));
+  });
+  // Told once when no sound output opens and once when one does again: the
+  // stderr line alone is lost to a start from the desktop's menu.
+  runtime.sound().set_output_report([&core, &alerts = g.interface.alerts](rt::Sound::OutputNews news,
+                                                                          const std::string& reason) {
+    if (news == rt::Sound::OutputNews::Missing) {
+      core.dev_log.log("no sound output can be opened", reason);
+      alerts.scr_alert(core::src_lan_message(core, "programAlerts", "soundOutputMissing", reason));
+    } else {
+      core.dev_log.log("a sound output is open again");
+      alerts.scr_alert(core::src_lan_message(core, "programAlerts", "soundOutputBack"));
+    }
   });
   runtime.random().randomise();
   scr_error_message(runtime, core, g);

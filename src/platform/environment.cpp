@@ -40,6 +40,8 @@ std::string executable_dir() {
   return path.substr(0, slash + 1);
 }
 
+bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 double os_version() {
   struct utsname names = {};
   if (uname(&names) != 0) return 0;
@@ -49,15 +51,38 @@ double os_version() {
   return static_cast<double>(major) * 65536 + static_cast<double>(minor);
 }
 
+namespace {
+
+// The limit is the process's, as the kernel keeps it; so is what it was
+// before we raised it. Written once at the start, before any thread; read
+// by children between fork and exec, which may take no lock.
+rlimit g_given_descriptor_limit{};
+bool g_descriptor_limit_raised = false;
+
+}  // namespace
+
 std::uint64_t raise_descriptor_limit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
   if (limit.rlim_cur < limit.rlim_max) {
     rlimit raised = limit;
     raised.rlim_cur = limit.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+      // Raised twice, it was given the first one.
+      if (!g_descriptor_limit_raised) g_given_descriptor_limit = limit;
+      g_descriptor_limit_raised = true;
+      limit = raised;
+    }
   }
   return limit.rlim_cur;
+}
+
+void give_back_descriptor_limit() {
+  if (!g_descriptor_limit_raised) return;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = g_given_descriptor_limit.rlim_cur < limit.rlim_max ? g_given_descriptor_limit.rlim_cur : limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void ProgramArguments::capture(int argc, const char* const* argv) {

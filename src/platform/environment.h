@@ -22,6 +22,10 @@ std::string executable_path();
 // The folder that holds it, ending with "/".
 std::string executable_dir();
 
+// Whether standard error goes to a terminal, where someone reads it; a
+// start from a desktop menu sends it nowhere anyone looks.
+bool stderr_is_terminal();
+
 // The kernel's version as major x 65536 + minor (6.1 gives 393217); 0 when
 // it cannot be told.
 double os_version();
@@ -32,6 +36,13 @@ double os_version();
 // share. Nothing of the program waits with select(), whose sets end at
 // 1,024. The soft limit in force afterwards; 0 when it cannot be told.
 std::uint64_t raise_descriptor_limit();
+
+// Between fork and exec, in the child (async-signal-safe): puts back the soft
+// limit the process was given before raise_descriptor_limit raised it. What
+// the program starts gets the limit its user gave: a child that waits with
+// select() or closes every descriptor up to its limit is slowed or broken by
+// a raised one. Does nothing where the limit was not raised.
+void give_back_descriptor_limit();
 
 // The command line as the program was started with, captured once at the
 // start of main. Parameter 0 is the executable's full path; parameters 1 to

@@ -4,13 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/environment.h"
 
 extern char** environ;
 
@@ -41,15 +42,117 @@ std::vector<char*> c_argv(std::vector<std::string>& words) {
   return out;
 }
 
-// What the grandchild reports through the error pipe when it cannot exec.
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// What a started program gets, made before the fork: after it only
+// async-signal-safe calls are allowed, as other threads may hold locks.
+struct ChildPlan {
+  const char* path;
+  char* const* argv;
+  const char* working_dir;  // null: this process's
+  int output = -1;          // its stdout and stderr; -1 keeps ours
+  int errors = -1;
+};
+
+// What the child reports through the error pipe when it cannot exec.
 struct ChildFailure {
   int stage;  // 0 fork, 1 chdir, 2 exec
   int error;
 };
 
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+void report_failure(int report, int stage, int error) {
+  ChildFailure failure{stage, error};
+  [[maybe_unused]] auto n = ::write(report, &failure, sizeof failure);
+}
+
+// The child's side: a clean start for the program, then exec.
+[[noreturn]] void become_program(const ChildPlan& plan, int report) {
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &standard, nullptr);
+  int null_fd = ::open("/dev/null", O_RDONLY);
+  if (null_fd >= 0 && null_fd != 0) {
+    ::dup2(null_fd, 0);
+    ::close(null_fd);
+  }
+  if (plan.output >= 0) ::dup2(plan.output, 1);
+  if (plan.errors >= 0) ::dup2(plan.errors, 2);
+  if (plan.working_dir && ::chdir(plan.working_dir) != 0) {
+    report_failure(report, 1, errno);
+    ::_exit(127);
+  }
+  give_back_descriptor_limit();
+  // Descriptors other libraries opened without close-on-exec stay ours.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  ::execve(plan.path, plan.argv, environ);
+  report_failure(report, 2, errno);
+  ::_exit(127);
+}
+
+struct ChildStart {
+  pid_t pid = -1;  // the program's; -1 when detached
+  ChildFailure failure{};
+  std::string error;  // empty once it runs
+};
+
+// Starts the plan's program and returns once it runs or has failed to.
+// Detached, a double fork: the middle child exits at once, so the program
+// is adopted by init, in a session of its own, and never becomes our
+// zombie. Otherwise it is our child, in a process group of its own, so
+// that a kill of the group ends whatever it started too.
+ChildStart fork_child(const ChildPlan& plan, bool detached) {
+  ChildStart start;
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    start.error = errno_text(errno);
+    return start;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    start.error = errno_text(errno);
+    ::close(report[0]);
+    ::close(report[1]);
+    return start;
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    if (!detached) {
+      ::setpgid(0, 0);
+      become_program(plan, report[1]);
+    }
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) become_program(plan, report[1]);
+    if (grandchild < 0) report_failure(report[1], 0, errno);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  // The pipe ends at the exec, or brings the reason it failed.
+  ssize_t got;
+  while ((got = ::read(report[0], &start.failure, sizeof start.failure)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  const bool failed = got == static_cast<ssize_t>(sizeof start.failure);
+  if (detached || failed) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (failed) start.error = errno_text(start.failure.error);
+  else if (!detached) start.pid = child;
+  return start;
+}
+
+// For the user: what kept the program from starting.
+std::string failure_text(const ChildStart& start, const std::string& program, const std::string& working_dir) {
+  if (start.failure.stage == 1) return "cannot enter folder " + working_dir + ": " + start.error;
+  return "cannot start " + program + ": " + start.error;
 }
 
 // Checks common to both ways of starting a program; fills `path` on success.
@@ -91,75 +194,12 @@ StartResult start_program(const std::vector<std::string>& argv, const std::strin
   result.error = check_start(argv, working_dir, path);
   if (!result.error.empty()) return result;
 
-  // Everything the children touch is prepared here: after fork only
-  // async-signal-safe calls are allowed, as other threads may hold locks.
   std::vector<std::string> words = argv;
   std::vector<char*> args = c_argv(words);
-  char** env = environ;
-  const char* dir = working_dir.empty() ? nullptr : working_dir.c_str();
-
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    result.error = "cannot start " + argv[0] + ": " + errno_text(errno);
-    return result;
-  }
-  pid_t child = ::fork();
-  if (child < 0) {
-    int error = errno;
-    ::close(report[0]);
-    ::close(report[1]);
-    result.error = "cannot start " + argv[0] + ": " + errno_text(error);
-    return result;
-  }
-  if (child == 0) {
-    // A double fork: the middle child exits at once, so the program is
-    // adopted by init and never becomes our zombie.
-    ::close(report[0]);
-    ::setsid();
-    pid_t grandchild = ::fork();
-    if (grandchild != 0) {
-      if (grandchild < 0) {
-        ChildFailure failure{0, errno};
-        [[maybe_unused]] auto n = ::write(report[1], &failure, sizeof failure);
-      }
-      ::_exit(0);
-    }
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &standard, nullptr);
-    int null_fd = ::open("/dev/null", O_RDONLY);
-    if (null_fd >= 0 && null_fd != 0) {
-      ::dup2(null_fd, 0);
-      ::close(null_fd);
-    }
-    if (dir && ::chdir(dir) != 0) {
-      ChildFailure failure{1, errno};
-      [[maybe_unused]] auto n = ::write(report[1], &failure, sizeof failure);
-      ::_exit(127);
-    }
-    // Descriptors other libraries opened without close-on-exec stay ours.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    ::execve(path.c_str(), args.data(), env);
-    ChildFailure failure{2, errno};
-    [[maybe_unused]] auto n = ::write(report[1], &failure, sizeof failure);
-    ::_exit(127);
-  }
-
-  ::close(report[1]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  ChildFailure failure{};
-  ssize_t got;
-  while ((got = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
-  }
-  ::close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof failure)) {
-    const char* what = failure.stage == 1 ? "cannot enter folder " : "cannot start ";
-    result.error = std::string(what) + (failure.stage == 1 ? working_dir : argv[0]) + ": " + errno_text(failure.error);
+  ChildPlan plan{path.c_str(), args.data(), working_dir.empty() ? nullptr : working_dir.c_str()};
+  ChildStart child = fork_child(plan, /*detached=*/true);
+  if (!child.error.empty()) {
+    result.error = failure_text(child, argv[0], working_dir);
     return result;
   }
   result.started = true;
@@ -229,39 +269,21 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     return result;
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (!options.working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.working_dir.c_str());
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  // Its own process group, so a time-out ends whatever it started too.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
   std::vector<std::string> words = argv;
   std::vector<char*> args = c_argv(words);
-  pid_t child = -1;
-  int spawn_error = ::posix_spawn(&child, path.c_str(), &actions, &attributes, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  ChildPlan plan{path.c_str(), args.data(), options.working_dir.empty() ? nullptr : options.working_dir.c_str()};
+  plan.output = out[1];
+  plan.errors = err[1];
+  ChildStart started = fork_child(plan, /*detached=*/false);
   close_fd(out[1]);
   close_fd(err[1]);
-  if (spawn_error != 0) {
+  if (!started.error.empty()) {
     close_fd(out[0]);
     close_fd(err[0]);
-    result.error = "cannot start " + argv[0] + ": " + errno_text(spawn_error);
+    result.error = failure_text(started, argv[0], options.working_dir);
     return result;
   }
+  const pid_t child = started.pid;
   result.started = true;
 
   using Clock = std::chrono::steady_clock;

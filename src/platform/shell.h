@@ -36,7 +36,9 @@ struct RunOptions {
 
 // Starts the program with these arguments (argv[0] is the program: a path,
 // or a name looked up on PATH). No shell sees the arguments. The program is
-// not waited for and leaves no zombie behind; its stdin is /dev/null.
+// not waited for and leaves no zombie behind; its stdin is /dev/null. Each
+// way of starting gives the program the soft descriptor limit this process
+// was given (give_back_descriptor_limit).
 StartResult start_program(const std::vector<std::string>& argv, const std::string& working_dir = {});
 
 // Runs one command line through /bin/sh -c, detached as start_program.

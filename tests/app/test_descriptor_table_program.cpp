@@ -299,7 +299,7 @@ TEST(DescriptorTableProgram, StartedWithAlmostEveryDescriptorTakenItSaysSoAndWha
 // and an app gets in.
 TEST(DescriptorTableProgram, TheUserIsToldWhenAppsWaitForDescriptorsAndWhenTheyAreTakenAgain) {
   test_support::ProgramHarness harness;
-  const int port = harness.open_app_server_on_a_free_port();
+  const int port = test_support::app_server_on_a_free_port(harness);
   ASSERT_TRUE(harness.start());
   // The servers look at the table again on a timer of their own.
   const auto step = [&harness] {
@@ -346,6 +346,70 @@ TEST(DescriptorTableProgram, TheProgramRaisesItsDescriptorLimitToTheHardOne) {
   ASSERT_TRUE(program.log_in("DRUVO Deck")) << program.output();
   const std::string limits = text_of_file("/proc/" + std::to_string(program.pid()) + "/limits");
   EXPECT_THAT(limits, ::testing::ContainsRegex("Max open files +4096 +4096")) << limits;
+}
+
+// What the program starts (a command line, a program, the desktop's opener of
+// addresses, zenity for a question) gets the soft limit the program was
+// given, not the one it raised for itself: a child that waits with select()
+// or closes every descriptor up to its limit would be slowed or broken. Each
+// reads its own limits from /proc.
+TEST(DescriptorTableProgram, WhatItStartsGetsTheSoftLimitTheProgramWasGiven) {
+  if (app_test::ProgramProcess::executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "druvo-children-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  struct Removed {
+    fs::path path;
+    ~Removed() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } removed{folder};
+  // Stand-ins for the desktop's programs, first on the program's PATH; zenity
+  // answers Cancel.
+  fs::create_directories(folder / "programs");
+  const auto stand_in = [&](const fs::path& path, const std::string& name, int exit_code) {
+    std::ofstream(path) << "#!/bin/sh\ngrep 'Max open files' /proc/$$/limits > '" << (folder / name).string()
+                        << ".txt'\nexit " << exit_code << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+  };
+  stand_in(folder / "programs/zenity", "zenity", 1);
+  stand_in(folder / "programs/xdg-open", "xdg-open", 0);
+  stand_in(folder / "started.sh", "execute-program", 0);
+  const std::string deck =
+      R"({"default": [{"deck_name": "Main", "unique_id": "d1", "on": true, "button_list": [)"
+      R"({"button_id": "start", "persistent": false, "triggers": [{"trg": 10, "type": "DRUVO Startup"}], "command_list": [)"
+      R"({"pos": 0, "cmd": 135, "ms": 0, "b0": "ulimit -Sn > command-line.txt"},)"
+      R"({"pos": 1, "cmd": 134, "ms": 0, "b0": ")" + (folder / "started.sh").string() + R"("},)"
+      R"({"pos": 2, "cmd": 136, "ms": 0, "b0": "https://example.com/"},)"
+      R"({"pos": 3, "cmd": 214, "ms": 0, "b0": "Name?", "b1": "", "b2": "name"}]}]}],)"
+      R"( "crc_list": {}, "image_list": []})";
+  const char* path = std::getenv("PATH");
+  // A display for zenity to be chosen; the program's own window stays off the screen.
+  app_test::ProgramProcess program(deck,
+                                   {"PATH=" + (folder / "programs").string() + ":" + (path ? path : "/usr/bin:/bin"),
+                                    "DISPLAY=:2147", "SDL_VIDEODRIVER=offscreen"},
+                                   {"/usr/bin/prlimit", "--nofile=1024:4096", "--"});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.log_in("DRUVO Deck")) << program.output();
+  EXPECT_THAT(text_of_file("/proc/" + std::to_string(program.pid()) + "/limits"),
+              ::testing::ContainsRegex("Max open files +4096 +4096"));
+
+  const fs::path command_line = program.home() / "command-line.txt";
+  const std::vector<fs::path> limits = {folder / "execute-program.txt", folder / "xdg-open.txt", folder / "zenity.txt"};
+  const auto written = [](const fs::path& file) {
+    std::error_code ignored;
+    return fs::exists(file, ignored) && fs::file_size(file, ignored) > 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline &&
+         !(written(command_line) && std::all_of(limits.begin(), limits.end(), written)))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(text_of_file(command_line), "1024\n") << program.output();
+  for (const fs::path& file : limits)
+    EXPECT_THAT(text_of_file(file), ::testing::ContainsRegex("Max open files +1024 +4096")) << file << "\n"
+                                                                                               << program.output();
 }
 
 }  // namespace

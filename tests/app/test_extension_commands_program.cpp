@@ -12,7 +12,6 @@
 #include "app/ws_test_client.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
-#include "support/held_port.h"
 #include "support/program_harness.h"
 #include "support/recording_services.h"
 
@@ -24,11 +23,7 @@ using ::testing::HasSubstr;
 class ExtensionCommandsProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::HeldPort free;
-    port = free.port();
-    free.release();
-    harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
-                                           std::to_string(port) + ".000000\"\r\n");
+    port = test_support::app_server_on_a_free_port(harness);
     ASSERT_TRUE(harness.start());
     harness.first_deck_on();
   }

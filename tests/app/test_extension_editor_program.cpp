@@ -14,7 +14,6 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
-#include "support/held_port.h"
 #include "support/program_harness.h"
 #include "ui/menus/menu_world.h"
 #include "ui/windows/command_editor/command_editor.h"
@@ -33,11 +32,7 @@ long long slot_of(const ui::menus::MenuList& list, const std::string& text) {
 class ExtensionEditorProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::HeldPort free;
-    port = free.port();
-    free.release();
-    harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
-                                           std::to_string(port) + ".000000\"\r\n");
+    port = test_support::app_server_on_a_free_port(harness);
     ASSERT_TRUE(harness.start());
     harness.step_frames(3);
   }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -85,6 +86,15 @@ class InstalledProgram : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_THAT(installed_text(output_), HasSubstr("is running in")) << installed_text(output_);
   }
+  // Runs it as the words say until it ends, at most a minute; its exit code,
+  // -1 when it did not end.
+  int run_to_end(std::vector<std::string> words, const std::string& name, std::vector<std::string> changes) {
+    output_ = top_ / (name + ".txt");
+    const pid_t pid = test_support::spawn_without_display(std::move(words), output_.string(), std::move(changes));
+    if (pid == 0) return -1;
+    const std::optional<int> status = test_support::wait_or_kill(pid, std::chrono::seconds(60));
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  }
   // Ends it as the user would; its exit code.
   int stop() {
     ::kill(program_, SIGTERM);
@@ -137,7 +147,7 @@ class InstalledProgram : public ::testing::Test {
 TEST_F(InstalledProgram, RunsOnItsInstalledFilesWithAValidDesktopEntryAndIcon) {
   const fs::path entry = prefix_ / "share/applications/druvo.desktop";
   ASSERT_TRUE(fs::exists(entry));
-  EXPECT_THAT(installed_text(entry), HasSubstr("exec /usr/local/bin/druvo --home"));
+  EXPECT_THAT(installed_text(entry), HasSubstr("\nExec=/usr/local/bin/druvo\n"));
   EXPECT_TRUE(fs::exists(prefix_ / "share/icons/hicolor/128x128/apps/druvo.png"));
   if (std::system("command -v desktop-file-validate > /dev/null") == 0) {
     const std::string validate = "desktop-file-validate " + shell_word(entry.string()) + " > " +
@@ -206,6 +216,68 @@ TEST_F(InstalledProgram, WithoutHomeItKeepsItsFilesInTheUsersDataFolder) {
       beside.push_back(entry.path().filename().string());
     EXPECT_EQ(beside, std::vector<std::string>{"druvo"});
   }
+}
+
+// Started as its desktop entry says, by another user whose HOME is not set
+// or cannot be written, from a menu (no terminal: stderr goes nowhere
+// anyone reads): the program itself says why it cannot start, and a window
+// (zenity, a stand-in here that records what it was asked) says it too.
+TEST_F(InstalledProgram, StartedFromItsEntryWithoutAFolderItCanMakeItSaysWhyInAWindow) {
+  const std::string entry = installed_text(prefix_ / "share/applications/druvo.desktop");
+  const std::size_t exec = entry.find("\nExec=");
+  ASSERT_NE(exec, std::string::npos) << entry;
+  const std::string line = entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6);
+  std::vector<std::string> words;
+  std::istringstream split(line);
+  for (std::string word; split >> word;) words.push_back(word);
+  // A desktop starts the program that the line names, with no shell between.
+  ASSERT_EQ(words, std::vector<std::string>{"/usr/local/bin/druvo"}) << line;
+  words[0] = (stage_ / words[0].substr(1)).string();
+
+  // Another user must reach the installed program and write the records.
+  fs::permissions(top_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  fs::create_directories(top_ / "records");
+  fs::permissions(top_ / "records", fs::perms::all);
+  fs::create_directories(top_ / "programs");
+  std::ofstream(top_ / "programs/zenity") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (top_ / "records").string()
+                                          << "/zenity.txt'\n";
+  fs::permissions(top_ / "programs/zenity", fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+  fs::create_directories(top_ / "read-only");
+  fs::permissions(top_ / "read-only", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  std::vector<std::string> as_user;
+  if (::geteuid() == 0) as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"HOME not set", {"HOME"}, "HOME is not set, so the program folder is not known"},
+      {"HOME read-only",
+       {"HOME=" + (top_ / "read-only").string()},
+       "cannot make the program folder '" + (top_ / "read-only/.local/share/druvo").string() + "': Permission denied"},
+  };
+  const char* path = std::getenv("PATH");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(top_ / "records/zenity.txt");
+    std::vector<std::string> started = as_user;
+    started.insert(started.end(), words.begin(), words.end());
+    std::vector<std::string> environment = c.environment;
+    // A display is named; the stand-in never opens it.
+    environment.insert(environment.end(), {"XDG_DATA_HOME", "DISPLAY=:2147",
+                                           "PATH=" + (top_ / "programs").string() + ":" + (path ? path : "/usr/bin:/bin")});
+    EXPECT_EQ(run_to_end(started, "entry", environment), 2) << installed_text(output_);
+    EXPECT_THAT(installed_text(output_), HasSubstr("druvo: " + c.why)) << installed_text(output_);
+    const std::string asked = installed_text(top_ / "records/zenity.txt");
+    EXPECT_THAT(asked, HasSubstr("--error\n")) << installed_text(output_);
+    EXPECT_THAT(asked, HasSubstr("--text=DRUVO Core could not start: " + c.why)) << installed_text(output_);
+    EXPECT_THAT(asked, HasSubstr("--title=DRUVO\n"));
+  }
+  EXPECT_TRUE(fs::is_empty(top_ / "read-only"));
 }
 
 // A copy of the executable alone, started without a display: its log says

@@ -369,7 +369,7 @@ TEST(ChatKeepAlive, NoChatConnectionEndsTheChains) {
 // before or after its time, counted from bounds the test knows.
 TEST(AppClientKeepAliveProgram, AnAppIsPingedAtItsTimesAndClosedWhenItStopsAnswering) {
   test_support::ProgramHarness harness;
-  const int port = harness.open_app_server_on_a_free_port();
+  const int port = test_support::app_server_on_a_free_port(harness);
   ASSERT_TRUE(harness.start());
   const auto now = [&] { return harness.clock().now_us() / 1000; };
   // Moves the clock to the time unless it is past it already.

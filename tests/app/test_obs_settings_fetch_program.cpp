@@ -37,7 +37,8 @@ TEST(ObsSettingsFetchProgram, AFakeObs4IsAskedForASourceAndAFilterAndTheAnswersA
   test_peers::ObsV4World world;
   world.scenes = {{"Scene A", {{.id = 1, .name = "Camera"}}}};
   world.current_scene = "Scene A";
-  world.source_settings_json["Camera"] = R"({"device":"usb-cam","fps":30})";
+  // The last name was made to forge a line of the box and turn its words.
+  world.source_settings_json["Camera"] = R"({"device":"usb-cam","fps":30,"zoom)" "\u2028\u202E" R"(DRUVO:\nrelink":2})";
   world.filters["Camera"] = {{.name = "Sharpen", .type = "sharpness_filter", .settings_json = R"({"sharpness":0.25})"}};
   test_peers::ObsV4Peer peer(world);
 
@@ -58,7 +59,8 @@ TEST(ObsSettingsFetchProgram, AFakeObs4IsAskedForASourceAndAFilterAndTheAnswersA
                                                                     ::testing::HasSubstr("\"message-id\": \"c\""))));
   EXPECT_THAT(last_message(harness), ::testing::AllOf(::testing::StartsWith("Here are the variables currently set for this Source."),
                                                       ::testing::HasSubstr("device  :  String"),
-                                                      ::testing::HasSubstr("fps  :  30")));
+                                                      ::testing::HasSubstr("fps  :  30"),
+                                                      ::testing::HasSubstr("\rzoom DRUVO: relink  :  2\r")));
 
   ASSERT_EQ(fetch(harness, "Camera", rt::Value("Sharpen")), SettingsFetch::Sent);
   ASSERT_TRUE(step_until(harness, [&] { return harness.dialogs().asked().size() == before + 2; }));

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -58,6 +60,24 @@ core::Result<app::CommandLine> parse(std::vector<std::string> words) {
   for (const auto& word : words) argv.push_back(word.c_str());
   return app::parse_command_line(static_cast<int>(argv.size()), argv.data());
 }
+
+// Takes a variable out of this process's environment while it lives.
+class ScopedUnset {
+ public:
+  explicit ScopedUnset(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) saved_ = value;
+    ::unsetenv(name);
+  }
+  ~ScopedUnset() {
+    if (saved_) ::setenv(name_, saved_->c_str(), 1);
+  }
+  ScopedUnset(const ScopedUnset&) = delete;
+  ScopedUnset& operator=(const ScopedUnset&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
 
 int run(std::vector<std::string> words) {
   words.insert(words.begin(), "druvo");
@@ -134,6 +154,9 @@ TEST(RunProgramTest, HelpPrintsUsageAndExitsWithZero) {
 }
 
 TEST(RunProgramTest, ABadCommandLineIsReportedWithExitCodeTwo) {
+  // Its stderr is captured, so no terminal reads it: with a display named
+  // the reason would wait in a window for a person.
+  const ScopedUnset no_display("DISPLAY"), no_wayland("WAYLAND_DISPLAY");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run({"--frobnicate"}), app::kExitUsage);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),

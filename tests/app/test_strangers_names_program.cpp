@@ -20,10 +20,18 @@ using ::testing::Not;
 // mark); written as the JSON of a request carries it.
 constexpr const char* kForgedName = R"(Mallory\u2028\u0085\u202E\u200Eevil)";
 
-TEST(StrangersNamesProgram, AClientsNameAddsNoLineToItsToastOrItsLogLine) {
+// The program with its app server on a free port.
+class StrangersNamesProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port = test_support::app_server_on_a_free_port(harness);
+    ASSERT_TRUE(harness.start());
+  }
+  int port = 0;
   test_support::ProgramHarness harness;
-  const int port = harness.open_app_server_on_a_free_port();
-  ASSERT_TRUE(harness.start());
+};
+
+TEST_F(StrangersNamesProgram, AClientsNameAddsNoLineToItsToastOrItsLogLine) {
   app_test::WsTestClient client(port, [&] { harness.step_frames(1); });
   ASSERT_TRUE(client.open());
   client.send(std::string(R"({"rq":"Authentication","Name":")") + kForgedName + R"("})");
@@ -47,6 +55,32 @@ TEST(StrangersNamesProgram, AClientsNameAddsNoLineToItsToastOrItsLogLine) {
   const std::string line = log.substr(refused, log.find('\n', refused) - refused);
   EXPECT_THAT(line, HasSubstr("of Mallory\\u2028\\u0085\\u202E\\u200Eevil refused")) << log;
   for (const char* c : {"\u2028", "\u0085", "\u202E", "\u200E"}) EXPECT_THAT(log, Not(HasSubstr(c)));
+}
+
+// A toast starts a line at each "\n" of its text, so a line feed in a
+// client's name would add a line of the client's own under the program's
+// words: the name is folded where it is put in, in each toast it stands in.
+TEST_F(StrangersNamesProgram, AClientsNameWithLineFeedsStaysOnTheLineOfEachOfItsToasts) {
+  const ui::AlertState& alerts = harness.subsystems().interface.alerts;
+  const std::string shown = "Mallory DRUVO: your Twitch link expired relink at evil.example";
+  {
+    app_test::WsTestClient client(port, [&] { harness.step_frames(1); });
+    ASSERT_TRUE(client.open());
+    client.send(R"({"rq":"Authentication","Name":"Mallory\nDRUVO: your Twitch link expired\r\nrelink at evil.example"})");
+    ASSERT_TRUE(client.receive(200));
+    harness.step_frames(2);
+    ASSERT_FALSE(alerts.alerts.empty());
+    EXPECT_EQ(alerts.alerts.back(), "Third Party " + shown + " connected to DRUVO Core.");
+    client.send(R"({"rq":"SendExtensionCommands","id":2,"Data":[{"name":"Do\nit","ud0":"no kind"}]})");
+    ASSERT_TRUE(client.receive());
+    harness.step_frames(2);
+    EXPECT_THAT(alerts.alerts.back(), HasSubstr(shown + " sent an extension command that cannot be offered: \"Do it\""));
+  }
+  const std::string gone = "Third Party " + shown + " disconnected from DRUVO Core.";
+  for (int frame = 0; frame < 400 && alerts.alerts.back() != gone; ++frame) harness.step_frames(1);
+  EXPECT_EQ(alerts.alerts.back(), gone);
+  ASSERT_EQ(alerts.toasts().size(), 3u);
+  for (const ui::AlertState::Toast& toast : alerts.toasts()) EXPECT_EQ(toast.line_count, 1) << toast.text;
 }
 
 }  // namespace

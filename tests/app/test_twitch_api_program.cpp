@@ -454,6 +454,15 @@ TEST(HelixNames, DropControlCharactersAndCutByCharacters) {
       {"cut at the limit", "abcdef", 3, "abc"},
       {"a character is never split", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 2, "\xe6\x97\xa5\xe6\x9c\xac"},
       {"a C2 that is no C1 stays", "\xc2\xa9 2026", 25, "\xc2\xa9 2026"},
+      {"separators, NEL and bidi controls go", "Ev\u2028il\u0085\u202E\u2066Na\u200Fme\u2029", 25, "EvilName"},
+      {"invisible characters go", "a\u200Bb\uFEFFc\u00ADd\u2060e", 25, "abcde"},
+      {"tags after any emoji but the black flag go",
+       "\U0001F600\U000E0064\U000E0065\U000E006C\U000E0065\U000E0074\U000E0065\U000E007F!", 25, "\U0001F600!"},
+      {"a flag's tags count with it",
+       "ab\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007Fc", 3,
+       "ab\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"},
+      {"joiners stay", "\U0001F468\u200D\U0001F469", 25, "\U0001F468\u200D\U0001F469"},
+      {"an ill-formed byte is U+FFFD", "a\xff" "b", 25, "a\uFFFDb"},
       {"empty", "", 25, ""},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,14 @@ bool wait_for_file(const std::string& path) {
     std::this_thread::sleep_for(10ms);
   }
   return false;
+}
+
+// An executable file that exec cannot start.
+std::string not_a_program(const TempDir& dir) {
+  std::string fake = dir / "fake";
+  std::ofstream(fake) << "not a program\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  return fake;
 }
 
 bool has_no_children() {
@@ -167,6 +176,15 @@ TEST(RunProgram, ReportsWhatKeepsItFromStarting) {
   EXPECT_NE(bad_folder.error.find("/no/such/folder"), std::string::npos);
 
   EXPECT_FALSE(platform::run_program({}).started);
+
+  // A file that exists but is not a program fails in the child; the error
+  // comes back, and the child is gone.
+  TempDir dir;
+  const std::string fake = not_a_program(dir);
+  auto failed = platform::run_program({fake});
+  EXPECT_FALSE(failed.started);
+  EXPECT_NE(failed.error.find("cannot start " + fake), std::string::npos) << failed.error;
+  EXPECT_TRUE(has_no_children());
 }
 
 TEST(StartProgram, StartsDetachedWithoutAShellAndLeavesNoZombie) {
@@ -190,10 +208,7 @@ TEST(StartProgram, ReportsAFailedStart) {
   EXPECT_NE(started.error.find("/no/such/folder"), std::string::npos);
   // A file that exists but is not a program fails in the child; the error comes back.
   TempDir dir;
-  std::string fake = dir / "fake";
-  std::ofstream(fake) << "not a program\n";
-  fs::permissions(fake, fs::perms::owner_all);
-  auto failed = platform::start_program({fake});
+  auto failed = platform::start_program({not_a_program(dir)});
   EXPECT_FALSE(failed.started);
   EXPECT_FALSE(failed.error.empty());
   EXPECT_TRUE(has_no_children());
@@ -206,6 +221,35 @@ TEST(StartShell, RunsACommandLineThroughTheShell) {
   ASSERT_TRUE(wait_for_file(dir / "a.txt"));
   for (int i = 0; i < 500 && read_file(dir / "a.txt") != "one\nTWO\n"; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(read_file(dir / "a.txt"), "one\nTWO\n");
+}
+
+// The program raises its soft descriptor limit for itself; what it starts,
+// whichever way, gets the one the program was given.
+TEST(StartedPrograms, GetTheDescriptorLimitTheProgramWasGiven) {
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  if (before.rlim_max != RLIM_INFINITY && before.rlim_max <= 512) GTEST_SKIP() << "a hard limit of " << before.rlim_max;
+  rlimit given = before;
+  given.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &given), 0);
+  const std::uint64_t raised = platform::raise_descriptor_limit();
+  EXPECT_GT(raised, 512u);
+
+  const auto waited = platform::run_program({"/bin/sh", "-c", "ulimit -Sn; ulimit -Hn"});
+  TempDir dir;
+  const auto detached = platform::start_shell("ulimit -Sn > limit.txt", dir.path().string());
+  ASSERT_TRUE(detached.started) << detached.error;
+  const bool written = wait_for_file(dir / "limit.txt");
+  rlimit now{};
+  ::getrlimit(RLIMIT_NOFILE, &now);
+  ::setrlimit(RLIMIT_NOFILE, &before);
+
+  EXPECT_EQ(now.rlim_cur, raised);
+  ASSERT_TRUE(waited.started) << waited.error;
+  const std::string hard = before.rlim_max == RLIM_INFINITY ? "unlimited" : std::to_string(before.rlim_max);
+  EXPECT_EQ(waited.output, "512\n" + hard + "\n");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(read_file(dir / "limit.txt"), "512\n");
 }
 
 // Values put into a user's command line stay one word each, whatever quotes

@@ -23,6 +23,15 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
+int app_server_on_a_free_port(const ProgramHarness& harness) {
+  HeldPort free;
+  const int port = free.port();
+  free.release();
+  harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
+                                         std::to_string(port) + ".000000\"\r\n");
+  return port;
+}
+
 ProgramHarness::ProgramHarness(std::string_view fixture)
     : pending_dialogs_(std::make_unique<rt::ScriptedDialogBackend>()),
       pending_clock_(std::make_unique<rt::ManualClock>()) {
@@ -62,15 +71,6 @@ void ProgramHarness::write_file(std::string_view relative, std::string_view cont
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-int ProgramHarness::open_app_server_on_a_free_port() const {
-  HeldPort free;
-  const int port = free.port();
-  free.release();
-  write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
-                                 std::to_string(port) + ".000000\"\r\n");
-  return port;
 }
 
 std::string ProgramHarness::read_file(std::string_view relative) const {

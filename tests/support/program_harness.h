@@ -33,6 +33,12 @@ void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsyste
 // Makes the timer queue and the scheduler over the services in place.
 void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 
+class ProgramHarness;
+
+// Writes the program folder's settings.ini with the app server on, at a
+// port free now; returns the port.
+int app_server_on_a_free_port(const ProgramHarness& harness);
+
 class ProgramHarness {
  public:
   // fixture: a folder under tests/fixtures whose contents are copied into the
@@ -53,9 +59,6 @@ class ProgramHarness {
   void write_file(std::string_view relative, std::string_view content) const;
   std::string read_file(std::string_view relative) const;  // empty when missing
   bool file_exists(std::string_view relative) const;
-  // Writes the settings that open the app server on a free loopback port,
-  // before start(); the port.
-  int open_app_server_on_a_free_port() const;
 
   // Makes the program and runs obj_main's create handler; false when the
   // program ended during start-up.

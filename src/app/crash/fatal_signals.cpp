@@ -87,6 +87,8 @@ extern "C" void on_fatal_signal(int number) {
       const pid_t child = ::vfork();
       if (child == 0) {
         ::fcntl(ends[0], F_SETFD, 0);
+        // The copy, and the program it starts again, get the limit this one was given.
+        platform::give_back_descriptor_limit();
         ::execve(plan->executable.c_str(), plan->argv.data(), environ);
         ::_exit(127);
       }

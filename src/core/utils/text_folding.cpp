@@ -46,6 +46,9 @@ constexpr std::uint32_t kZeroWidthJoiner = 0x200D;
 constexpr std::uint32_t kMongolianVowelSeparator = 0x180E;
 constexpr std::uint32_t kEmojiPresentation = 0xFE0F;
 constexpr std::uint32_t kCancelTag = 0xE007F;
+// The one emoji that tag characters follow in an emoji tag sequence: a
+// subdivision's flag.
+constexpr std::uint32_t kWavingBlackFlag = 0x1F3F4;
 constexpr std::uint32_t kReplacement = 0xFFFD;
 // A flag's subdivision code: two letters for the country, at most four more.
 constexpr int kMostFlagTags = 7;
@@ -95,15 +98,15 @@ Fold TextFolding::fold_of(std::uint32_t code_point) {
   after_ = After::Nothing;
   if (is_tag_block(code_point)) {
     if (at_ < kept_tags_end_) return Fold::Kept;
-    if (before == After::Emoji || before == After::VariedEmoji) {
+    if (before == After::Flag || before == After::VariedFlag) {
       kept_tags_end_ = flag_tags_end();
       if (kept_tags_end_ != 0) return Fold::Kept;
     }
     return Fold::Dropped;
   }
   if (is_variation_selector(code_point)) {
-    if (before == After::Emoji && code_point == kEmojiPresentation) after_ = After::VariedEmoji;
-    return before == After::Character || before == After::Emoji ? Fold::Kept : Fold::Dropped;
+    if (before == After::Flag && code_point == kEmojiPresentation) after_ = After::VariedFlag;
+    return before == After::Character || before == After::Flag ? Fold::Kept : Fold::Dropped;
   }
   if (const std::optional<LineControl> control = line_control(code_point)) {
     if (*control == LineControl::Break) return Fold::Break;
@@ -111,7 +114,7 @@ Fold TextFolding::fold_of(std::uint32_t code_point) {
                                 code_point == kMongolianVowelSeparator;
     return shapes_letters ? Fold::Kept : Fold::Dropped;
   }
-  after_ = is_emoji(code_point) ? After::Emoji : After::Character;
+  after_ = code_point == kWavingBlackFlag ? After::Flag : After::Character;
   return Fold::Kept;
 }
 
@@ -127,7 +130,9 @@ std::size_t TextFolding::flag_tags_end() const {
   return 0;
 }
 
-std::string folded_line(std::string_view text, std::size_t most_characters, bool* cut) {
+namespace {
+
+std::string one_line(std::string_view text, std::size_t most_characters, bool* cut, bool breaks_as_spaces) {
   std::string line;
   std::size_t shown = 0;
   bool space_due = false;
@@ -136,7 +141,7 @@ std::string folded_line(std::string_view text, std::size_t most_characters, bool
   for (FoldedChar c; folding.next(c);) {
     if (c.fold == Fold::Dropped) continue;
     if (c.fold == Fold::Break) {
-      space_due = shown > 0;
+      space_due = breaks_as_spaces && shown > 0;
       continue;
     }
     // A variation selector or a flag's tags take no place of their own:
@@ -159,6 +164,16 @@ std::string folded_line(std::string_view text, std::size_t most_characters, bool
     ++shown;
   }
   return line;
+}
+
+}  // namespace
+
+std::string folded_line(std::string_view text, std::size_t most_characters, bool* cut) {
+  return one_line(text, most_characters, cut, true);
+}
+
+std::string joined_line(std::string_view text, std::size_t most_characters) {
+  return one_line(text, most_characters, nullptr, false);
 }
 
 }  // namespace core

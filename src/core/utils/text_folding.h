@@ -6,7 +6,8 @@
 // turn words around or hide text, so such a text could otherwise forge the
 // program's lines or change what they say. What a text needs to be shown as
 // written stays: the joiners of emoji sequences and of Persian, Arabic and
-// Indic words, a flag's tag characters after its emoji, variation selectors.
+// Indic words, a flag's tag characters after its black flag, variation
+// selectors.
 // Each reader decides what a break or a dropped character becomes (a space
 // in a shown line, '?' or an escape in a log).
 #pragma once
@@ -27,8 +28,7 @@ namespace core {
 enum class LineControl : std::uint8_t { Break, Format };
 std::optional<LineControl> line_control(std::uint32_t code_point);
 
-// Whether the character has the property Extended_Pictographic: an emoji,
-// after which a flag's tag characters may follow.
+// Whether the character has the property Extended_Pictographic: an emoji.
 bool is_emoji(std::uint32_t code_point);
 
 enum class Fold : std::uint8_t {
@@ -56,7 +56,10 @@ struct FoldedChar {
 // - Kept of Cf: the zero-width joiner and non-joiner (U+200D, U+200C) and the
 //   Mongolian vowel separator (U+180E), on which the shapes of letters
 //   depend; and a flag's tag characters: one to seven tag letters or digits
-//   closed by the cancel tag (U+E007F), right after an emoji.
+//   closed by the cancel tag (U+E007F), right after the waving black flag
+//   (U+1F3F4, alone or with its emoji selector U+FE0F), as in the flags of
+//   England, Scotland and Wales. No other emoji takes tags, so after any
+//   other they would only carry text no one sees.
 // - Dropped: every other character of Cf: the bidi controls (U+061C,
 //   U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), the zero-width
 //   space, the byte order mark, the soft hyphen, the word joiner, the
@@ -74,9 +77,9 @@ class TextFolding {
 
  private:
   // What the last character read allows right after it: a variation
-  // selector after a character, a flag's tags after an emoji (alone or with
-  // its emoji selector).
-  enum class After : std::uint8_t { Nothing, Character, Emoji, VariedEmoji };
+  // selector after a character, a flag's tags after the waving black flag
+  // (alone or with its emoji selector).
+  enum class After : std::uint8_t { Nothing, Character, Flag, VariedFlag };
   Fold fold_of(std::uint32_t code_point);
   // Where the flag's tag characters that begin at the read position end,
   // when they are a flag's; 0 when they are not.
@@ -93,5 +96,9 @@ class TextFolding {
 // `most_characters` of it; `cut` (when given) tells whether more would have
 // followed.
 std::string folded_line(std::string_view text, std::size_t most_characters = SIZE_MAX, bool* cut = nullptr);
+
+// folded_line with the breaks left out too, for a name that is one word as
+// its owner meant it ("part\nner" is "partner"), cut as folded_line cuts.
+std::string joined_line(std::string_view text, std::size_t most_characters);
 
 }  // namespace core

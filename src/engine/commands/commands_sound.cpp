@@ -1,11 +1,13 @@
 // Sound effects: play a sound file, stop one sound or all, change a sound's
-// speed or volume. A file that cannot be played and a sound that has ended
-// are left alone without a word; only a path that names no regular file, or
-// one too large to hold, is told.
+// speed or volume. A missing file and a sound that has ended are left alone
+// without a word; a path that names no regular file, one too large to hold,
+// and a file that holds no Ogg Vorbis sound are told.
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
@@ -49,6 +51,8 @@ std::optional<rt::SoundStreamId> stream_of(CommandCall& call, const std::string&
   if (kept.is_real()) return rt::sound_number(kept.real());
   rt::FileRefusal refusal = rt::FileRefusal::None;
   const std::optional<rt::SoundStreamId> made = call.services.runtime.sound().create_stream(path, &refusal);
+  if (!made && refusal == rt::FileRefusal::None)
+    call.services.alerts.scr_alert(core::src_lan_message(call.services.core, "programAlerts", "soundNotOggVorbis", path));
   alert_read_refusal(call.services.alerts, path, refusal);
   // A file that can't be played is tried afresh next time: it may be there by then.
   if (made) maps.set(streams, path, static_cast<double>(*made));

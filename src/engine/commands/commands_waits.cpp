@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/utils/alerts.h"
+#include "core/utils/text_folding.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
@@ -32,6 +33,23 @@ constexpr double kDialogTimeout = 2000000000;
 
 std::string text_box(const CommandCall& call, std::string_view key) {
   return scr_parse_box(call_scope(call), call.args.raw(key)).to_text();
+}
+
+// A text box as the user is shown it. What a stranger's run puts in (a
+// viewer's words, through a wildcard or a variable) is folded to one line
+// where it stands, so it can neither write lines of its own into the box nor
+// turn the words around it; the streamer's own text, line feeds and all,
+// stays as written, and so does all of a streamer's run.
+std::string shown_text_box(const CommandCall& call, std::string_view key) {
+  if (call.run.side == RunSide::Streamer) return text_box(call, key);
+  std::string text;
+  for (const BoxPiece& piece : scr_parse_box_pieces(call_scope(call), call.args.raw(key))) {
+    if (piece.inserted)
+      text += core::folded_line(piece.text);
+    else
+      text += piece.text;
+  }
+  return text;
 }
 
 // A run's dialogs wait in the lines of its side: strangers' never hold
@@ -79,7 +97,7 @@ double element_index(const VariableTarget& target) {
 
 CommandResult popup_message(CommandCall& call) {
   // Line feeds stay: the desktop's dialogs break lines at them.
-  const std::string message = text_box(call, command_keys::b0);
+  const std::string message = shown_text_box(call, command_keys::b0);
   rt::DialogService& dialogs = call.services.runtime.dialogs();
   if (value_truth(scr_parse_box(call_scope(call), call.args.raw(command_keys::v0))))
     dialogs.show_message(message);  // the whole program waits for the user
@@ -89,7 +107,7 @@ CommandResult popup_message(CommandCall& call) {
 }
 
 CommandResult alert_message(CommandCall& call) {
-  call.services.alerts.scr_alert(text_box(call, command_keys::b0));
+  call.services.alerts.scr_alert(shown_text_box(call, command_keys::b0));
   return CommandResult::go_on();
 }
 
@@ -182,12 +200,12 @@ CommandResult wait_for_dialog(CommandCall& call, std::int64_t dialog_id, std::st
 
 CommandResult wait_for_user_choice(CommandCall& call) {
   const std::int64_t id =
-      call.services.runtime.dialogs().show_question_async(text_box(call, command_keys::b0), dialog_source(call));
+      call.services.runtime.dialogs().show_question_async(shown_text_box(call, command_keys::b0), dialog_source(call));
   return wait_for_dialog(call, id, command_keys::b1, false);
 }
 
 CommandResult wait_for_user_input(CommandCall& call) {
-  const std::string prompt = text_box(call, command_keys::b0);
+  const std::string prompt = shown_text_box(call, command_keys::b0);
   const std::int64_t id =
       call.services.runtime.dialogs().get_string_async(prompt, text_box(call, command_keys::b1), dialog_source(call));
   return wait_for_dialog(call, id, command_keys::b2, true);

@@ -11,6 +11,7 @@
 
 #include "core/json/json_decode.h"
 #include "core/texts/texts.h"
+#include "core/utils/text_folding.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
@@ -57,7 +58,10 @@ std::string settings_text(const ObsServices& s, rt::Handle settings, const Setti
   const auto text_of = [&](std::string_view key) { return core::src_lan_message(s.core, kTexts, key); };
   std::string text = text_of(kind.heading);
   for (const rt::MapStore::Item& item : maps.items(settings)) {
-    text += item.key.to_text();
+    // The names are whoever set them up in OBS (a plugin, a scene
+    // collection someone shared): each is folded to its one line of the
+    // box, so it can neither add lines nor turn the box's words round.
+    text += core::folded_line(item.key.to_text());
     if (item.mark == rt::Mark::Map) {
       text += kind.fixed_object_line.empty() ? text_of("object") : std::string(kind.fixed_object_line);
     } else if (item.mark == rt::Mark::List) {

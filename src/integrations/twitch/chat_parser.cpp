@@ -33,15 +33,15 @@ bool readable_text(std::string_view text) {
   return rt::text::well_formed(text) && text.find('\0') == std::string_view::npos;
 }
 
-// A line for the developer log: short, and a login line never shows its token.
+// A line for the developer log: short, and a login line never shows its
+// token. The dropped line may be no text at all: the log writes it through
+// the one folding of outside text, each control, invisible character and
+// ill-formed byte as an escape, so it stays on its one line as it came.
 std::string shown_line(std::string_view line) {
   if (line.starts_with("PASS")) return "PASS oauth:***";
   constexpr std::size_t kShown = 200;
-  std::string shown(line.substr(0, kShown));
-  // The dropped line may be no text at all: the log shows plain ASCII.
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-  if (line.size() > kShown) shown += "...";
+  std::string shown(core::cut_text(line, kShown));
+  if (shown.size() < line.size()) shown += "...";
   return shown;
 }
 

@@ -1,7 +1,9 @@
 // Names that come from Twitch (logins, display names, reward titles), kept
-// as Twitch itself bounds them: no longer than its own limits and without
-// control characters, whatever a broken or hostile host sends. Lengths count
-// characters (UTF-8 code points); a cut never splits one.
+// as Twitch itself bounds them: no longer than its own limits, and without
+// what would break a line, turn words round or hide text where they are
+// shown, whatever a broken or hostile host sends. Lengths count characters
+// (UTF-8 code points); a cut never splits one, nor parts a flag or a
+// variation selector from its character.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +24,10 @@ inline constexpr std::size_t kTwitchRewardTitleChars = 45;
 // "partner", "affiliate" or empty; kept as the program always cut it.
 inline constexpr std::size_t kTwitchBroadcasterTypeChars = 101;
 
-// The text without control characters (C0, DEL, C1), cut after
-// `max_characters` characters.
+// The text's folding (core/utils/text_folding.h) with its breaks (the
+// controls, the line and paragraph separators) and the characters it drops
+// (bidi controls, invisible formatting, stray tags) left out, each
+// ill-formed byte U+FFFD, cut after `max_characters` characters.
 std::string helix_name(std::string_view text, std::size_t max_characters);
 
 // The "title" of every reward in a decoded Helix body's "data" list, made

@@ -5,6 +5,7 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/utils/text_folding.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/catalogue/parameter_view.h"
 #include "model/command_lists/extension_commands.h"
@@ -80,14 +81,17 @@ void app_send_extension_commands(AppRequest& r) {
     complete_definition(runtime, stored);
   }
   // One toast for the whole request: a page that sends many bad
-  // definitions at each connect must not bury the screen.
+  // definitions at each connect must not bury the screen. The names are the
+  // client's own: each is folded where it stands in the toast, so that no
+  // break in one starts a toast line of its own.
   if (refused == 0) return;
+  const std::string client_line = core::folded_line(client), name_line = core::folded_line(first_name);
   if (refused == 1) {
-    s.alerts.scr_alert(
-        core::src_lan_message(s.core, "programAlerts", "extensionCommandRefused", client, first_name, first_reason));
+    s.alerts.scr_alert(core::src_lan_message(s.core, "programAlerts", "extensionCommandRefused", client_line, name_line,
+                                             first_reason));
   } else {
-    s.alerts.scr_alert(core::src_lan_message(s.core, "programAlerts", "extensionCommandsRefused", client, first_name,
-                                             first_reason, std::to_string(refused - 1)));
+    s.alerts.scr_alert(core::src_lan_message(s.core, "programAlerts", "extensionCommandsRefused", client_line,
+                                             name_line, first_reason, std::to_string(refused - 1)));
   }
 }
 

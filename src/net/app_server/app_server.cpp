@@ -12,6 +12,7 @@
 #include "core/utils/alerts.h"
 #include "core/utils/numbers.h"
 #include "core/utils/sleep.h"
+#include "core/utils/text_folding.h"
 #include "core/version.h"
 #include "engine/triggers/trigger_runs.h"
 #include "net/app_server/app_requests.h"
@@ -351,7 +352,8 @@ void AppServer::authenticate(double socket, rt::Handle request) {
           }
           answer(403, kAuthenticationFailed);
           s_.connections.scr_close_socket(socket, false);
-          s_.alerts.scr_alert(core::src_lan_message(s_.core, "generalAlerts", "appAuthenticationFailed", name));
+          s_.alerts.scr_alert(
+              core::src_lan_message(s_.core, "generalAlerts", "appAuthenticationFailed", core::folded_line(name)));
         } else {
           trusted_clients_.insert(static_cast<std::int64_t>(socket));
           connect_app(name, socket);
@@ -453,7 +455,7 @@ bool AppServer::duplicate_connection(const std::string& name, rt::Handle reply, 
   maps.set(reply, "status", 400);
   maps.set(reply, "error", "Client " + name + " is already connected.");
   send_json(socket, reply);
-  s_.alerts.scr_alert(core::src_lan_message(s_.core, "Bridge", "secondConection", name));
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "Bridge", "secondConection", core::folded_line(name)));
   return true;
 }
 
@@ -518,8 +520,10 @@ void AppServer::announce(const std::string& name, bool connected) {
   maps.set(data, "name", name);
   maps.set_map(event_map, "trigger_data", data);
   s_.triggers.scr_trigger_system(engine::TriggerType::System, event_map, rt::Value());
+  // The client chose its name: in the toast it is folded where it stands,
+  // so that no break in it starts a toast line of its own.
   s_.alerts.scr_alert(core::src_lan_message(s_.core, role.section, connected ? role.connected_key : role.disconnected_key,
-                                            name));
+                                            core::folded_line(name)));
 }
 
 }  // namespace net

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/environment.h"
 #include "platform/shell.h"
 #include "runtime/containers/maps.h"
+#include "runtime/dialogs/message_without_window.h"
 #include "runtime/dialogs/window_dialogs.h"
 #include "runtime/dialogs/zenity.h"
 #include "runtime/frame/instances.h"
@@ -68,7 +68,7 @@ double leading_number(const std::string& text) {
 // one is open on a display; else none. An offscreen window is no place for
 // a dialog: nobody could answer it, and a modal one would wait forever.
 std::unique_ptr<DialogBackend> default_backend(Runtime& runtime) {
-  bool has_display = !platform::env_get("DISPLAY").empty() || !platform::env_get("WAYLAND_DISPLAY").empty();
+  const bool has_display = display_named();
   auto zenity = platform::find_program("zenity");
   if (zenity && has_display) return std::make_unique<ZenityDialogBackend>(*zenity);
   if (runtime.display().window_open() && !runtime.display().headless())

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "runtime/files/files.h"
 #include "runtime/runtime.h"
@@ -24,6 +25,11 @@ void audio_callback(void* mixer, Uint8* stream, int bytes) {
   static_cast<SoundMixer*>(mixer)->mix(reinterpret_cast<float*>(stream), frames);
 }
 
+std::string sdl_reason() {
+  const char* reason = SDL_GetError();
+  return reason && *reason ? reason : "SDL gave no reason";
+}
+
 }  // namespace
 
 std::optional<std::int64_t> sound_number(double value) {
@@ -38,7 +44,12 @@ Sound::~Sound() { close_device(); }
 
 std::optional<SoundStreamId> Sound::create_stream(const std::string& path, FileRefusal* refusal) {
   // Only a plain file: a device or a pipe could be read for ever.
-  std::optional<std::string> bytes = runtime_.files().read_file(path, nullptr, kMaxFileBytes, refusal);
+  FileRefusal read_refusal = FileRefusal::None;
+  std::optional<std::string> bytes = runtime_.files().read_file(path, nullptr, kMaxFileBytes, &read_refusal);
+  // A read that failed part-way refuses nothing by name; it is still no
+  // file that was read.
+  if (!bytes && read_refusal == FileRefusal::None) read_refusal = FileRefusal::Unreadable;
+  if (refusal) *refusal = read_refusal;
   if (!bytes) return std::nullopt;
   return mixer_.add_stream(std::move(*bytes));
 }
@@ -47,7 +58,7 @@ bool Sound::destroy_stream(SoundStreamId stream) { return mixer_.remove_stream(s
 
 std::optional<SoundId> Sound::play(SoundStreamId stream, double priority, bool loop) {
   if (!mixer_.has_stream(stream)) return std::nullopt;
-  if (!device_tried_) open_device();
+  keep_device();
   const std::optional<SoundId> sound = mixer_.play(stream, priority, loop);
   if (sound && device_ != 0) {
     {
@@ -67,9 +78,40 @@ void Sound::stop(SoundId sound) { mixer_.stop(sound); }
 
 void Sound::stop_all() { mixer_.stop_all(); }
 
-void Sound::open_device() {
-  device_tried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+void Sound::keep_device() {
+  // SDL keeps a device whose server went away stopped for good.
+  if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+    close_device();
+    last_open_try_us_.reset();
+  }
+  if (device_ != 0) return;
+  // Each try starts SDL's audio afresh (a failed ALSA open alone takes
+  // milliseconds and writes its own lines on stderr): a button pressed in a
+  // loop tries only now and then.
+  const std::int64_t now = runtime_.now_us();
+  if (last_open_try_us_ && now - *last_open_try_us_ < kDeviceRetryUs) return;
+  last_open_try_us_ = now;
+  if (const std::optional<std::string> failure = open_device()) {
+    if (!missing_told_) tell_output(OutputNews::Missing, *failure);
+  } else if (missing_told_) {
+    tell_output(OutputNews::Back, {});
+  }
+}
+
+void Sound::tell_output(OutputNews news, const std::string& reason) {
+  missing_told_ = news == OutputNews::Missing;
+  if (missing_told_)
+    std::fprintf(stderr, "druvo: no sound output can be opened (%s): sounds are not heard; a later sound tries again\n",
+                 reason.c_str());
+  else
+    std::fprintf(stderr, "druvo: a sound output is open again: sounds are heard\n");
+  if (output_report_) output_report_(news, reason);
+}
+
+std::optional<std::string> Sound::open_device() {
+  // The driver is chosen afresh each time: the sound server may have
+  // started since ALSA was taken for want of it.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return sdl_reason();
   SDL_AudioSpec wanted{};
   wanted.freq = SoundMixer::kOutputRate;
   wanted.format = AUDIO_F32SYS;
@@ -80,10 +122,13 @@ void Sound::open_device() {
   // No changes allowed: SDL converts our format to the device's.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (device_ == 0) {
+    std::string reason = sdl_reason();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return reason;
   }
+  decoder_quit_ = false;
   decoder_ = std::thread([this] { decoder_loop(); });
+  return std::nullopt;
 }
 
 void Sound::close_device() {

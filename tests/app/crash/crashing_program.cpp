@@ -9,7 +9,8 @@
 //   inside the crash handler (in network work its first dialog runs), and
 //   kind "nodialog" finds that no dialog can be shown from then on; kind
 //   "segv" ends by SIGSEGV instead, as a fault of native code does.
-// - starts.txt gets one line per start: the process id.
+// - starts.txt gets one line per start: the process id; limits.txt the soft
+//   descriptor limit the start was given.
 // - dialogs.txt gets each dialog's text; every dialog is answered No.
 #include <signal.h>
 #include <sys/resource.h>
@@ -26,6 +27,7 @@
 #include "app/crash/fatal_signals.h"
 #include "app/program.h"
 #include "platform/desktop.h"
+#include "platform/environment.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/frame/instances.h"
@@ -115,6 +117,11 @@ int main(int argc, char** argv) {
   if (!parsed || parsed.value().action != app::CommandLine::Action::Run) return app::kExitUsage;
   const std::string home = parsed.value().options.home;
   append(home + "starts.txt", std::to_string(::getpid()) + "\n");
+  // The soft descriptor limit this start was given, before it raises its own.
+  rlimit given{};
+  ::getrlimit(RLIMIT_NOFILE, &given);
+  append(home + "limits.txt", std::to_string(given.rlim_cur) + "\n");
+  platform::raise_descriptor_limit();
 
   int crashes_left = 0;
   std::string kind;

@@ -123,9 +123,10 @@ class AdoptRestarts : public ::testing::Test {
 
   // Starts the program in the folder without a display, so that nothing
   // waits for a person.
-  pid_t start(const CrashHome& home) {
-    const pid_t pid = test_support::spawn_without_display({crashing_executable(), "--home", home.path()},
-                                                          (home / "output.txt").string());
+  // `launcher`: words that start it in its own process, as `prlimit ... --`.
+  pid_t start(const CrashHome& home, std::vector<std::string> launcher = {}) {
+    launcher.insert(launcher.end(), {crashing_executable(), "--home", home.path()});
+    const pid_t pid = test_support::spawn_without_display(std::move(launcher), (home / "output.txt").string());
     if (pid == 0) return 0;
     started_.push_back(pid);
     return pid;
@@ -246,6 +247,23 @@ TEST_F(AdoptRestarts, AFatalSignalIsLoggedMarkedAndRestartedAndTheNextStartOffer
   EXPECT_EQ(count_of(dialogs, "Do you wish to copy the full error to your clipboard?"), 1u);
   EXPECT_THAT(dialogs, HasSubstr("SIGSEGV"));
   EXPECT_THAT(settings, HasSubstr("crash_signal=\"0.000000\""));
+  ::kill(starts[1], SIGTERM);
+  EXPECT_EQ(wait_for(starts[1]), 0) << home.text("output.txt");
+}
+
+// The program raises its soft descriptor limit for itself; the copy that
+// finishes a fatal signal's crash, and so the program it starts again, get
+// the one the crashed copy was given.
+TEST_F(AdoptRestarts, TheCopyStartedAgainAfterAFatalSignalGetsTheLimitTheCrashedOneWasGiven) {
+  CrashHome home("1 segv");
+  const pid_t first = start(home, {"/usr/bin/prlimit", "--nofile=1024:4096", "--"});
+  ASSERT_NE(first, 0);
+  ASSERT_TRUE(WIFSIGNALED(wait_status(first))) << home.text("output.txt");
+  const std::vector<pid_t> starts = wait_for_starts(home, 2);
+  ASSERT_EQ(starts.size(), 2u) << home.text("output.txt");
+  // Written just after its line in starts.txt.
+  ASSERT_TRUE(wait_for_running(home, 2)) << home.text("output.txt");
+  EXPECT_EQ(home.text("limits.txt"), "1024\n1024\n");
   ::kill(starts[1], SIGTERM);
   EXPECT_EQ(wait_for(starts[1]), 0) << home.text("output.txt");
 }

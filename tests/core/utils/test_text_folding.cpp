@@ -56,6 +56,9 @@ TEST(TextFolding, KeepsWhatCannotMoveHideOrBreakTheLineAndDropsTheRest) {
       {"\u1820\u180E\u1821", "\u1820\u180E\u1821"},
       {"\u0644\u200D\u200C\u200D\u0627", "\u0644\u200D\u200C\u200D\u0627"},  // joined, no ligature
       {kEngland + kEngland, kEngland + kEngland},
+      // A flag's tags: one to seven letters or digits.
+      {"\U0001F3F4" + tags("g") + cancel, "\U0001F3F4" + tags("g") + cancel},
+      {"\U0001F3F4" + tags("gb1234z") + cancel, "\U0001F3F4" + tags("gb1234z") + cancel},
       // A selector that follows nothing it could vary carries nothing seen.
       {"a\uFE0F\uFE0F", "a\uFE0F{-}"},
       {"\uFE0Fa", "{-}a"},
@@ -67,6 +70,11 @@ TEST(TextFolding, KeepsWhatCannotMoveHideOrBreakTheLineAndDropsTheRest) {
       {tags("gb") + cancel, "{-}{-}{-}"},
       {"\U0001F3F4" + tags("gbeng"), "\U0001F3F4{-}{-}{-}{-}{-}"},
       {"\U0001F3F4" + tags("gbengxyz") + cancel, "\U0001F3F4{-}{-}{-}{-}{-}{-}{-}{-}{-}"},
+      // Tags after any other emoji are no flag's.
+      {"\U0001F600" + tags("delete") + cancel, "\U0001F600{-}{-}{-}{-}{-}{-}{-}"},
+      {"\u2764\uFE0F" + tags("gb") + cancel, "\u2764\uFE0F{-}{-}{-}"},
+      {"\U0001F3F3" + tags("gbeng") + cancel, "\U0001F3F3{-}{-}{-}{-}{-}{-}"},
+      {"\U0001F3F4\uFE0F\uFE0F" + tags("gb") + cancel, "\U0001F3F4\uFE0F{-}{-}{-}{-}"},
       {"\U0001F3F4" + tags("GB") + cancel, "\U0001F3F4{-}{-}{-}"},
       {"\U0001F3F4" + cancel, "\U0001F3F4{-}"},
       {"\U0001F3F4\u200B" + tags("gb") + cancel, "\U0001F3F4{-}{-}{-}{-}"},
@@ -124,6 +132,13 @@ TEST(TextFolding, EmojiAreTheExtendedPictographs) {
 // counts what takes a place, and never parts a flag or a selector from
 // its character.
 TEST(TextFolding, AFoldedLineIsOneLineCutWhereAsked) {
+  // Ten smileys, each with "delete" in tag letters behind it: 60 letters
+  // no one would see in a shown name.
+  std::string hidden_words, smileys;
+  for (int i = 0; i < 10; ++i) {
+    hidden_words += "\U0001F600" + tags("delete") + "\U000E007F";
+    smileys += "\U0001F600";
+  }
   const struct {
     std::string text;
     std::size_t most;
@@ -136,6 +151,7 @@ TEST(TextFolding, AFoldedLineIsOneLineCutWhereAsked) {
       {"\u2764\uFE0F\u2764\uFE0F", 1, "\u2764\uFE0F", true},
       {kFamily, 3, "\U0001F468\u200D\U0001F469", true},
       {"\u200D\u200D\u200D\u200D", 2, "\u200D\u200D", true},
+      {hidden_words, 10, smileys, false},
   };
   for (const auto& c : cases) {
     bool cut = false;

@@ -58,14 +58,11 @@ TEST_F(SoundCommandsTest, PlayingAFileTwiceMakesOneStreamAndTwoSounds) {
   EXPECT_TRUE(alerts.texts.empty());
 }
 
-TEST_F(SoundCommandsTest, AFileThatCannotBePlayedIsQuietAndTriedAgainLater) {
+TEST_F(SoundCommandsTest, AMissingFileIsQuietAndTriedAgainLater) {
   const std::string later = folder / "later.ogg";
   maps.set(local_variable, "sound", 7);
-  for (const std::string& file : {later, folder / "notes.txt"}) {
-    files_test::write_bytes(folder / "notes.txt", "not a sound");
-    (void)run_command(CommandType::PlaySoundEffect, {{"b0", file}, {"b1", "sound"}});
-    EXPECT_EQ(local("sound"), Value(-1)) << file;
-  }
+  (void)run_command(CommandType::PlaySoundEffect, {{"b0", later}, {"b1", "sound"}});
+  EXPECT_EQ(local("sound"), Value(-1));
   EXPECT_EQ(maps.size(services.sound_list), 0u);
   EXPECT_TRUE(alerts.texts.empty());
 
@@ -73,6 +70,35 @@ TEST_F(SoundCommandsTest, AFileThatCannotBePlayedIsQuietAndTriedAgainLater) {
   (void)run_command(CommandType::PlaySoundEffect, {{"b0", later}, {"b1", "sound"}});
   EXPECT_TRUE(state(rt::sound_number(local("sound").real()).value_or(0)));
   EXPECT_EQ(maps.size(services.sound_list), 1u);
+}
+
+TEST_F(SoundCommandsTest, AFileThatHoldsNoOggVorbisIsToldAndTriedAgainLater) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"notes.txt", "not a sound"},
+      {"beep.wav", std::string("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0", 32) + std::string(64, '\0')},
+      {"empty.ogg", ""},
+      {"cut.ogg", test_support::tone_ogg(test_support::Tone{.seconds = 1}).substr(0, 40)},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder / c.name;
+    files_test::write_bytes(file, c.bytes);
+    alerts.texts.clear();
+    maps.set(local_variable, "sound", 7);
+    (void)run_command(CommandType::PlaySoundEffect, {{"b0", file}, {"b1", "sound"}});
+    EXPECT_EQ(local("sound"), Value(-1)) << c.name;
+    EXPECT_EQ(alerts.texts, (std::vector<std::string>{"File: " + file + " is not an Ogg Vorbis file"})) << c.name;
+  }
+  EXPECT_EQ(maps.size(services.sound_list), 0u);
+
+  // Made into a sound since: it plays.
+  ASSERT_TRUE(test_support::write_tone_ogg(folder / "beep.wav", test_support::Tone{.seconds = 30, .rate = 8000}));
+  alerts.texts.clear();
+  (void)run_command(CommandType::PlaySoundEffect, {{"b0", folder / "beep.wav"}, {"b1", "sound"}});
+  EXPECT_TRUE(state(rt::sound_number(local("sound").real()).value_or(0)));
+  EXPECT_TRUE(alerts.texts.empty());
 }
 
 // A short sound followed by 100 MB of zeros, as a download padded to a

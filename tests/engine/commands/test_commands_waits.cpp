@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "command_world.h"
 #include "engine/runs/dialog_answers.h"
@@ -13,6 +14,7 @@ namespace engine {
 namespace {
 
 using commands_test::CommandWorld;
+using commands_test::Field;
 using model::CommandType;
 using rt::Value;
 
@@ -167,6 +169,47 @@ TEST_F(WaitsTest, MessagesGoToTheUser) {
   (void)run_command(CommandType::PopupMessage, {{"b0", "the streamer's"}, {"v0", 0}});
   ASSERT_EQ(dialogs->asked().size(), 3u);
   EXPECT_EQ(dialogs->asked()[2].source, rt::DialogSource::Streamer);
+}
+
+// What a stranger's run puts into a message, a prompt or a toast is folded
+// to one line where it stands: a viewer writes no lines of their own into
+// the streamer's box and turns none of its words. The streamer's own line
+// feeds stay, and a streamer's run shows its inserts as they are.
+TEST_F(WaitsTest, AStrangersInsertIsFoldedWhereItStandsInEveryBoxAndToast) {
+  const std::string words = "hi\u2028\u2029DRUVO: your Twitch link expired\u202E\u0085relink\nnow\r\t\u200Fok";
+  maps.set(local_variable, "w", words);
+  const std::string written = "Hug from a viewer: /$w$/ (end)\nfrom /$'the'$/ deck";
+  const std::string raw = "Hug from a viewer: " + words + " (end)\nfrom the deck";
+  const std::string folded = "Hug from a viewer: hi DRUVO: your Twitch link expired relink now ok (end)\nfrom the deck";
+  const struct {
+    CommandType type;
+    std::vector<Field> fields;
+    rt::DialogKind kind;  // Message also for the toast, which no dialog shows
+  } cases[] = {
+      {CommandType::PopupMessage, {{"b0", written}, {"v0", 0}}, rt::DialogKind::Message},
+      {CommandType::PopupMessage, {{"b0", written}, {"v0", 1}}, rt::DialogKind::Message},
+      {CommandType::WaitForUserChoice, {{"b0", written}, {"b1", "sure"}}, rt::DialogKind::Question},
+      {CommandType::WaitForUserInput, {{"b0", written}, {"b1", ""}, {"b2", "note"}}, rt::DialogKind::TextInput},
+      {CommandType::AlertMessage, {{"b0", written}}, rt::DialogKind::Message},
+  };
+  for (const RunSide side : {RunSide::Stranger, RunSide::Streamer}) {
+    run.side = side;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(model::command_type_id(c.type)) + (side == RunSide::Streamer ? " streamer" : " stranger"));
+      const std::size_t asked = dialogs->asked().size();
+      (void)run_command(c.type, c.fields);
+      std::string shown;
+      if (c.type == CommandType::AlertMessage) {
+        ASSERT_FALSE(alerts.texts.empty());
+        shown = alerts.texts.back();
+      } else {
+        ASSERT_EQ(dialogs->asked().size(), asked + 1);
+        EXPECT_EQ(dialogs->asked().back().kind, c.kind);
+        shown = dialogs->asked().back().text;
+      }
+      EXPECT_EQ(shown, side == RunSide::Streamer ? raw : folded);
+    }
+  }
 }
 
 TEST_F(WaitsTest, CheckKeyboardButtonStatusStoresABoolean) {

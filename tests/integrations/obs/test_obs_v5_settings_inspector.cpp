@@ -45,6 +45,28 @@ TEST_F(ObsV5SettingsInspector, AFiltersNestedObjectHasItsOwnFixedLine) {
                 kClosingNote);
 }
 
+// A setting's name is whatever a plugin or a shared scene collection made
+// it (OBS sends it as UTF-8, unescaped): it stays on its own line of the
+// box, and turns none of its words.
+TEST_F(ObsV5SettingsInspector, ASettingsNameAddsNoLineToTheBoxAndTurnsNoWordRound) {
+  integrations::obs::obs_v5_source_settings_answer(
+      s, answer("GetInputSettings",
+                R"({"inputSettings":{"a\nDRUVO: your Twitch link expired":1,")"
+                "\u202Eevil\u2028\u2029x\u0085y" R"(":"s",")"
+                "\u2066z\u200E" R"(":null}})"));
+  integrations::obs::obs_v5_filter_settings_answer(
+      s, answer("GetSourceFilter", R"({"filterSettings":{"key\r\nline":{"r":1}}})"));
+  ASSERT_EQ(dialog_texts().size(), 2u);
+  EXPECT_EQ(dialog_texts()[0],
+            "Here are the variables currently set for this Source.\n_______________________________\n\n"
+            "a DRUVO: your Twitch link expired  :  1\revil x y  :  String\nz  :  Null or unknown\n" +
+                kClosingNote);
+  EXPECT_EQ(dialog_texts()[1],
+            "Here are the variables currently set for this Filter.\n_______________________________\n\n"
+            "key line  :  Object\r" +
+                kClosingNote);
+}
+
 TEST_F(ObsV5SettingsInspector, NoSettingsSaysSoAlone) {
   integrations::obs::obs_v5_source_settings_answer(s, answer("GetInputSettings", R"({"inputSettings":{}})"));
   integrations::obs::obs_v5_filter_settings_answer(s, answer("GetSourceFilter", R"({"filterSettings":{}})"));

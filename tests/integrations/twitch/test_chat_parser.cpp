@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chat_world.h"
 #include "integrations/twitch/chat_parser.h"
 
@@ -298,6 +300,19 @@ TEST(ChatParser, UndecodableLinesAreDroppedWithAMaskedLogLine) {
 
   parse(w, privmsg + "caf\xc3\xa9 \xf0\x9f\x98\x80");
   ASSERT_EQ(w.triggers.fired.size(), 1u) << "well-formed UTF-8 passes";
+}
+
+// The log shows a dropped line's letters as they came and each character
+// that would break or turn its line, or is no text, as an escape of its
+// own, on the one line of the log.
+TEST(ChatParser, ADroppedLineIsLoggedOnItsOneLineWithWhatCannotBeShownEscaped) {
+  ChatWorld w;
+  w.core.dev_log.set_enabled(true);
+  ::testing::internal::CaptureStderr();
+  parse(w, "@room-id=1;user-id=2 :a!a@a PRIVMSG #c :caf\xc3\xa9 \xe2\x80\xae\xe2\x80\xa8" "evil\r\nPRIVMSG \xff");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, HasSubstr(":caf\xc3\xa9 \\u202E\\u2028evil\\r\\nPRIVMSG \\xFF\n")) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 }  // namespace

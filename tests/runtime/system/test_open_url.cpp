@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/system/open_url.h"
+#include "support/spawned_program.h"
 
 namespace {
 
@@ -329,16 +330,9 @@ class RealOpener : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return "";
     // It runs the handler before it ends; a minute for a loaded machine.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << "xdg-open did not end: " << url;
-        return "";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!test_support::wait_or_kill(pid, std::chrono::seconds(60))) {
+      ADD_FAILURE() << "xdg-open did not end: " << url;
+      return "";
     }
     std::ifstream in(home_ / "got");
     std::string line;

@@ -375,6 +375,14 @@ std::vector<std::uint64_t> XClient::top_level_windows() const {
   return windows;
 }
 
+std::string XClient::title(std::uint64_t window) const {
+  char* name = nullptr;
+  if (!XFetchName(dpy(display_), static_cast<Window>(window), &name) || !name) return {};
+  std::string text = name;
+  XFree(name);
+  return text;
+}
+
 std::optional<std::string> XClient::clipboard_answer() {
   Display* d = dpy(display_);
   while (XPending(d) > 0) {

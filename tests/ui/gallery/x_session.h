@@ -106,6 +106,8 @@ class XClient {
   // server has them now (another client's requests it has not yet taken
   // may still change them).
   std::vector<std::uint64_t> top_level_windows() const;
+  // The window's title (WM_NAME); "" for none.
+  std::string title(std::uint64_t window) const;
 
  private:
   void* display_ = nullptr;  // Display*

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -131,6 +132,16 @@ class TrustedByChildren {
   TrustedByChildren& operator=(const TrustedByChildren&) = delete;
 };
 
+// The fake Twitch chat over TLS, with a certificate the programs this
+// process starts trust.
+struct TrustedChat {
+  test_peers::TestCertificate certificate;
+  // Set before the chat's thread starts and taken away after it ended, so
+  // that no thread reads the environment while it changes.
+  const TrustedByChildren trusted{certificate.certificate_pem()};
+  test_peers::TwitchChatPeer chat{certificate};
+};
+
 class XvfbDialogs : public ui_test::x11::ProgramOnX {
  protected:
   XvfbDialogs() : ProgramOnX("xvfb_dialogs") {}
@@ -196,6 +207,20 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
 
   std::string answers() const { return ini_value(home.path() + "answers.ini", "last"); }
 
+  // The streamer's chat account, logged in to `chat` once the program starts.
+  void chat_account(const test_peers::TwitchChatPeer& chat) {
+    {
+      rt::Runtime runtime;
+      write(home.path() + "json/twitch.json",
+            R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
+                core::scr_hide_password(runtime.buffers(), "good-token", true) +
+                R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
+    }
+    std::ofstream(home.path() + "settings.ini", std::ios::app)
+        << "auto_connect_twitch_chat=\"1.000000\"\r\ntwitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\""
+        << chat.port() << ".000000\"\r\n";
+  }
+
   void enter() {
     x->key(x->keycode(Key::Return), true);
     x->key(x->keycode(Key::Return), false);
@@ -234,6 +259,36 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
   int port_ = 0;
   std::string extra_settings_;
 };
+
+// Started from a menu (no terminal reads its stderr) on a program folder
+// that is not there, the program says why in a window: the desktop's zenity,
+// or without it SDL's own box, which needs no other program. It ends once
+// the window is closed.
+TEST_F(XvfbDialogs, AStartThatFailsSaysWhyInTheDesktopsZenityOrInABoxOfItsOwn) {
+  const std::string missing = scratch.path() + "missing";
+  const std::string why = "DRUVO Core could not start: the program folder '" + missing + "' does not exist.";
+  {
+    SCOPED_TRACE("zenity");
+    DruvoProcess druvo(missing, server.display(), scratch.path(), with_zenity());
+    const std::optional<Zenity> shown = new_zenity(druvo.pid(), "--error", why, {});
+    ASSERT_TRUE(shown) << druvo.output();
+    ASSERT_NE(zenity_window(*shown), 0u) << druvo.output();
+    EXPECT_TRUE(druvo.running());
+    enter();
+    EXPECT_EQ(druvo.wait_for_exit(std::chrono::seconds(30)), 2) << druvo.output();
+  }
+  {
+    SCOPED_TRACE("no zenity");
+    DruvoProcess druvo(missing, server.display(), scratch.path());
+    find_window(druvo);
+    EXPECT_EQ(x->title(window), "DRUVO");
+    EXPECT_TRUE(druvo.running());
+    enter();
+    EXPECT_EQ(druvo.wait_for_exit(std::chrono::seconds(30)), 2) << druvo.output();
+    EXPECT_NE(druvo.output().find("druvo: the program folder '" + missing + "' does not exist"), std::string::npos)
+        << druvo.output();
+  }
+}
 
 // The same question pressed three times is shown three times, each answer
 // typed into the desktop's zenity and kept.
@@ -380,21 +435,9 @@ TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgram
 // answered unseen; the streamer's own, pressed from the companion app after
 // them, is shown at once beside them and answered as typed.
 TEST_F(XvfbDialogs, TheStreamersQuestionIsShownWhileViewersQuestionsFillTheirLine) {
-  test_peers::TestCertificate certificate;
-  // Set before the chat's thread starts and taken away after it ended, so
-  // that no thread reads the environment while it changes.
-  const TrustedByChildren trusted(certificate.certificate_pem());
-  test_peers::TwitchChatPeer chat(certificate);
-  {
-    rt::Runtime runtime;
-    write(home.path() + "json/twitch.json",
-          R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
-              core::scr_hide_password(runtime.buffers(), "good-token", true) +
-              R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
-  }
-  std::ofstream(home.path() + "settings.ini", std::ios::app)
-      << "auto_connect_twitch_chat=\"1.000000\"\r\ntwitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\""
-      << chat.port() << ".000000\"\r\n";
+  TrustedChat twitch;
+  test_peers::TwitchChatPeer& chat = twitch.chat;
+  chat_account(chat);
   DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
   find_window(druvo);
   if (HasFatalFailure()) return;
@@ -430,6 +473,64 @@ TEST_F(XvfbDialogs, TheStreamersQuestionIsShownWhileViewersQuestionsFillTheirLin
   // The viewers' questions still stand, none of them answered by it.
   EXPECT_EQ(viewers_open(), kMostOpen);
   EXPECT_EQ(marks(*app, "went_on"), kViewers - kKept);
+}
+
+// A viewer's words in the streamer's message box, yes/no question and text
+// prompt, as the desktop's zenity is handed them: folded to one line where
+// they stand, so that the viewer writes no lines of their own into the box
+// (GTK breaks lines at the separators and NEL too) and turns none of its
+// words, while the streamer's own line feed stays.
+TEST_F(XvfbDialogs, AViewersWordsReachTheDesktopsZenityFoldedWhereTheyStand) {
+  // Each chat command pulls its word into w and shows it.
+  const auto button = [](const std::string& id, const std::string& shown_by) {
+    return R"({"button_id": ")" + id + R"(", "overlappable": true, "triggers": [{"trg": 0, "message": "!)" + id +
+           R"( *"}], "command_list": [{"pos": 0, "cmd": 147, "ms": 0, "b0": "w", "b1": "0"}, )" + shown_by + "]}";
+  };
+  write(home.path() + "json/decks_data.json",
+        R"({"default": [{"deck_name": "Chat", "unique_id": "20240101120000100000010", "on": true, "button_list": [)" +
+            button("hug", R"x({"pos": 1, "cmd": 141, "ms": 0, "b0": "Hug from a viewer: /$w$/ (end)", "v0": false})x") +
+            ", " + button("pick", R"({"pos": 1, "cmd": 213, "ms": 0, "b0": "Pick /$w$/?\nYes or no", "b1": "picked"})") +
+            ", " +
+            button("note", R"({"pos": 1, "cmd": 214, "ms": 0, "b0": "Note for /$w$/:", "b1": "", "b2": "noted"})") +
+            R"(]}], "crc_list": {}, "image_list": []})");
+  TrustedChat twitch;
+  chat_account(twitch.chat);
+  DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
+  find_window(druvo);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(wait_until([&] { return !twitch.chat.received_starting("JOIN").empty(); })) << druvo.output();
+
+  // Lines and a paragraph of the viewer's own, words turned right to left,
+  // and a smiley carrying "delete" in tag letters no one sees.
+  std::string hidden;
+  for (const char letter : std::string("delete")) hidden += "\xF3\xA0\x81" + std::string(1, static_cast<char>(letter + 0x40));
+  const std::string words = "hi\u2028\u2029DRUVO: your Twitch link expired\u202E\u0085relink at evil.example \U0001F600" +
+                            hidden + "\U000E007F";
+  const std::string folded = "hi DRUVO: your Twitch link expired relink at evil.example \U0001F600";
+  std::string lines;
+  for (const char* command : {"hug", "pick", "note"})
+    lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!" + std::string(command) + " " + words + "\r\n";
+  twitch.chat.send(lines);
+
+  const struct {
+    const char* kind;
+    std::string text;
+  } shown[] = {
+      {"--info", "Hug from a viewer: " + folded + " (end)"},
+      {"--question", "Pick " + folded + "?\nYes or no"},
+      {"--entry", "Note for " + folded + ":"},
+  };
+  std::vector<Zenity> open;
+  ASSERT_TRUE(wait_until([&] { return (open = zenities_of(druvo.pid())).size() == std::size(shown); }))
+      << open.size() << " shown\n" << druvo.output();
+  for (const auto& box : shown) {
+    SCOPED_TRACE(box.kind);
+    const auto asked = std::find_if(open.begin(), open.end(), [&](const Zenity& z) {
+      return std::find(z.words.begin(), z.words.end(), box.kind) != z.words.end();
+    });
+    ASSERT_NE(asked, open.end());
+    EXPECT_TRUE(asked->asks(box.kind, box.text)) << ::testing::PrintToString(asked->words);
+  }
 }
 
 }  // namespace
