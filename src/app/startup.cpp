@@ -314,6 +314,9 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   network.app_server->services().peer_user = [&runtime](double socket) {
     return runtime.sockets().peer_user(static_cast<rt::SocketId>(socket));
   };
+  runtime.sockets().set_descriptor_watch([&network](const rt::DescriptorRoomChange& change) {
+    if (network.app_server) network.app_server->descriptors_changed(change);
+  });
   network.router = std::make_unique<net::NetworkRouter>(runtime, core, *network.connections, *network.app_server,
                                                         network.ports);
   network.ws_client = std::make_unique<net::WsClient>(

@@ -31,7 +31,10 @@
 #include "app/program_process.h"
 #include "app/ws_test_client.h"
 #include "net/websocket/ws_client_frames.h"
+#include "support/captured_stderr.h"
+#include "support/loopback_crowd.h"
 #include "support/plain_socket.h"
+#include "support/program_harness.h"
 
 namespace {
 
@@ -154,21 +157,37 @@ class DescriptorWatch {
   std::thread thread_;
 };
 
-// This process may hold the flood's sockets: as root it may raise its own
-// limit. Put back when the test ends.
+// Another user's sockets this process holds at once: each for 2 s, 2,000
+// a second.
+constexpr rlim_t kFloodHeld = 4000;
+
+// This process holds the flood's sockets: its soft limit is raised as far as
+// it may be (past the hard one as a privileged process), and put back when
+// the test ends.
 class RoomForTheFlood {
  public:
   RoomForTheFlood() {
     ::getrlimit(RLIMIT_NOFILE, &before_);
-    const rlimit wide{65536, 65536};
-    if (before_.rlim_cur < wide.rlim_cur) ::setrlimit(RLIMIT_NOFILE, &wide);
+    // Besides the flood, what is open now and the test's own clients.
+    wanted_ = static_cast<rlim_t>(open_descriptors(::getpid())) + kFloodHeld + 32;
+    limit_ = test_support::raise_descriptor_limit(wanted_);
   }
   ~RoomForTheFlood() { ::setrlimit(RLIMIT_NOFILE, &before_); }
   RoomForTheFlood(const RoomForTheFlood&) = delete;
   RoomForTheFlood& operator=(const RoomForTheFlood&) = delete;
 
+  // Empty when there is room; else what the test needs that it lacks.
+  std::string shortfall() const {
+    if (limit_ >= wanted_) return {};
+    return "the flood of this test needs " + std::to_string(wanted_) + " open files in the test process, and " +
+           std::to_string(limit_) + " is its limit (the hard one, which only a privileged process may raise): " +
+           "run it with ulimit -n " + std::to_string(wanted_) + " or more";
+  }
+
  private:
   rlimit before_{};
+  rlim_t wanted_ = 0;
+  rlim_t limit_ = 0;
 };
 
 // 12 s of another user's handshakes, 2,000 a second from some 30,000
@@ -180,6 +199,10 @@ TEST(DescriptorTableProgram, AnotherUsersFloodOfHandshakesLeavesTheProgramItsDes
   if (app_test::ProgramProcess::executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
   if (!app_test::can_own_sockets_as(kFloodingUser)) GTEST_SKIP() << "making a socket of another user needs root here";
   const RoomForTheFlood room;
+  if (const std::string missing = room.shortfall(); !missing.empty()) {
+    if (std::getenv("CI")) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
   app_test::ProgramProcess program(kSavingDeck, {"DRUVO_DEV=1"}, kSessionLimit);
   ASSERT_TRUE(program.started());
   auto own = program.log_in("DRUVO Deck");
@@ -232,6 +255,86 @@ TEST(DescriptorTableProgram, AnotherUsersFloodOfHandshakesLeavesTheProgramItsDes
   EXPECT_THAT(output, HasSubstr("no other user of this computer may connect"));
   EXPECT_THAT(output, Not(HasSubstr("Too many open files")));
   EXPECT_THAT(output, Not(HasSubstr("the system did not say whose program it is")));
+}
+
+constexpr std::string_view kAppsWait = "DRUVO Core takes no new app connections for now: ";
+constexpr std::string_view kAppsTaken = "DRUVO Core takes app connections again: ";
+
+std::size_t times_in(std::string_view text, std::string_view part) {
+  std::size_t times = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++times;
+  return times;
+}
+
+// Started as a session may start it, with 950 descriptors left open to it
+// under a hard limit of 1,024: no more than the reserve is free, so its
+// servers take nobody. It says so once, on stderr and the developer log,
+// with the limit and what to do, and the app waits.
+TEST(DescriptorTableProgram, StartedWithAlmostEveryDescriptorTakenItSaysSoAndWhatToDo) {
+  if (app_test::ProgramProcess::executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
+  std::vector<std::string> inheriting = kSessionLimit;
+  inheriting.insert(inheriting.end(), {"/bin/bash", "-c",
+                                       R"(for ((fd = 3; fd < 953; fd++)); do eval "exec $fd</dev/null"; done; exec "$@")",
+                                       "inheriting"});
+  app_test::ProgramProcess program(kSavingDeck, {"DRUVO_DEV=1"}, inheriting);
+  ASSERT_TRUE(program.started());
+  const auto deadline = FloodClock::now() + std::chrono::seconds(30);
+  while (program.output().find(kAppsWait) == std::string::npos && FloodClock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  app_test::WsTestClient app(program.port(), app_test::ProgramProcess::pause);
+  EXPECT_FALSE(app.open());
+  const std::string output = program.output();
+  EXPECT_EQ(times_in(output, "druvo: " + std::string(kAppsWait)), 1u) << output;
+  EXPECT_EQ(times_in(output, " | " + std::string(kAppsWait)), 1u) << output;
+  EXPECT_THAT(output, ::testing::ContainsRegex("now: 9[0-9][0-9] of the 1024 files it may have open are in use, "
+                                               "and the last 64 are kept for its own work"));
+  EXPECT_THAT(output, HasSubstr("Start it with a higher limit of open files (ulimit -n; only the administrator "
+                                "can raise the hard limit, 1024), or from a program that leaves it fewer files open."));
+  EXPECT_THAT(output, Not(HasSubstr(kAppsTaken)));
+}
+
+// In the running program the table fills (its soft limit lowered): the
+// app server's newcomers wait, and the user is told so in a toast and on
+// stderr, once; with room again they are told that apps are taken again,
+// and an app gets in.
+TEST(DescriptorTableProgram, TheUserIsToldWhenAppsWaitForDescriptorsAndWhenTheyAreTakenAgain) {
+  test_support::ProgramHarness harness;
+  const int port = test_support::app_server_on_a_free_port(harness);
+  ASSERT_TRUE(harness.start());
+  // The servers look at the table again on a timer of their own.
+  const auto step = [&harness] {
+    harness.step_frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  const auto told = [&harness](std::string_view text) {
+    return std::count_if(harness.alerts().begin(), harness.alerts().end(),
+                         [text](const std::string& alert) { return alert.starts_with(text); });
+  };
+  test_support::CapturedStderr stderr_text;
+  rlimit before{};
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  rlimit lowered = before;
+  lowered.rlim_cur = open_descriptors(::getpid()) + 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  {
+    // One more is taken at most before the servers look.
+    const app_test::WsTestClient first(port, step);
+    const app_test::WsTestClient second(port, step);
+    EXPECT_FALSE(second.open());
+  }
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(told(kAppsWait), 1);
+  for (int i = 0; i < 3000 && told(kAppsTaken) == 0; ++i) step();
+  EXPECT_EQ(told(kAppsTaken), 1);
+  app_test::WsTestClient app(port, step);
+  ASSERT_TRUE(app.open());
+  app.send(R"({"rq":"Authentication","Name":"DRUVO Deck"})");
+  const auto reply = app.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_THAT(*reply, HasSubstr("Connection established!"));
+  const std::string said = stderr_text.said();
+  EXPECT_EQ(times_in(said, "druvo: " + std::string(kAppsWait)), 1u) << said;
+  EXPECT_EQ(times_in(said, "druvo: " + std::string(kAppsTaken)), 1u) << said;
 }
 
 // A session whose hard limit is higher than its soft one: the program takes

@@ -21,7 +21,6 @@
 #include "net/app_server/app_server_limits.h"
 #include "net/sockets/stay_informed.h"
 #include "platform/desktop.h"
-#include "support/held_port.h"
 #include "support/program_harness.h"
 #include "test_scheduler_world.h"
 
@@ -369,12 +368,8 @@ TEST(ChatKeepAlive, NoChatConnectionEndsTheChains) {
 // message move the clock on too, so each check is set to come a margin
 // before or after its time, counted from bounds the test knows.
 TEST(AppClientKeepAliveProgram, AnAppIsPingedAtItsTimesAndClosedWhenItStopsAnswering) {
-  test_support::HeldPort free;
-  const int port = free.port();
-  free.release();
   test_support::ProgramHarness harness;
-  harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
-                                         std::to_string(port) + ".000000\"\r\n");
+  const int port = test_support::app_server_on_a_free_port(harness);
   ASSERT_TRUE(harness.start());
   const auto now = [&] { return harness.clock().now_us() / 1000; };
   // Moves the clock to the time unless it is past it already.

@@ -1039,6 +1039,8 @@ constexpr EnglishText kTexts[] = {
     {"programAlerts", "urlNotWebAddress", "its start came from an inserted text, which may give only a web address (http or https)"},
     {"programAlerts", "urlLeavesFolder", "an inserted text would leave the folder written before it (\"..\")"},
     {"programAlerts", "urlEndedByInsert", "an inserted text would end the address before the text written after it (\"#\", \"?\", \"\\c\" and the like)"},
+    {"programAlerts", "descriptorsShort", "DRUVO Core takes no new app connections for now: {open} of the {limit} files it may have\nopen are in use, and the last {reserve} are kept for its own work. Apps wait until more are free.\nStart it with a higher limit of open files (ulimit -n; only the administrator can raise the hard\nlimit, {hardLimit}), or from a program that leaves it fewer files open."},
+    {"programAlerts", "descriptorsBack", "DRUVO Core takes app connections again: {free} of its {limit} files are free."},
     {"programAlerts", "restoreFinished", "A backup restore was interrupted; it has now been finished, and every file of the backup is in place."},
     {"programAlerts", "restoreUndone", "A backup restore was interrupted and could not be finished, since a file it had written is missing; every file is as it was before the restore. Load the backup again to restore it."},
     {"programAlerts", "restoreJournalUnreadable", "A backup restore was interrupted and its journal could not be read, so some files may be the backup's and some the earlier ones. Load the backup again to restore it whole."},

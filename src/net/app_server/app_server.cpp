@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "core/core_state.h"
@@ -114,6 +115,24 @@ bool AppServer::admits(const rt::Arrival& arrival) {
   const rt::PeerUser user = arrival.user;
   return allowed_without_password(address, arrival.origin.value_or(std::string()), [user] { return user; },
                                   arrival.user_error);
+}
+
+void AppServer::descriptors_changed(const rt::DescriptorRoomChange& change) {
+  const auto figure = [](std::size_t n) { return std::to_string(n); };
+  const std::string text =
+      change.servers_wait
+          ? core::src_lan_message(s_.core, "programAlerts", "descriptorsShort", figure(change.open),
+                                  figure(change.limit), figure(change.reserve), figure(change.hard_limit))
+          : core::src_lan_message(s_.core, "programAlerts", "descriptorsBack",
+                                  figure(change.limit > change.open ? change.limit - change.open : 0),
+                                  figure(change.limit));
+  // A start from the desktop's menu throws stderr away: the toast is what
+  // the user sees there.
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::fprintf(stderr, "druvo: %s\n", line.c_str());
+  s_.core.dev_log.log(line);
+  s_.alerts.scr_alert(text);
 }
 
 bool AppServer::allowed_without_password(std::string_view address, std::string_view origin,

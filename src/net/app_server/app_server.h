@@ -105,6 +105,11 @@ class AppServer {
   // and logged. Each refusal is logged, and told the user, as accept does.
   bool admits(const rt::Arrival& arrival);
 
+  // The servers stopped taking connections for want of descriptors, or
+  // take them again: said on stderr, the developer log and a toast, the
+  // first with the limit and what to do.
+  void descriptors_changed(const rt::DescriptorRoomChange& change);
+
   // One message of a client, by the kind of its connection.
   void receive(double socket, std::string_view text);
 

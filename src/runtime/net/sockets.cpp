@@ -525,9 +525,13 @@ void Listener::accept_on(std::size_t index) {
     self->addresses_[index].accepting = false;
     // The table was full after all: the connection stays queued.
     if (ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
-        ec == asio::error::no_buffer_space || ec == asio::error::no_memory)
+        ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
+      // Only the program's own table is its count's to judge.
+      if (ec == asio::error::no_descriptors) self->hub_.descriptors.table_full();
       return self->wait_for_descriptors();
+    }
     if (!ec) {
+      self->hub_.descriptors.taken(socket.native_handle());
       if (self->websocket_ ? self->has_place(is_loopback_peer(socket)) : !self->full()) {
         self->take(std::move(socket));
       } else if (self->when_full_ == WhenFull::Wait) {
@@ -885,7 +889,14 @@ void Sockets::hook_into_frame() {
   hooked_ = true;
 }
 
-[[gnu::hot]] void Sockets::poll() { hub_->poll(); }
+[[gnu::hot]] void Sockets::poll() {
+  hub_->poll();
+  if (hub_->descriptors.state().servers_wait != told_servers_wait_ && descriptor_watch_) {
+    const DescriptorRoomChange change = hub_->descriptors.state();
+    told_servers_wait_ = change.servers_wait;
+    descriptor_watch_(change);
+  }
+}
 
 void Sockets::set_connect_timeout_ms(int ms) { connect_timeout_ms_ = std::max(ms, 1); }
 

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/value.h"
 
@@ -103,6 +105,20 @@ struct Arrival {
 // Whether the client is answered: false ends its connection at once, with
 // no answer and no close handshake, and no event is reported for it.
 using Admission = std::function<bool(const Arrival&)>;
+
+// The program's descriptor table as the servers last counted it, told when
+// they stop taking connections for want of room (no more than `reserve`
+// free: what is left is the program's own work's) and when they take them
+// again.
+struct DescriptorRoomChange {
+  bool servers_wait = false;
+  std::size_t open = 0;
+  // The soft limit, and the hard one it may be raised to.
+  std::size_t limit = 0;
+  std::size_t hard_limit = 0;
+  std::size_t reserve = 0;
+};
+using DescriptorWatch = std::function<void(const DescriptorRoomChange&)>;
 
 class Sockets {
  public:
@@ -185,6 +201,10 @@ class Sockets {
   // runs inside the socket poll, before any event of the client. False for
   // a socket that is no WebSocket server.
   bool set_admission(SocketId server, Admission admission);
+  // Told at the socket poll, once each time, when the servers stop taking
+  // connections for want of descriptors and when they take them again; a
+  // change before the watch was set is told once it is.
+  void set_descriptor_watch(DescriptorWatch watch) { descriptor_watch_ = std::move(watch); }
   // The port a server listens on or a connection uses locally; -1 when
   // the socket is unknown.
   int local_port(SocketId socket) const;
@@ -262,6 +282,8 @@ class Sockets {
   bool nonblocking_ = false;
   int connect_timeout_ms_ = kDefaultConnectTimeoutMs;
   std::string last_error_;
+  DescriptorWatch descriptor_watch_;
+  bool told_servers_wait_ = false;
 };
 
 }  // namespace rt

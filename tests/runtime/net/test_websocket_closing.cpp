@@ -220,9 +220,13 @@ class LoweredDescriptorLimit {
 
 // While the descriptor table has no more than its reserve free, a server
 // takes no connection: they wait in the system's queue, and the reserve is
-// the program's to open. Once there is room again they are all taken.
+// the program's to open. Once there is room again they are all taken. The
+// program is told once when the servers begin to wait, with the count, and
+// once when they take connections again.
 TEST_F(NetworkTest, ServersLeaveTheDescriptorReserveToTheRestOfTheProgram) {
   using rt::net_detail::kDescriptorReserve;
+  std::vector<rt::DescriptorRoomChange> told;
+  sockets().set_descriptor_watch([&told](const rt::DescriptorRoomChange& change) { told.push_back(change); });
   const rt::SocketId server = sockets().listen_tcp(0, 64, rt::ListenOn::Loopback);
   ASSERT_NE(server, rt::kNoSocket);
   frame();
@@ -231,13 +235,22 @@ TEST_F(NetworkTest, ServersLeaveTheDescriptorReserveToTheRestOfTheProgram) {
     queued.push_back(std::make_unique<test_support::PlainSocket>(sockets().local_port(server)));
     ASSERT_TRUE(queued.back()->connected());
   }
+  rlimit before{};
+  ::getrlimit(RLIMIT_NOFILE, &before);
   // Room for three beyond the reserve.
-  LoweredDescriptorLimit limit(descriptors_of_this_process() + kDescriptorReserve + 3);
+  const std::size_t lowered = descriptors_of_this_process() + kDescriptorReserve + 3;
+  LoweredDescriptorLimit limit(lowered);
   for (int i = 0; i < 50; ++i) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(watcher_->of_type(NetworkEvent::Accept).size(), 3u);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].servers_wait);
+  EXPECT_EQ(told[0].limit, lowered);
+  EXPECT_EQ(told[0].hard_limit, before.rlim_max);
+  EXPECT_EQ(told[0].reserve, kDescriptorReserve);
+  EXPECT_EQ(told[0].open, lowered - kDescriptorReserve);
   // What the reserve holds may still be opened.
   std::vector<int> opened;
   for (std::size_t i = 0; i < kDescriptorReserve; ++i) opened.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -248,4 +261,52 @@ TEST_F(NetworkTest, ServersLeaveTheDescriptorReserveToTheRestOfTheProgram) {
   limit.restore();
   EXPECT_TRUE(frames_until_events(NetworkEvent::Accept, queued.size()));
   for (const auto& socket : queued) EXPECT_FALSE(socket->closed_by_server());
+  ASSERT_TRUE(frames_until([&] { return told.size() >= 2; }));
+  EXPECT_FALSE(told[1].servers_wait);
+  EXPECT_EQ(told[1].limit, before.rlim_cur);
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(told.size(), 2u);
+}
+
+// The servers count the table now and then, not at every accept. When the
+// rest of the program has opened all but a few of the descriptors since the
+// last count, the numbers the accepts are given show it, and the servers
+// stop at the reserve all the same.
+TEST_F(NetworkTest, WhatTheRestOfTheProgramOpensBetweenCountsStillLeavesTheReserve) {
+  using rt::net_detail::kDescriptorReserve;
+  const rt::SocketId server = sockets().listen_tcp(0, 64, rt::ListenOn::Loopback);
+  ASSERT_NE(server, rt::kNoSocket);
+  LoweredDescriptorLimit limit(descriptors_of_this_process() + 1000);
+  // A first client is taken on a count that shows plenty of room.
+  test_support::PlainSocket first(sockets().local_port(server));
+  ASSERT_TRUE(first.connected());
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 1));
+  rlimit lowered{};
+  ::getrlimit(RLIMIT_NOFILE, &lowered);
+  // Then the rest of the program opens all but the room for this test's
+  // twelve clients' ends, the reserve and three more.
+  constexpr std::size_t kClients = 12;
+  std::vector<int> opened;
+  while (descriptors_of_this_process() + kClients + kDescriptorReserve + 3 < lowered.rlim_cur) {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    opened.push_back(fd);
+  }
+  std::vector<std::unique_ptr<test_support::PlainSocket>> queued;
+  for (std::size_t i = 0; i < kClients; ++i) {
+    queued.push_back(std::make_unique<test_support::PlainSocket>(sockets().local_port(server)));
+    ASSERT_TRUE(queued.back()->connected());
+  }
+  for (int i = 0; i < 50; ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(watcher_->of_type(NetworkEvent::Accept).size(), 1u + 3u);
+  std::vector<int> reserve;
+  for (std::size_t i = 0; i < kDescriptorReserve; ++i) reserve.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(std::count(reserve.begin(), reserve.end(), -1), 0);
+  for (const int fd : reserve)
+    if (fd >= 0) ::close(fd);
+  for (const int fd : opened) ::close(fd);
+  EXPECT_TRUE(frames_until_events(NetworkEvent::Accept, 1 + queued.size()));
 }
