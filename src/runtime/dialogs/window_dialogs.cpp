@@ -446,15 +446,7 @@ std::string window_dialog_path_problem(DialogKind kind, const std::string& path,
 
 int window_dialog_rank(const DialogRequest& request) {
   const int asks = request.kind == DialogKind::Message ? 1 : 0;
-  switch (request.source) {
-    case DialogSource::Program:
-      return asks;
-    case DialogSource::Streamer:
-      return 2 + asks;
-    case DialogSource::Stranger:
-      return 4 + asks;
-  }
-  return 4 + asks;
+  return 2 * static_cast<int>(request.source) + asks;
 }
 
 // ---- Shared between the backend and its overlay ----

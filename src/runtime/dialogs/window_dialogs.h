@@ -61,7 +61,7 @@ std::string window_dialog_path_problem(DialogKind kind, const std::string& path,
 
 // The order asynchronous dialogs are shown in, lowest first: the program's
 // questions (text inputs, file dialogs) 0 and messages 1, the streamer's 2
-// and 3, strangers' 4 and 5.
+// and 3, events' 4 and 5, strangers' 6 and 7 (by the order of Side).
 int window_dialog_rank(const DialogRequest& request);
 
 class WindowDialogBackend : public DialogBackend {

@@ -415,8 +415,10 @@ TEST(WindowDialogs, TheOrderOfEachKindAndSide) {
       {DialogKind::Question, Source::Program, 0},   {DialogKind::TextInput, Source::Program, 0},
       {DialogKind::OpenFile, Source::Program, 0},   {DialogKind::Message, Source::Program, 1},
       {DialogKind::Question, Source::Streamer, 2},  {DialogKind::TextInput, Source::Streamer, 2},
-      {DialogKind::Message, Source::Streamer, 3},   {DialogKind::Question, Source::Stranger, 4},
-      {DialogKind::TextInput, Source::Stranger, 4}, {DialogKind::Message, Source::Stranger, 5},
+      {DialogKind::Message, Source::Streamer, 3},   {DialogKind::Question, Source::Event, 4},
+      {DialogKind::TextInput, Source::Event, 4},    {DialogKind::Message, Source::Event, 5},
+      {DialogKind::Question, Source::Stranger, 6},  {DialogKind::TextInput, Source::Stranger, 6},
+      {DialogKind::Message, Source::Stranger, 7},
   };
   for (const auto& c : cases) {
     DialogRequest request;
