@@ -6,9 +6,11 @@
 // clicking in OBS, another client, a custom event) is an event's.
 //
 // Awaited events are kept per connection, at most kMostAwaited of them (the
-// oldest let go first), each for kLifetimeMs: OBS may leave out an event
-// (a switch to the scene already shown), and a stale wait must not claim
-// what comes much later.
+// oldest let go first: what it awaited is then told as an event's, bounded
+// as a stranger's), each for kLifetimeMs: OBS may leave out an event (a
+// switch to the scene already shown), and a stale wait must not claim what
+// comes much later. A scene switch awaits four events; a few hundred
+// requests within one frame still find theirs.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +32,7 @@ namespace integrations::obs {
 
 class ObsCausedEvents {
  public:
-  static constexpr std::size_t kMostAwaited = 256;
+  static constexpr std::size_t kMostAwaited = 1024;
   static constexpr double kLifetimeMs = 10000;
 
   // A protocol 5 request (op 6) or batch (op 8), as the struct that goes
