@@ -131,6 +131,15 @@ class TrustedByChildren {
   TrustedByChildren& operator=(const TrustedByChildren&) = delete;
 };
 
+// A fake Twitch chat whose certificate the programs this process starts
+// trust, set before the chat's thread starts and taken away after it ended,
+// so that no thread reads the environment while it changes.
+struct FakeChat {
+  test_peers::TestCertificate certificate;
+  const TrustedByChildren trusted{certificate.certificate_pem()};
+  test_peers::TwitchChatPeer chat{certificate};
+};
+
 class XvfbDialogs : public ui_test::x11::ProgramOnX {
  protected:
   XvfbDialogs() : ProgramOnX("xvfb_dialogs") {}
@@ -229,6 +238,45 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
       return found.has_value();
     });
     return found;
+  }
+
+  // The program's chat account set to log in to `chat` at start-up.
+  void log_in_to(const test_peers::TwitchChatPeer& chat) {
+    {
+      rt::Runtime runtime;
+      write(home.path() + "json/twitch.json",
+            R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
+                core::scr_hide_password(runtime.buffers(), "good-token", true) +
+                R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
+    }
+    std::ofstream(home.path() + "settings.ini", std::ios::app)
+        << "auto_connect_twitch_chat=\"1.000000\"\r\ntwitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\""
+        << chat.port() << ".000000\"\r\n";
+  }
+  // The program started with the desktop's zenity, its chat account logged
+  // in to `chat` and a companion app logged in to it; nullptr (the failure
+  // told) when one of them did not come.
+  std::unique_ptr<app_test::WsTestClient> start_chatting(const test_peers::TwitchChatPeer& chat,
+                                                         std::unique_ptr<DruvoProcess>& druvo) {
+    log_in_to(chat);
+    druvo = std::make_unique<DruvoProcess>(home.path(), server.display(), scratch.path(), with_zenity());
+    find_window(*druvo);
+    if (HasFatalFailure()) return nullptr;
+    auto app = companion(*druvo);
+    if (!app) ADD_FAILURE() << "no companion app\n" << druvo->output();
+    if (app && !wait_until([&] { return !chat.received_starting("JOIN").empty(); })) {
+      ADD_FAILURE() << "the chat was not joined\n" << druvo->output();
+      app.reset();
+    }
+    return app;
+  }
+  static void viewer_says(test_peers::TwitchChatPeer& chat, const std::string& message) {
+    chat.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :" + message + "\r\n");
+  }
+  std::size_t open_asking(DruvoProcess& druvo, std::string_view text) {
+    const std::vector<Zenity> open = zenities_of(druvo.pid());
+    return static_cast<std::size_t>(
+        std::count_if(open.begin(), open.end(), [&](const Zenity& z) { return z.asks("--entry", text); }));
   }
 
   int port_ = 0;
@@ -380,44 +428,24 @@ TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgram
 // answered unseen; the streamer's own, pressed from the companion app after
 // them, is shown at once beside them and answered as typed.
 TEST_F(XvfbDialogs, TheStreamersQuestionIsShownWhileViewersQuestionsFillTheirLine) {
-  test_peers::TestCertificate certificate;
-  // Set before the chat's thread starts and taken away after it ended, so
-  // that no thread reads the environment while it changes.
-  const TrustedByChildren trusted(certificate.certificate_pem());
-  test_peers::TwitchChatPeer chat(certificate);
-  {
-    rt::Runtime runtime;
-    write(home.path() + "json/twitch.json",
-          R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
-              core::scr_hide_password(runtime.buffers(), "good-token", true) +
-              R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
-  }
-  std::ofstream(home.path() + "settings.ini", std::ios::app)
-      << "auto_connect_twitch_chat=\"1.000000\"\r\ntwitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\""
-      << chat.port() << ".000000\"\r\n";
-  DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
-  find_window(druvo);
-  if (HasFatalFailure()) return;
-  const auto app = companion(druvo);
-  ASSERT_TRUE(app) << druvo.output();
-  ASSERT_TRUE(wait_until([&] { return !chat.received_starting("JOIN").empty(); })) << druvo.output();
+  FakeChat fake;
+  std::unique_ptr<DruvoProcess> started;
+  const auto app = start_chatting(fake.chat, started);
+  if (!app) return;
+  DruvoProcess& druvo = *started;
 
   constexpr std::size_t kViewers = 70;
   constexpr std::size_t kKept = kMostOpen + rt::DialogService::kMostWaitingAsync;
   std::string lines;
   for (std::size_t i = 0; i < kViewers; ++i)
     lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!ask " + std::to_string(i) + "\r\n";
-  chat.send(lines);
+  fake.chat.send(lines);
   // Every viewer's run asked; those past the bound went on at once.
   ASSERT_TRUE(wait_until([&] {
     return marks(*app, "asked") == kViewers && marks(*app, "went_on") == kViewers - kKept;
   })) << marks(*app, "asked") << " asked, " << marks(*app, "went_on") << " went on\n"
       << druvo.output();
-  auto viewers_open = [&] {
-    const std::vector<Zenity> open = zenities_of(druvo.pid());
-    return static_cast<std::size_t>(
-        std::count_if(open.begin(), open.end(), [](const Zenity& z) { return z.asks("--entry", kViewersQuestion); }));
-  };
+  auto viewers_open = [&] { return open_asking(druvo, kViewersQuestion); };
   ASSERT_TRUE(wait_until([&] { return viewers_open() == kMostOpen; })) << viewers_open() << " open";
 
   press_from(*app, "ask");
@@ -430,6 +458,60 @@ TEST_F(XvfbDialogs, TheStreamersQuestionIsShownWhileViewersQuestionsFillTheirLin
   // The viewers' questions still stand, none of them answered by it.
   EXPECT_EQ(viewers_open(), kMostOpen);
   EXPECT_EQ(marks(*app, "went_on"), kViewers - kKept);
+}
+
+// A viewer's "!k" makes the program press K, which is the streamer's
+// hotkey for a question: each such question is the viewer's, so eight of
+// them leave the streamer's own press shown at once. K typed on the
+// keyboard is the streamer's and is shown beside the viewers' too.
+TEST_F(XvfbDialogs, AHotkeyAViewersRunPressesAsksAsTheViewersAndOneTypedAsTheStreamers) {
+  constexpr int kVirtualK = 0x4B;
+  constexpr const char* kHotkeyQuestion = "Hotkey K: note?";
+  write(home.path() + "json/decks_data.json", std::string(R"({"default": [
+  {"deck_name": "Keys", "unique_id": "20240101120000100000010", "on": true, "button_list": [
+    {"button_id": "press k", "overlappable": true, "triggers": [{"trg": 0, "message": "!k"}], "command_list": [
+      {"pos": 0, "cmd": 3, "ms": 0, "b0": "50", "v0": )") + std::to_string(kVirtualK) + R"(}]},
+    {"button_id": "on k", "overlappable": true, "triggers": [{"trg": 7, "key": )" + std::to_string(kVirtualK) +
+                                                  R"(, "extrakeys": 0}], "command_list": [
+      {"pos": 0, "cmd": 161, "ms": 0, "b0": "hot", "b1": "+=", "b2": "\"x\""},
+      {"pos": 1, "cmd": 214, "ms": 0, "b0": ")" + kHotkeyQuestion + R"(", "b1": "", "b2": "note"}]},
+    {"button_id": "ask", "overlappable": true, "triggers": [], "command_list": [
+      {"pos": 0, "cmd": 214, "ms": 0, "b0": ")" + kQuestion + R"(", "b1": "", "b2": "answer"},
+      {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "last", "b3": "/$answer$/"}]}
+  ]}
+], "crc_list": {}, "image_list": []})");
+  FakeChat fake;
+  std::unique_ptr<DruvoProcess> started;
+  const auto app = start_chatting(fake.chat, started);
+  if (!app) return;
+  DruvoProcess& druvo = *started;
+
+  // One at a time, so that each press is let go before the next.
+  constexpr std::size_t kLines = 2 * kMostOpen;
+  for (std::size_t line = 1; line <= kLines; ++line) {
+    viewer_says(fake.chat, "!k");
+    ASSERT_TRUE(wait_until([&] { return marks(*app, "hot") == line; }))
+        << marks(*app, "hot") << " of " << line << " hotkey runs\n" << druvo.output();
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(wait_until([&] { return open_asking(druvo, kHotkeyQuestion) == kMostOpen; }))
+      << open_asking(druvo, kHotkeyQuestion) << " open";
+
+  press_from(*app, "ask");
+  const std::optional<Zenity> asked = new_zenity(druvo.pid(), "--entry", kQuestion, {});
+  ASSERT_TRUE(asked) << "the streamer's question waits behind the hotkey's\n" << druvo.output();
+  ASSERT_NE(zenity_window(*asked), 0u) << druvo.output();
+  type("intro");
+  enter();
+  ASSERT_TRUE(wait_until([&] { return answers() == "intro"; })) << "kept: \"" << answers() << "\"\n" << druvo.output();
+
+  // Typed on the keyboard: the streamer's, shown beside the viewers' four.
+  x->key(x->keycode('k'), true);
+  x->key(x->keycode('k'), false);
+  x->sync();
+  ASSERT_TRUE(wait_until([&] { return marks(*app, "hot") == kLines + 1; })) << druvo.output();
+  EXPECT_TRUE(wait_until([&] { return open_asking(druvo, kHotkeyQuestion) == kMostOpen + 1; }))
+      << open_asking(druvo, kHotkeyQuestion) << " open\n" << druvo.output();
 }
 
 }  // namespace
