@@ -257,9 +257,10 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
   // in to `chat` and a companion app logged in to it; nullptr (the failure
   // told) when one of them did not come.
   std::unique_ptr<app_test::WsTestClient> start_chatting(const test_peers::TwitchChatPeer& chat,
-                                                         std::unique_ptr<DruvoProcess>& druvo) {
+                                                         std::unique_ptr<DruvoProcess>& druvo, bool zenity = true) {
     log_in_to(chat);
-    druvo = std::make_unique<DruvoProcess>(home.path(), server.display(), scratch.path(), with_zenity());
+    druvo = std::make_unique<DruvoProcess>(home.path(), server.display(), scratch.path(),
+                                           zenity ? with_zenity() : std::string());
     find_window(*druvo);
     if (HasFatalFailure()) return nullptr;
     auto app = companion(*druvo);
@@ -277,6 +278,17 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
     const std::vector<Zenity> open = zenities_of(druvo.pid());
     return static_cast<std::size_t>(
         std::count_if(open.begin(), open.end(), [&](const Zenity& z) { return z.asks("--entry", text); }));
+  }
+
+  // What the rectangle of the window covers, as the window shows it now.
+  std::vector<std::uint32_t> pixels_of(const rt::DialogRect& rect) {
+    const rt::Image image = x->read_window(window, width, height);
+    std::vector<std::uint32_t> pixels;
+    for (int y = std::max(0, static_cast<int>(rect.y1)); y <= std::min(height - 1, static_cast<int>(rect.y2)); ++y)
+      for (int x_at = std::max(0, static_cast<int>(rect.x1)); x_at <= std::min(width - 1, static_cast<int>(rect.x2));
+           ++x_at)
+        pixels.push_back(image.pixels[static_cast<std::size_t>(y * width + x_at)]);
+    return pixels;
   }
 
   int port_ = 0;
@@ -393,17 +405,7 @@ TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgram
     request.text = c.text;
     request.source = rt::DialogSource::Streamer;
     const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
-    // What the dialog's box covers, as the window shows it now.
-    auto box = [&] {
-      const rt::Image image = x->read_window(window, width, height);
-      std::vector<std::uint32_t> pixels;
-      for (int y = std::max(0, static_cast<int>(layout.box.y1)); y <= std::min(height - 1, static_cast<int>(layout.box.y2));
-           ++y)
-        for (int x_at = std::max(0, static_cast<int>(layout.box.x1));
-             x_at <= std::min(width - 1, static_cast<int>(layout.box.x2)); ++x_at)
-          pixels.push_back(image.pixels[static_cast<std::size_t>(y * width + x_at)]);
-      return pixels;
-    };
+    auto box = [&] { return pixels_of(layout.box); };
     const std::vector<std::uint32_t> idle = box();
     std::size_t shown = 0;
     for (const std::string& typed : c.typed) {
@@ -512,6 +514,59 @@ TEST_F(XvfbDialogs, AHotkeyAViewersRunPressesAsksAsTheViewersAndOneTypedAsTheStr
   ASSERT_TRUE(wait_until([&] { return marks(*app, "hot") == kLines + 1; })) << druvo.output();
   EXPECT_TRUE(wait_until([&] { return open_asking(druvo, kHotkeyQuestion) == kMostOpen + 1; }))
       << open_asking(druvo, kHotkeyQuestion) << " open\n" << druvo.output();
+}
+
+// Without zenity, in the program's own window: a viewer's question is on
+// the screen and half typed into when the streamer presses their own. The
+// streamer's comes in front and what the streamer types is the streamer's
+// answer; the viewer's comes back with what was typed into it.
+TEST_F(XvfbDialogs, TheStreamersQuestionComesInFrontOfAViewersInTheProgramsWindowWithItsOwnAnswer) {
+  write(home.path() + "json/decks_data.json", std::string(R"({"default": [
+  {"deck_name": "Dialogs", "unique_id": "20240101120000100000011", "on": true, "button_list": [
+    {"button_id": "ask", "overlappable": true, "triggers": [], "command_list": [
+      {"pos": 0, "cmd": 214, "ms": 0, "b0": ")") + kQuestion + R"(", "b1": "", "b2": "answer"},
+      {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "last", "b3": "/$answer$/"}]},
+    {"button_id": "viewer", "overlappable": true, "triggers": [{"trg": 0, "message": "!ask *"}], "command_list": [
+      {"pos": 0, "cmd": 214, "ms": 0, "b0": ")" + kViewersQuestion + R"(: pick a song", "b1": "", "b2": "guess"},
+      {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "viewer", "b3": "/$guess$/"}]}
+  ]}
+], "crc_list": {}, "image_list": []})");
+  FakeChat fake;
+  std::unique_ptr<DruvoProcess> started;
+  const auto app = start_chatting(fake.chat, started, false);
+  if (!app) return;
+  DruvoProcess& druvo = *started;
+  rt::DialogRequest request;
+  request.kind = rt::DialogKind::TextInput;
+  request.text = kQuestion;
+  const rt::DialogRect box = ui_test::x11::window_dialog_layout(request, width, height).box;
+  ASSERT_TRUE(settled()) << shot("start");
+  const std::vector<std::uint32_t> idle = pixels_of(box);
+
+  viewer_says(fake.chat, "!ask now");
+  ASSERT_TRUE(wait_until([&] { return pixels_of(box) != idle; })) << druvo.output() << shot("no viewer's question");
+  ASSERT_TRUE(settled()) << shot("viewer's shown");
+  type("roc");
+  ASSERT_TRUE(settled()) << shot("viewer's typed");
+  const std::vector<std::uint32_t> viewers = pixels_of(box);
+
+  press_from(*app, "ask");
+  ASSERT_TRUE(wait_until([&] { return pixels_of(box) != viewers; }))
+      << "the viewer's question stays in front of the streamer's\n" << druvo.output() << shot("streamer's not shown");
+  ASSERT_TRUE(settled()) << shot("streamer's shown");
+  type("intro");
+  enter();
+  ASSERT_TRUE(wait_until([&] { return answers() == "intro"; }))
+      << "kept: \"" << answers() << "\", the viewer's: \"" << ini_value(home.path() + "answers.ini", "viewer") << "\"\n"
+      << druvo.output() << shot("streamer's answered");
+  EXPECT_EQ(ini_value(home.path() + "answers.ini", "viewer"), "");
+
+  ASSERT_TRUE(wait_until([&] { return pixels_of(box) == viewers; })) << shot("viewer's not back as it was");
+  type("k");
+  enter();
+  ASSERT_TRUE(wait_until([&] { return ini_value(home.path() + "answers.ini", "viewer") == "rock"; }))
+      << "the viewer's: \"" << ini_value(home.path() + "answers.ini", "viewer") << "\"\n" << shot("viewer's answered");
+  EXPECT_EQ(answers(), "intro");
 }
 
 }  // namespace
