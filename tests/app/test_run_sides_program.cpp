@@ -30,6 +30,7 @@ namespace run_sides_program_test {
 using test_support::step_until;
 
 constexpr const char* kObsQuestion = "scene change: note?";
+constexpr const char* kObsBox = "Scene changed";
 constexpr const char* kStreamersQuestion = "Which scene next?";
 constexpr const char* kStreamersBox = "Scene is live";
 constexpr const char* kAppsBox = "From the Deck";
@@ -39,7 +40,8 @@ constexpr std::size_t kViewers = 70;
 
 // "scene": a viewer's "!scene *" switches OBS to Scene B; "my scene": the
 // streamer's own switch; "on scene": asks a note at each scene change OBS
-// tells; "ask" and "tell": the streamer's question and message box;
+// tells, and "on scene tell" shows a message box; "ask" and "tell": the
+// streamer's question and message box;
 // "relay later": Trigger Button "ask" half a second later, pressed by the
 // streamer or asked for in chat.
 constexpr const char* kDecks = R"({"default": [{"deck_name": "Sides", "unique_id": "d1", "on": true, "button_list": [
@@ -50,6 +52,9 @@ constexpr const char* kDecks = R"({"default": [{"deck_name": "Sides", "unique_id
  {"button_id": "on scene", "overlappable": true,
   "triggers": [{"trg": 9, "obs": "Main", "updatetype": "CurrentProgramSceneChanged"}],
   "command_list": [{"pos": 0, "cmd": 214, "ms": 0, "b0": "scene change: note?", "b1": "", "b2": "note"}]},
+ {"button_id": "on scene tell", "overlappable": true,
+  "triggers": [{"trg": 9, "obs": "Main", "updatetype": "CurrentProgramSceneChanged"}],
+  "command_list": [{"pos": 0, "cmd": 141, "ms": 0, "b0": "Scene changed", "v0": false}]},
  {"button_id": "ask", "overlappable": true, "triggers": [],
   "command_list": [{"pos": 0, "cmd": 214, "ms": 0, "b0": "Which scene next?", "b1": "", "b2": "answer"}]},
  {"button_id": "tell", "overlappable": true, "triggers": [],
@@ -122,6 +127,23 @@ class SidesProgram : public ::testing::Test {
     }
     return asked(text) > before;
   }
+  // Each scene change that OBS told has asked its note and shown its box,
+  // or waits to, or went unseen.
+  bool every_change_told(std::size_t changes) {
+    return step_until(harness, [&] {
+      return asked(kObsQuestion) + asked(kObsBox) + dialogs().waiting_async_dialogs() +
+                 dialogs().async_dialogs_not_shown() ==
+             2 * changes;
+    });
+  }
+  // A few of them stand open, the next ones wait, and those past the bound
+  // were not shown.
+  void expect_bounded(std::size_t changes) {
+    EXPECT_EQ(boxes().held(rt::DialogKind::TextInput), kMostOpen);
+    EXPECT_EQ(boxes().held(rt::DialogKind::Message), kMostOpen);
+    EXPECT_EQ(dialogs().waiting_async_dialogs(), 2 * kMostWaiting);
+    EXPECT_EQ(dialogs().async_dialogs_not_shown(), 2 * (changes - kMostOpen - kMostWaiting));
+  }
   // The streamer's question, message box and the app's own message box
   // are each shown at once.
   void expect_the_streamers_dialogs_shown_at_once() {
@@ -150,49 +172,50 @@ class SidesProgram : public ::testing::Test {
 };
 
 // Seventy viewers switch the scene; OBS tells each switch, and each telling
-// starts the OBS trigger's question. Those questions are the viewers': a few
-// stand open, the rest wait or go unseen past the bound, and the streamer's
-// own dialogs are shown at once. The streamer's own switch asks as the
-// streamer's.
+// starts the OBS triggers' question and message box. Those are the viewers':
+// a few stand open, the rest wait or go unseen past the bound, and the
+// streamer's own dialogs are shown at once. The streamer's own switch asks
+// as the streamer's.
 TEST_F(SidesProgram, WhatViewersSwitchInObsAsksAsTheViewersAndTheStreamersDialogsComeAtOnce) {
   viewers_say("!scene now", kViewers);
-  ASSERT_TRUE(step_until(harness, [&] {
-    return asked(kObsQuestion) + dialogs().waiting_async_dialogs() + dialogs().async_dialogs_not_shown() == kViewers;
-  })) << obs->count_of("SetCurrentProgramScene") << " switches, " << asked(kObsQuestion) << " asked";
+  ASSERT_TRUE(every_change_told(kViewers))
+      << obs->count_of("SetCurrentProgramScene") << " switches, " << asked(kObsQuestion) << " asked";
   EXPECT_EQ(obs->count_of("SetCurrentProgramScene"), kViewers);
   EXPECT_EQ(runs_of("on scene", model::RunSide::Stranger), kViewers);
-  EXPECT_EQ(boxes().held(rt::DialogKind::TextInput), kMostOpen);
-  EXPECT_EQ(dialogs().async_dialogs_not_shown(), kViewers - kMostOpen - kMostWaiting);
+  EXPECT_EQ(runs_of("on scene tell", model::RunSide::Stranger), kViewers);
+  expect_bounded(kViewers);
   expect_the_streamers_dialogs_shown_at_once();
 
   const std::size_t notes = asked(kObsQuestion);
   press("my scene");
   ASSERT_TRUE(shown_at_once(kObsQuestion, notes)) << "the streamer's own scene change waits behind the viewers'";
-  EXPECT_EQ(boxes().asked().back().source, rt::DialogSource::Streamer);
+  const auto& all = boxes().asked();
+  const auto note = std::find_if(all.rbegin(), all.rend(), [](const auto& r) { return r.text == kObsQuestion; });
+  EXPECT_EQ(note->source, rt::DialogSource::Streamer);
   EXPECT_EQ(runs_of("on scene", model::RunSide::Streamer), 1u);
 }
 
 // Seventy scene changes that no run of the program asked for (another
-// client of OBS, or the streamer in OBS): their questions are bounded as a
-// viewer's are, told once on stderr, and the streamer's presses still come
-// at once.
+// client of OBS, or the streamer in OBS): their questions and boxes are
+// bounded as a viewer's are, told once on stderr, and the streamer's presses
+// still come at once.
 TEST_F(SidesProgram, ObsEventsNoRunAskedForAreBoundedAndToldAndTheStreamersDialogsComeAtOnce) {
   test_support::CapturedStderr stderr_text;
   for (std::size_t i = 0; i < kViewers; ++i)
     obs->push_event("CurrentProgramSceneChanged", R"({"sceneName":"Scene )" + std::to_string(i) + R"("})");
-  ASSERT_TRUE(step_until(harness, [&] {
-    return asked(kObsQuestion) + dialogs().waiting_async_dialogs() + dialogs().async_dialogs_not_shown() == kViewers;
-  })) << asked(kObsQuestion) << " asked";
+  ASSERT_TRUE(every_change_told(kViewers)) << asked(kObsQuestion) << " asked";
   EXPECT_EQ(runs_of("on scene", model::RunSide::Event), kViewers);
-  EXPECT_EQ(boxes().held(rt::DialogKind::TextInput), kMostOpen);
-  EXPECT_EQ(dialogs().waiting_async_dialogs(), kMostWaiting);
-  EXPECT_EQ(dialogs().async_dialogs_not_shown(), kViewers - kMostOpen - kMostWaiting);
+  expect_bounded(kViewers);
   expect_the_streamers_dialogs_shown_at_once();
   const std::string& said = stderr_text.said();
   const std::string told = "64 of the questions of runs that events started wait their turn: the next ones are "
                            "answered Cancel unseen";
   EXPECT_NE(said.find(told), std::string::npos) << said;
   EXPECT_EQ(said.find(told), said.rfind(told)) << "told more than once:\n" << said;
+  EXPECT_NE(said.find("64 of the message boxes of runs that events started wait their turn: the next ones are not "
+                      "shown, only counted"),
+            std::string::npos)
+      << said;
 }
 
 // A delayed Trigger Button runs through the program's timer queue: the run
