@@ -42,9 +42,7 @@ class ObsCausedEvents {
   // The side of the run whose request the event answers, that wait taken
   // away; Side::Event when no request of ours is waiting for it.
   rt::Side side_of(double socket, std::string_view type, const rt::MapStore& maps, rt::Handle data, double now);
-  // The connection is gone: what it waited for never comes.
-  void forget(double socket) { awaited_.erase(socket); }
-
+  // Waits kept for the connection; a closed one's go as they expire.
   std::size_t awaited(double socket) const;
 
  private:
