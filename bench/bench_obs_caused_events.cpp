@@ -28,7 +28,8 @@ void BM_obs_caused_switch_and_event(benchmark::State& state) {
   ObsCausedEvents caused;
   // Waits that the benchmark's event never answers, kept in front of its own.
   const auto kept = static_cast<std::size_t>(state.range(0));
-  for (std::size_t i = 0; i < kept / 4; ++i) caused.sent(1, scene_switch("Other " + std::to_string(i)), rt::Side::Stranger, 0);
+  for (std::size_t i = 0; i < kept / 4; ++i)
+    caused.sent(1, scene_switch("Other " + std::to_string(i)), rt::Side::Stranger, 0);
   const rt::Value message = scene_switch("Scene B");
   const rt::Handle data = maps.create();
   maps.set(data, "sceneName", "Scene B");

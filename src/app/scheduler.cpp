@@ -106,10 +106,11 @@ void Scheduler::repeat_timer(TimerArguments& arguments) {
   const rt::Handle event = maps.create();
   maps.set(event, "trigger_type", model::id_of(model::TriggerType::RepeatInterval));
   const std::size_t count = lists.size(list);
+  const engine::RunSide side = model::run_side_of(model::TriggerType::RepeatInterval);
   for (std::size_t i = 0; i < count && lists.exists(list); ++i) {
     const rt::Handle record = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
     const rt::Value button_id = maps.exists(record) ? maps.find(record, "button_id") : rt::Value();
-    services_.triggers.scr_trigger_button(button_id, event, -1, false, model::run_side_of(model::TriggerType::RepeatInterval));
+    services_.triggers.scr_trigger_button(button_id, event, -1, false, side);
   }
   maps.destroy(event);
   services_.timers.continue_timer_chain(arguments, *next);

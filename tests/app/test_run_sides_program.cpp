@@ -85,9 +85,10 @@ class SidesProgram : public ::testing::Test {
                                        "twitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\"" +
                                            std::to_string(chat.port()) + ".000000\"\r\nopen_tuvimpanel=\"1.000000\"\r\n"
                                            "tuvimpanel_port=\"" + std::to_string(app_port) + ".000000\"\r\n");
-    harness.write_file("json/twitch.json", R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
-                                               scrambled("good-token") +
-                                               R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
+    harness.write_file("json/twitch.json",
+                       R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
+                           scrambled("good-token") +
+                           R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
     ASSERT_TRUE(harness.start_with([this](app::Subsystems&) {
       harness.runtime().sockets().set_trusted_certificates(certificate.certificate_pem());
     }));
