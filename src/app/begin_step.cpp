@@ -17,6 +17,7 @@
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "runtime/side.h"
 #include "ui/windows/main_window/main_window.h"
 
 namespace app {
@@ -35,12 +36,13 @@ const rt::FixedKey kElapsedTime("elapsed_time");
 const rt::FixedKey kMouseX("mouse_x");
 const rt::FixedKey kMouseY("mouse_y");
 
-void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release) {
+void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release,
+                 engine::RunSide side) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle event = maps.create();
   // The release event names its type with a space and capitals.
   maps.set(event, release ? "Trigger Type" : "trigger_type", model::id_of(model::TriggerType::Hotkey));
-  triggers.scr_trigger_button(button_id, event, -1, release, engine::RunSide::Streamer);
+  triggers.scr_trigger_button(button_id, event, -1, release, side);
   maps.destroy(event);
 }
 
@@ -82,6 +84,16 @@ void take_key_events(platform::KeyState& keys, rt::Runtime& runtime, KeySocketsQ
 
 }  // namespace
 
+model::RunSide HotkeyPressSides::of(int code, bool is_down, unsigned char mark) {
+  if (code < 0 || code >= static_cast<int>(marks.size())) return model::run_side_of(model::TriggerType::Hotkey);
+  const auto at = static_cast<std::size_t>(code);
+  // A press shown after the key was up, or the program's own shown while
+  // it was held, says whose the key is from now on.
+  if (is_down && (!down[at] || mark != 0)) marks[at] = mark;
+  down[at] = is_down;
+  return rt::side_of_key_press_mark(marks[at]);
+}
+
 bool drawing_throttle(bool focused, double current_time, double fps) {
   if (focused) return true;
   // fps 0 gives an infinite period and a frame that is drawn.
@@ -94,7 +106,7 @@ double deck_grid_rows(double window_width, double bigger, std::size_t deck_count
 }
 
 void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::KeyState& keys,
-                  engine::Triggers& triggers, ui::Context& context) {
+                  engine::Triggers& triggers, ui::Context& context, HotkeyPressSides* sides) {
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
   const rt::Handle trigger_hotkey_list = decks.trigger_hotkey_list;
@@ -120,6 +132,9 @@ void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::Key
     if (!maps.exists(first)) continue;
     const rt::Value key = maps.find(first, "key");
     const bool down = key.is_number() && keys.key_down(static_cast<int>(key.real()));
+    const int code = key.is_number() ? static_cast<int>(key.real()) : -1;
+    const engine::RunSide side = sides ? sides->of(code, down, keys.synthesized_press_mark(code))
+                                       : model::run_side_of(model::TriggerType::Hotkey);
     for (std::size_t r = 0; r < records; ++r) {
       if (!lists.exists(group) || r >= lists.size(group)) break;
       const rt::Handle record = lists.get(group, static_cast<std::ptrdiff_t>(r)).handle();
@@ -130,10 +145,10 @@ void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::Key
         // A held hotkey does not repeat.
         if (on || !wanted.is_number() || wanted.real() != static_cast<double>(context.hold_extra_button)) continue;
         maps.set(record, "on", 1);
-        fire_hotkey(runtime, triggers, maps.find(record, "button_id"), false);
+        fire_hotkey(runtime, triggers, maps.find(record, "button_id"), false, side);
       } else if (on) {
         maps.set(record, "on", 0);
-        fire_hotkey(runtime, triggers, maps.find(record, "button_id"), true);
+        fire_hotkey(runtime, triggers, maps.find(record, "button_id"), true, side);
       }
     }
   }
@@ -198,7 +213,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   // frame; without hotkeys nothing would look at it.
   if (lists.size_if_exists(step.decks.trigger_hotkey_list) == 0) return;
   step.keys->refresh();
-  fire_hotkeys(runtime, step.decks, *step.keys, step.triggers, context);
+  fire_hotkeys(runtime, step.decks, *step.keys, step.triggers, context, step.hotkey_sides);
 }
 
 }  // namespace app

@@ -3,10 +3,13 @@
 // scheduler's due actions, and last the hotkeys.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
 #include "model/decks/decks.h"
+#include "model/decks/trigger_types.h"
 #include "runtime/value.h"
 #include "ui/context.h"
 #include "ui/windows/main_window/main_window_state.h"
@@ -47,6 +50,17 @@ struct KeySocketsQuiet {
   int frames = 0;
 };
 
+// Whose each held hotkey key is: the side of the run whose synthesized
+// press put it down, else the streamer's (typed on the keyboard). Its
+// release runs on the same side.
+struct HotkeyPressSides {
+  std::array<unsigned char, 256> marks{};  // the key state's marks; 0 the streamer's
+  std::bitset<256> down;
+  // The side of a group's key as the hotkeys see it in this frame; `mark`
+  // is the key state's mark of the press it shows.
+  model::RunSide of(int code, bool is_down, unsigned char mark);
+};
+
 // What the begin step works on and reaches.
 struct BeginStep {
   ui::Context& context;
@@ -76,6 +90,8 @@ struct BeginStep {
   // Counted from frame to frame; without it every frame polls the key
   // state's and the window's X connections.
   KeySocketsQuiet* sockets_quiet = nullptr;
+  // Kept from frame to frame; without it every hotkey is the streamer's.
+  HotkeyPressSides* hotkey_sides = nullptr;
 };
 
 // The whole handler, steps in their order.
@@ -93,6 +109,6 @@ double deck_grid_rows(double window_width, double bigger, std::size_t deck_count
 // only at the groups of trigger_hotkey_list whose key state changed since
 // the last look (model::HotkeyIndex).
 void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::KeyState& keys,
-                  engine::Triggers& triggers, ui::Context& context);
+                  engine::Triggers& triggers, ui::Context& context, HotkeyPressSides* sides = nullptr);
 
 }  // namespace app

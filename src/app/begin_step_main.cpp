@@ -19,7 +19,7 @@ void obj_main_begin_step(rt::Runtime& runtime, Subsystems& s, BeginStepKeep& kee
                        *s.runs.triggers,       s.decks,                 s.runs.global_variable,
                        s.obj_main.kv_start_time, s.desktop_keys.get(),       deck_editor_open,
                        s.assets.loaded(),      &keep.grid_rows,          &keep.globals_stored,
-                       &keep.sockets_quiet};
+                       &keep.sockets_quiet,     &keep.hotkey_sides};
   run_begin_step(runtime, step);
 }
 

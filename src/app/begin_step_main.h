@@ -18,6 +18,7 @@ struct BeginStepKeep {
   DeckGridRows grid_rows;
   GlobalsStored globals_stored;
   KeySocketsQuiet sockets_quiet;
+  HotkeyPressSides hotkey_sides;
 };
 
 // Runs the begin step of this frame; no hotkey fires while the deck editor

@@ -15,6 +15,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/window_keys.h"
 #include "runtime/runtime.h"
+#include "runtime/side.h"
 #include "runtime/system/open_url.h"
 
 namespace app {
@@ -45,7 +46,7 @@ class ProgramRunTimers final : public engine::RunTimers {
                             engine::RunSide side) override {
     if (s_.timers)
       s_.timers->scr_add_priority_queue(core::TimerAction::DelayedTriggerButton, due, button_id, queueable,
-                                        rt::Value(static_cast<double>(side == engine::RunSide::Stranger)));
+                                        rt::Value(rt::timer_side(side)));
   }
 
  private:
@@ -106,7 +107,13 @@ bool DesktopRunInput::key_down(int virtual_key) const {
   return keys_->key_down(virtual_key);
 }
 
-void DesktopRunInput::key_press(int virtual_key) { runtime_.desktop().key_press(virtual_key); }
+void DesktopRunInput::key_press(int virtual_key, model::RunSide side) {
+  // Told first, so the key state knows the press for the run's when the
+  // server tells of it.
+  if (!keys_) keys_ = rt::open_key_state(runtime_.input());
+  keys_->expect_synthesized_press(virtual_key, rt::key_press_mark(side));
+  runtime_.desktop().key_press(virtual_key);
+}
 
 void DesktopRunInput::key_release(int virtual_key) { runtime_.desktop().key_release(virtual_key); }
 

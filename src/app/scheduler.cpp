@@ -18,6 +18,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
 #include "runtime/runtime.h"
+#include "runtime/side.h"
 
 namespace app {
 
@@ -105,10 +106,11 @@ void Scheduler::repeat_timer(TimerArguments& arguments) {
   const rt::Handle event = maps.create();
   maps.set(event, "trigger_type", model::id_of(model::TriggerType::RepeatInterval));
   const std::size_t count = lists.size(list);
+  const engine::RunSide side = model::run_side_of(model::TriggerType::RepeatInterval);
   for (std::size_t i = 0; i < count && lists.exists(list); ++i) {
     const rt::Handle record = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
     const rt::Value button_id = maps.exists(record) ? maps.find(record, "button_id") : rt::Value();
-    services_.triggers.scr_trigger_button(button_id, event, -1, false, engine::RunSide::Streamer);
+    services_.triggers.scr_trigger_button(button_id, event, -1, false, side);
   }
   maps.destroy(event);
   services_.timers.continue_timer_chain(arguments, *next);
@@ -120,10 +122,8 @@ void Scheduler::delayed_trigger_button(TimerArguments& arguments) {
   rt::MapStore& maps = runtime_.maps();
   const rt::Handle event = maps.create();
   maps.set(event, "trigger_type", model::id_of(model::TriggerType::TriggerButtonDelay));
-  // a4: the side of the run that asked for it; a stranger's unless it says so.
-  const engine::RunSide side =
-      arguments.a4.is_number() && arguments.a4.real() == 0 ? engine::RunSide::Streamer : engine::RunSide::Stranger;
-  services_.triggers.scr_trigger_button(arguments.a2, event, -1, false, side);
+  // a4: the side of the run that asked for it.
+  services_.triggers.scr_trigger_button(arguments.a2, event, -1, false, rt::side_of_timer(arguments.a4));
   maps.destroy(event);
 }
 

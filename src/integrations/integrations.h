@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "integrations/obs/obs_caused_events.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_rename.h"
@@ -65,6 +66,8 @@ struct Integrations {
   double obs_fetch_count = 0;
   // The OBS sockets whose kept scenes, items or filters a bound has cut, told once.
   std::set<double> obs_cut_told;
+  // The events OBS will send for the runs' requests, and whose runs asked.
+  obs::ObsCausedEvents obs_caused_events;
   // What the OBS code reads and calls; made by start-up once the network is.
   obs::ObsSettings obs_settings;
   std::unique_ptr<obs::ObsDeckSave> obs_deck_save;

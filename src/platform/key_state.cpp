@@ -3,8 +3,10 @@
 #include <poll.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 #include "platform/input_synthesis.h"
@@ -32,6 +34,19 @@ constexpr int kPressesKept = 64;
 
 constexpr int kKeycodes = 256;
 
+// A synthesized press the server has not told of within this long never
+// came (the key was not on the keyboard map, or the server dropped it); a
+// later press of the key is somebody else's.
+constexpr auto kSynthesizedPressLifetime = std::chrono::seconds(2);
+// Synthesized presses of one key awaited at once; more are let go, the
+// oldest first.
+constexpr std::size_t kSynthesizedPressesAwaited = 64;
+
+struct AwaitedPress {
+  std::chrono::steady_clock::time_point sent;
+  unsigned char mark;
+};
+
 // What the raw events told of one X key code since the frames read it.
 struct KeyPresses {
   // Presses not yet shown by a frame.
@@ -42,6 +57,20 @@ struct KeyPresses {
   bool pressed = false;
   // This frame shows the key up, between two presses since the last.
   bool gap = false;
+  // The marks of the waiting presses the program synthesized, oldest first
+  // (0 for a press it did not make), and of the one this frame shows.
+  std::deque<unsigned char> waiting_marks;
+  unsigned char shown_mark = 0;
+  // The program's presses of the key sent and not yet told by the server.
+  std::deque<AwaitedPress> awaited;
+
+  // One of the waiting presses is shown in this frame.
+  void show_press() {
+    pressed = true;
+    --waiting;
+    shown_mark = waiting_marks.empty() ? 0 : waiting_marks.front();
+    if (!waiting_marks.empty()) waiting_marks.pop_front();
+  }
 };
 
 class X11KeyState final : public KeyState {
@@ -78,10 +107,7 @@ class X11KeyState final : public KeyState {
     if (busy_keys_ == 0) return;
     for (unsigned keycode = 0; keycode < kKeycodes; ++keycode) {
       KeyPresses& key = presses_[keycode];
-      if (key.waiting > 0 && !key.pressed && !key.gap && !bit(shown_before_, keycode)) {
-        key.pressed = true;
-        --key.waiting;
-      }
+      if (key.waiting > 0 && !key.pressed && !key.gap && !bit(shown_before_, keycode)) key.show_press();
     }
   }
 
@@ -90,6 +116,25 @@ class X11KeyState final : public KeyState {
     for (unsigned keycode : keycodes_[static_cast<std::size_t>(virtual_key)])
       if (shows_down(keycode)) return true;
     return false;
+  }
+
+  void expect_synthesized_press(int virtual_key, unsigned char mark) override {
+    if (virtual_key < 0 || virtual_key >= kVirtualKeys || mark == 0) return;
+    // The synthesizer presses the first key of the code's keysym.
+    const auto& keycodes = keycodes_[static_cast<std::size_t>(virtual_key)];
+    if (keycodes.empty()) return;
+    std::deque<AwaitedPress>& awaited = presses_[keycodes.front()].awaited;
+    if (awaited.size() >= kSynthesizedPressesAwaited) awaited.pop_front();
+    awaited.push_back({std::chrono::steady_clock::now(), mark});
+  }
+
+  unsigned char synthesized_press_mark(int virtual_key) const override {
+    if (virtual_key < 0 || virtual_key >= kVirtualKeys) return 0;
+    for (unsigned keycode : keycodes_[static_cast<std::size_t>(virtual_key)]) {
+      const KeyPresses& key = presses_[keycode];
+      if (key.pressed && !key.gap && key.shown_mark != 0) return key.shown_mark;
+    }
+    return 0;
   }
 
   // Asking the server where the pointer is costs a round trip and a wake-up
@@ -122,6 +167,7 @@ class X11KeyState final : public KeyState {
       const bool shown = shows_down(keycode);
       set_bit(shown_before_, keycode, shown);
       key.pressed = key.gap = false;
+      key.shown_mark = 0;
       if (key.waiting == 0) continue;
       ++busy_keys_;
       // A key the last frame showed down must read up once before its
@@ -129,8 +175,7 @@ class X11KeyState final : public KeyState {
       if (shown) {
         key.gap = true;
       } else {
-        key.pressed = true;
-        --key.waiting;
+        key.show_press();
       }
     }
   }
@@ -191,11 +236,26 @@ class X11KeyState final : public KeyState {
       if (raw->detail >= 0 && raw->detail < kKeycodes) {
         KeyPresses& key = presses_[static_cast<unsigned>(raw->detail)];
         const bool down = cookie.evtype == XI_RawKeyPress;
-        if (down && !key.raw_down && key.waiting < kPressesKept && key.waiting++ == 0) ++busy_keys_;
+        const unsigned char mark = down ? take_awaited(key) : 0;
+        if (down && !key.raw_down && key.waiting < kPressesKept) {
+          if (key.waiting++ == 0) ++busy_keys_;
+          key.waiting_marks.push_back(mark);
+        }
         key.raw_down = down;
       }
       XFreeEventData(display_, &cookie);
     }
+  }
+
+  // The mark of the program's press that a raw press of the key is, or 0
+  // when none of its presses is awaited still.
+  static unsigned char take_awaited(KeyPresses& key) {
+    const auto now = std::chrono::steady_clock::now();
+    while (!key.awaited.empty() && now - key.awaited.front().sent > kSynthesizedPressLifetime) key.awaited.pop_front();
+    if (key.awaited.empty()) return 0;
+    const unsigned char mark = key.awaited.front().mark;
+    key.awaited.pop_front();
+    return mark;
   }
 
   void query_pointer() const {

@@ -37,6 +37,16 @@ class KeyState {
   virtual bool key_down(int virtual_key) const = 0;
   // The pointer on the screen, in screen pixels.
   virtual void pointer_position(int& x, int& y) const = 0;
+
+  // The program is about to synthesize a press of this key for someone: the
+  // next raw press of it that comes within a moment is theirs, and the
+  // frame that shows it gives `mark` (not 0) for it. What the mark stands
+  // for is the caller's.
+  virtual void expect_synthesized_press(int /*virtual_key*/, unsigned char /*mark*/) {}
+  // The mark of the press of this key that this frame shows, when the
+  // program synthesized it; 0 for any other press, and for a key not
+  // pressed in this frame.
+  virtual unsigned char synthesized_press_mark(int /*virtual_key*/) const { return 0; }
 };
 
 // The X server's keymap; nullptr when the display cannot be opened (empty

@@ -23,6 +23,7 @@
 #include "runtime/graphics/input.h"
 #include "runtime/graphics/window_keys.h"
 #include "runtime/json/json.h"
+#include "runtime/side.h"
 #include "test_scheduler_world.h"
 
 namespace {
@@ -336,6 +337,46 @@ TEST(BeginStepHotkeys, CtrlF1PressesOnceAndReleasesEvenAfterCtrlWasLetGo) {
   EXPECT_EQ(world.runtime.maps().find(record, "on"), rt::Value(0));
   EXPECT_EQ(world.triggers.started()[0].event_json, R"({ "trigger_type": 7.0 })");
   EXPECT_EQ(world.triggers.started()[1].event_json, R"({ "Trigger Type": 7.0 })");
+}
+
+// The key state's mark of the press it shows, for a key the program
+// pressed itself; 0 for every other.
+struct MarkedKeys : CountedKeys {
+  using CountedKeys::CountedKeys;
+  unsigned char synthesized_press_mark(int virtual_key) const override {
+    return virtual_key == marked_key ? mark : 0;
+  }
+  int marked_key = -1;
+  unsigned char mark = 0;
+};
+
+// A hotkey the program pressed for a viewer's run runs on the viewer's
+// side, press and release, however long the key is held; the same key
+// typed on the keyboard afterwards is the streamer's.
+TEST(BeginStepHotkeys, AHotkeyTheProgramPressedRunsOnThePressingRunsSideUntilItsRelease) {
+  BeginStepWorld world;
+  MarkedKeys keys(world.runtime.input());
+  app::HotkeyPressSides sides;
+  world.step.keys = &keys;
+  world.step.hotkey_sides = &sides;
+  world.add_hotkey(rt::vk::kF1, 0, "b1");
+  rt::Input& input = world.runtime.input();
+  keys.marked_key = rt::vk::kF1;
+  keys.mark = rt::key_press_mark(rt::Side::Stranger);
+  input.inject_key_down(rt::vk::kF1);
+  world.frame();
+  keys.mark = 0;  // only the frame that shows the press has its mark
+  world.frame();
+  input.inject_key_up(rt::vk::kF1);
+  world.frame();
+  input.inject_key_down(rt::vk::kF1);
+  world.frame();
+  input.inject_key_up(rt::vk::kF1);
+  world.frame();
+  EXPECT_THAT(world.hotkey_runs(), ElementsAre("P:b1", "R:b1", "P:b1", "R:b1"));
+  std::vector<rt::Side> run_sides;
+  for (const test_support::StartedRun& run : world.triggers.started()) run_sides.push_back(run.side);
+  EXPECT_THAT(run_sides, ElementsAre(rt::Side::Stranger, rt::Side::Stranger, rt::Side::Streamer, rt::Side::Streamer));
 }
 
 TEST(BeginStepHotkeys, ModifierPressedAfterTheKeyFiresInItsFrameAndWrongModifiersNever) {

@@ -56,7 +56,7 @@ class RecordingAlerts final : public core::Alerts {
 class RecordingRunInput final : public engine::RunInput {
  public:
   bool key_down(int virtual_key) const override;
-  void key_press(int virtual_key) override { pressed_keys.push_back(virtual_key); }
+  void key_press(int virtual_key, model::RunSide) override { pressed_keys.push_back(virtual_key); }
   void key_release(int virtual_key) override { released_keys.push_back(virtual_key); }
   void mouse_move(double x, double y) override { moves.emplace_back(x, y); }
   void mouse_press(int button) override { pressed_buttons.push_back(button); }

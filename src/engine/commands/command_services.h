@@ -62,7 +62,8 @@ class RunInput {
   virtual ~RunInput() = default;
   // Whether the key with this Windows virtual-key code is held down.
   virtual bool key_down(int virtual_key) const = 0;
-  virtual void key_press(int virtual_key) = 0;
+  // `side`: the pressing run's, which a hotkey the press sets off keeps.
+  virtual void key_press(int virtual_key, model::RunSide side) = 0;
   virtual void key_release(int virtual_key) = 0;
   // The pointer to a place on the screen, in screen pixels.
   virtual void mouse_move(double x, double y) = 0;
@@ -118,9 +119,10 @@ class RunObs {
   // socket and `name5`, else `OBSws4_protocol` with `name4`), the id and the
   // values d0, d1, ... (at most six; those left out read as undefined), and
   // sends it as one text frame. A name that is undefined is the protocol's
-  // missing request and sends nothing, as does an empty text.
+  // missing request and sends nothing, as does an empty text. `side`: the
+  // asking run's, which the runs that OBS's answering event starts keep.
   virtual void request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
-                       std::span<const rt::Value> values) = 0;
+                       std::span<const rt::Value> values, model::RunSide side) = 0;
   // The text as one text frame, unchanged.
   virtual void send_text(double socket, std::string_view text) = 0;
   // Send OBS Request: the typed message gets the next fetch id, a fetch

@@ -91,7 +91,8 @@ CommandResult obs_request(CommandCall& call) {
       values[i] = call.args.box(p.slot);
   }
   call.services.obs->request(*socket, request_name(entry.obs_ws4), request_name(entry.obs_ws5),
-                             "z" + std::to_string(*type), std::span<const rt::Value>(values.data(), count));
+                             "z" + std::to_string(*type), std::span<const rt::Value>(values.data(), count),
+                             call.run.side);
   return CommandResult::go_on();
 }
 

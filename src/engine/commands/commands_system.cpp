@@ -56,8 +56,8 @@ CommandResult keyboard_simulate_press(CommandCall& call) {
                                                         {alt, kVirtualKeyAlt},
                                                         {shift, kVirtualKeyShift}};
   for (const auto& [on, virtual_key] : modifiers)
-    if (on.truthy()) input.key_press(virtual_key);
-  if (code_of(key) != 0) input.key_press(code_of(key));
+    if (on.truthy()) input.key_press(virtual_key, call.run.side);
+  if (code_of(key) != 0) input.key_press(code_of(key), call.run.side);
   const double start = now(call);
   add_transition(call, {static_cast<double>(call.args.record()), static_cast<double>(CommandType::KeyboardSimulatePress),
                         start, start + call.args.number(command_keys::b0), key, ctrl, alt, shift});

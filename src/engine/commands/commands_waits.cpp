@@ -54,9 +54,7 @@ std::string shown_text_box(const CommandCall& call, std::string_view key) {
 
 // A run's dialogs wait in the lines of its side: strangers' never hold
 // back, nor drop, the streamer's.
-rt::DialogSource dialog_source(const CommandCall& call) {
-  return call.run.side == RunSide::Streamer ? rt::DialogSource::Streamer : rt::DialogSource::Stranger;
-}
+rt::DialogSource dialog_source(const CommandCall& call) { return call.run.side; }
 
 rt::Value value_box(const CommandCall& call, std::string_view key) {
   return scr_parse_parameters(call_scope(call), call.args.raw(key));

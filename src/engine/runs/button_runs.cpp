@@ -20,14 +20,13 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
+#include "runtime/side.h"
 
 namespace engine {
 
 namespace {
 
 constexpr std::string_view kReleaseSuffix = " r";
-// A queued request's side: true for a stranger's.
-constexpr const char* kQueuedSide = "stranger";
 
 rt::Value with_suffix(const rt::Value& key, bool release) {
   if (!release) return key;
@@ -154,7 +153,7 @@ void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& butt
   const rt::Handle entry = maps.create();
   maps.set(entry, "button_id", button_id);
   maps.set(entry, "release", release);
-  maps.set(entry, kQueuedSide, side == RunSide::Stranger);
+  maps.set(entry, rt::kQueuedSideKey, std::string(rt::queued_side(side)));
   if (event_map >= 0 && maps.exists(event_map))
     maps.set_map(entry, "data", maps.deep_copy(event_map));
   else
@@ -337,7 +336,7 @@ void ButtonRuns::start_queued(const rt::Value& queue_key) {
   scr_trigger_button(maps.find(entry, "button_id"), data,
                      wildcard == rt::kNoHandle ? rt::Value(-1) : rt::Value(static_cast<double>(wildcard)),
                      maps.find(entry, "release").truthy(),
-                     maps.find(entry, kQueuedSide).truthy() ? RunSide::Stranger : RunSide::Streamer);
+                     rt::side_of_queued(maps.find(entry, rt::kQueuedSideKey)));
   maps.destroy(entry);
 }
 

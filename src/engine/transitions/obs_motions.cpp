@@ -47,9 +47,13 @@ constexpr Request kRotationRequest{"rotation", "rotation", "z41"};
 constexpr Request kFilterSettingRequest{"motionfilter", "motionfilter", "z42"};
 constexpr Request kCropRequest{"cropping", "cropping", "z145"};
 
+// A motion's frames go out from the end step, where no run is at hand: what
+// OBS tells of them is told as an event's, bounded like a stranger's.
+constexpr model::RunSide kMotionSide = model::RunSide::Event;
+
 void send(RunObs& obs, double socket, const Request& request, std::initializer_list<rt::Value> values) {
   obs.request(socket, request.name4, request.name5, request.id,
-              std::span<const rt::Value>(values.begin(), values.size()));
+              std::span<const rt::Value>(values.begin(), values.size()), kMotionSide);
 }
 
 // True with the eased progress while the motion runs; false once its time is over.
@@ -111,7 +115,8 @@ bool one_value(RunObs& obs, double socket, rt::Array& entry, double now, const V
   for (std::size_t n = 2; n < layout.start; ++n) values[count++] = element(entry, n);
   values[count++] = value;
   if (with_decibels) values[count++] = element(entry, kVolumeDecibels);
-  obs.request(socket, request.name4, request.name5, request.id, std::span<const rt::Value>(values.data(), count));
+  obs.request(socket, request.name4, request.name5, request.id, std::span<const rt::Value>(values.data(), count),
+              kMotionSide);
   return !going;
 }
 

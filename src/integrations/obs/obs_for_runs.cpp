@@ -9,6 +9,7 @@
 #include "integrations/obs/obs_services.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 
 namespace integrations::obs {
@@ -46,7 +47,7 @@ bool ObsForRuns::speaks_v5(double socket) const {
 }
 
 void ObsForRuns::request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
-                         std::span<const rt::Value> values) {
+                         std::span<const rt::Value> values, model::RunSide side) {
   const ObsServices* s = integrations_.obs_services.get();
   if (s == nullptr || s->connections.record(socket) == rt::kNoHandle) return;
   // socket, name, id, d0 ... d5
@@ -59,9 +60,15 @@ void ObsForRuns::request(double socket, const rt::Value& name4, const rt::Value&
   if (!args[1].is_string()) return;
   args[2] = std::string(id);
   for (std::size_t i = 0; i < values.size() && i < 6; ++i) args[3 + i] = values[i];
+  rt::Value message;
   const std::string text =
-      v5 ? OBSws5_protocol(*s, args) : OBSws4_protocol(*s, std::span<const rt::Value>(args).subspan(1));
-  if (!text.empty()) obs_send_text(*s, socket, text);
+      v5 ? OBSws5_protocol(*s, args, &message) : OBSws4_protocol(*s, std::span<const rt::Value>(args).subspan(1));
+  if (text.empty()) return;
+  obs_send_text(*s, socket, text);
+  // What OBS tells of the change comes back to the run's side.
+  if (v5)
+    integrations_.obs_caused_events.sent(socket, message, side,
+                                         static_cast<double>(s->runtime.instances().current_time()));
 }
 
 void ObsForRuns::send_text(double socket, std::string_view text) {

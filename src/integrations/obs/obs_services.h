@@ -88,8 +88,10 @@ bool obs_v4_reply(const ObsServices& s, double socket, rt::Handle record, rt::Ha
 // `OBSws5_protocol`: the JSON text of one protocol 5 request (op 6) or of
 // its scene-item batch (op 8). `args` holds the first argument (the socket,
 // or undefined), the request type, the request id and the request values;
-// those left out read as undefined.
-std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> args);
+// those left out read as undefined. `message_out`, when given, gets the
+// message as the struct the text was written from.
+std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> args,
+                            rt::Value* message_out = nullptr);
 
 // The receive branch of protocol 5 connections: one whole message of the
 // socket (decoded, logged, Hello, Identified, events, responses).

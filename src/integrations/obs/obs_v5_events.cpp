@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/triggers/trigger_runs.h"
+#include "integrations/integrations.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "integrations/obs/obs_v5_cache.h"
@@ -14,6 +15,7 @@
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 
 namespace integrations::obs {
@@ -76,7 +78,12 @@ void fire_v5_obs_trigger(const ObsServices& s, double socket, rt::Handle event, 
   maps.set(trigger, "obs", obs_connection_name(s, socket));
   maps.set(trigger, "updatetype", name);
   maps.set_map(trigger, "trigger_data", trigger_data);
-  s.triggers.scr_trigger_system(model::TriggerType::Obs, trigger, rt::Value());
+  // Answering a run's request, the event keeps that run's side.
+  const rt::Side side = custom ? model::run_side_of(model::TriggerType::Obs)
+                               : s.state.obs_caused_events.side_of(
+                                     socket, type.string(), maps, trigger_data,
+                                     static_cast<double>(s.runtime.instances().current_time()));
+  s.triggers.scr_trigger_system(model::TriggerType::Obs, trigger, rt::Value(), side);
 }
 
 // The source record of the event's `key` in the source cache, or kNoHandle.

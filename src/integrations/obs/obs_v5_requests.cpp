@@ -85,7 +85,7 @@ rt::Value obs_v5_settings_struct(const ObsServices& s, const rt::Value& text) {
   return settings;
 }
 
-std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> args) {
+std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> args, rt::Value* message_out) {
   V5Request r{s, args, nullptr, nullptr};
   // op goes out as the whole number the protocol writes; OBS 29 would read
   // "6.0" too, but nothing says every version does.
@@ -97,6 +97,7 @@ std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> arg
   if (const V5RequestSteps steps = v5_requests::steps_of(r.arg(1))) steps(r);
   std::string text = rt::json::encode_value(message);
   obs_log_sent_request(s, text);
+  if (message_out) *message_out = message;
   return text;
 }
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "runtime/side.h"
+
 namespace model {
 
 enum class TriggerType : int {
@@ -58,18 +60,20 @@ static_assert(kTriggerTypeNames.size() <= kTriggerTypeCount);
 
 constexpr int id_of(TriggerType type) { return static_cast<int>(type); }
 
-// Whom a run works for, from what started it. The streamer's: a press (a
-// companion app, a hotkey, the program's window), a timer, the streamer's
-// own OBS and the program's own events. A stranger's: what people watching
-// can set off, as often as they like. Their dialogs wait in lines of their
-// own, so that strangers can never crowd out the streamer's questions.
-enum class RunSide : unsigned char { Streamer, Stranger };
+// Whom a run works for, from what started it (runtime/side.h). A run is
+// the streamer's, an event's or a stranger's, never the program's.
+using RunSide = rt::Side;
 
 // The side of the runs each trigger type's events start; position = id.
-// An extension's events come from whatever it listens to (another site's
-// chat, tips), so they are strangers'. Trigger Button and the delayed one
-// are fired by a run, whose side the runs they start keep: those two rows
-// are never read, and say Stranger so that a slip stays bounded.
+// The streamer's: a hotkey typed on the keyboard (one the program pressed
+// itself keeps the side of the run that pressed it), a companion app's
+// press and the command editor's run. An event's: a timer, OBS acting on
+// what no run of ours asked (one that answers a run's request keeps that
+// run's side) and the program's own events. A stranger's: what people
+// watching can set off, and an extension's events, which come from whatever
+// it listens to (another site's chat, tips). Trigger Button and the delayed
+// one are fired by a run, whose side the runs they start keep: those two
+// rows are never read, and say Stranger so that a slip stays bounded.
 inline constexpr std::array<RunSide, 26> kTriggerTypeSides = {
     RunSide::Stranger,  // twitchchat
     RunSide::Stranger,  // twitchsub
@@ -79,9 +83,9 @@ inline constexpr std::array<RunSide, 26> kTriggerTypeSides = {
     RunSide::Stranger,  // twitchbits
     RunSide::Stranger,  // twitchfollower
     RunSide::Streamer,  // hotkey
-    RunSide::Streamer,  // timer
-    RunSide::Streamer,  // obstrigger
-    RunSide::Streamer,  // druvo: Startup, Shutdown, Reset, Deck Reload ...
+    RunSide::Event,     // timer
+    RunSide::Event,     // obstrigger
+    RunSide::Event,     // druvo: Startup, Shutdown, Reset, Deck Reload ...
     RunSide::Stranger,  // twitchmoderation
     RunSide::Stranger,  // extensiontrigger
     RunSide::Stranger,  // twitchwhispers

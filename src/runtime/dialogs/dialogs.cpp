@@ -43,6 +43,10 @@ LineWords line_words(AsyncLine line) {
       return {"of the streamer's questions", "", ""};
     case AsyncLine::StreamerMessages:
       return {"of the streamer's message boxes", "not shown, only counted", "not shown"};
+    case AsyncLine::EventQuestions:
+      return {"of the questions of runs that events started", "answered Cancel unseen", "answered Cancel unseen"};
+    case AsyncLine::EventMessages:
+      return {"of the message boxes of runs that events started", "not shown, only counted", "not shown"};
     case AsyncLine::StrangerQuestions:
       return {"strangers' questions", "answered Cancel unseen", "answered Cancel unseen"};
     case AsyncLine::StrangerMessages:
@@ -53,7 +57,7 @@ LineWords line_words(AsyncLine line) {
 
 // Whether a line answers what comes past kMostWaitingAsync unseen. The
 // program's own are few and each matters, and the streamer's questions
-// come one a press; only the others can come in floods.
+// come one a press; the others can come in floods.
 bool drops_past_bound(AsyncLine line) { return line != AsyncLine::Program && line != AsyncLine::StreamerQuestions; }
 
 // "result" read as a number: its leading number, 0 when it has none.
@@ -86,6 +90,8 @@ AsyncLine async_line(DialogKind kind, DialogSource source) {
       return AsyncLine::Program;
     case DialogSource::Streamer:
       return message ? AsyncLine::StreamerMessages : AsyncLine::StreamerQuestions;
+    case DialogSource::Event:
+      return message ? AsyncLine::EventMessages : AsyncLine::EventQuestions;
     case DialogSource::Stranger:
       return message ? AsyncLine::StrangerMessages : AsyncLine::StrangerQuestions;
   }

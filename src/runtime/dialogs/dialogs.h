@@ -7,18 +7,20 @@
 // (the typed text; "1" after Yes, "" after No or Cancel) and "value"
 // ("result" read as a number).
 //
-// Asynchronous dialogs wait their turn in five lines, each of which keeps at
+// Asynchronous dialogs wait their turn in seven lines, each of which keeps at
 // most kMostOpenAsync open at once and shows its waiting ones oldest first as
 // earlier ones are answered; no line waits for another:
 // - the program's own dialogs, never dropped however many wait (a message
 //   whose text already waits is answered at once instead);
-// - questions and text inputs of the streamer's runs (a press, a hotkey, a
-//   timer ...), never dropped either: the streamer asked them;
+// - questions and text inputs of the streamer's runs (a press, a hotkey
+//   typed ...), never dropped either: the streamer asked them;
 // - message boxes of the streamer's runs and companion apps;
+// - questions and text inputs of runs that events started (a timer, OBS on
+//   its own ...), and their message boxes: an event may repeat without end;
 // - questions and text inputs of runs that strangers started (chat, rewards
 //   ...), which may come in any number;
 // - strangers' message boxes, which ask nothing of anyone.
-// A dialog of the last three that finds kMostWaitingAsync of its line
+// A dialog of any but the first two that finds kMostWaitingAsync of its line
 // waiting is not shown: it is answered Cancel at once and counted (a run
 // waiting on it goes on as after Cancel), and stderr says so once, with the
 // count once its line has emptied.
@@ -51,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/side.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -58,23 +61,20 @@ class Runtime;
 
 enum class DialogKind : unsigned char { Message, Question, TextInput, OpenFile, SaveFile };
 
-// Who asks for a dialog. Strangers can start runs in any number (a chat
-// line a run); the streamer starts them by hand, the program asks itself.
-enum class DialogSource : unsigned char {
-  Program,   // the program's own: a question it must have answered, a warning
-  Streamer,  // a run the streamer started, or a companion app's request
-  Stranger,  // a run that a stranger's event started
-};
+// Who asks for a dialog: the side of what asks (runtime/side.h).
+using DialogSource = Side;
 
 // The line an asynchronous dialog waits in (see DialogService).
 enum class AsyncLine : unsigned char {
   Program,
   StreamerQuestions,
   StreamerMessages,
+  EventQuestions,
+  EventMessages,
   StrangerQuestions,
   StrangerMessages
 };
-inline constexpr std::size_t kAsyncLines = 5;
+inline constexpr std::size_t kAsyncLines = 7;
 AsyncLine async_line(DialogKind kind, DialogSource source);
 
 // The answer Return gives a question. No where Yes loses what cannot be had

@@ -438,15 +438,7 @@ std::string window_dialog_path_problem(DialogKind kind, const std::string& path,
 
 int window_dialog_rank(const DialogRequest& request) {
   const int asks = request.kind == DialogKind::Message ? 1 : 0;
-  switch (request.source) {
-    case DialogSource::Program:
-      return asks;
-    case DialogSource::Streamer:
-      return 2 + asks;
-    case DialogSource::Stranger:
-      return 4 + asks;
-  }
-  return 4 + asks;
+  return 2 * static_cast<int>(request.source) + asks;
 }
 
 // ---- Shared between the backend and its overlay ----
@@ -583,14 +575,29 @@ void WindowDialogBackend::ask_async(const DialogRequest& request, AnswerFn answe
     answer(cancelled(request));
     return;
   }
-  // The one in front may be on the screen already and stays; behind it the
-  // program's own go first, then the streamer's, then strangers', and of
-  // each a dialog that asks something before those that only tell.
+  // The program's own go first, then the streamer's, events' and strangers',
+  // and of each a dialog that asks something before those that only tell.
+  // The one in front may be on the screen already: it stays there for one
+  // of its own side or after, and makes way for one of a side before its own
+  // (the streamer's question over a viewer's), going back to wait first
+  // among its equals with what was typed into it.
   std::deque<Shared::Open>& open = shared_->open;
   const int rank = window_dialog_rank(request);
-  auto place = open.empty() ? open.end() : std::next(open.begin());
-  while (place != open.end() && window_dialog_rank(place->session.request) <= rank) ++place;
-  open.insert(place, {start_session(runtime_, request), std::move(answer)});
+  if (!open.empty() && request.source < open.front().session.request.source) {
+    Shared::Open yielding = std::move(open.front());
+    open.pop_front();
+    yielding.session.armed = -1;  // a click begun on it ends on no other
+    const int yielding_rank = window_dialog_rank(yielding.session.request);
+    auto back = open.begin();
+    while (back != open.end() && window_dialog_rank(back->session.request) < yielding_rank) ++back;
+    open.insert(back, std::move(yielding));
+    open.push_front({start_session(runtime_, request), std::move(answer)});
+    shared_->drawn = false;  // answered once it has been seen
+  } else {
+    auto place = open.empty() ? open.end() : std::next(open.begin());
+    while (place != open.end() && window_dialog_rank(place->session.request) <= rank) ++place;
+    open.insert(place, {start_session(runtime_, request), std::move(answer)});
+  }
   InstanceSystem& instances = runtime_.instances();
   if (shared_->overlay == 0 || !instances.exists(shared_->overlay))
     shared_->overlay = instances.create<Overlay>(shared_).id();

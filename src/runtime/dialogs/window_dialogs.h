@@ -6,10 +6,14 @@
 // stands still meanwhile. Asynchronous dialogs are drawn on top of every
 // frame by an overlay instance and answered from that frame's input; they
 // wait in line and are shown one at a time: the program's own first, then
-// the streamer's, then strangers'; of each, those that ask something before
-// the messages, and each kind oldest first (window_dialog_rank). The one on
-// the screen stays there until it is answered, so a click meant for it never
-// lands on another.
+// the streamer's, then events', then strangers'; of each, those that ask
+// something before the messages, and each kind oldest first
+// (window_dialog_rank). The one on the screen stays there until it is
+// answered, unless one of a side before its own comes: a viewer's question
+// never keeps the streamer's waiting. It then goes back to wait with what was
+// typed into it, and what is typed from then on is the new one's. A dialog
+// is answered only once it has been drawn, and a click only by the dialog it
+// began on, so a key or click meant for one never lands on another.
 //
 // Keys: Enter is OK (Yes, or No for a question whose default is No),
 // Escape is Cancel (No); a question also takes Y
@@ -62,7 +66,7 @@ std::string window_dialog_path_problem(DialogKind kind, const std::string& path,
 
 // The order asynchronous dialogs are shown in, lowest first: the program's
 // questions (text inputs, file dialogs) 0 and messages 1, the streamer's 2
-// and 3, strangers' 4 and 5.
+// and 3, events' 4 and 5, strangers' 6 and 7 (by the order of Side).
 int window_dialog_rank(const DialogRequest& request);
 
 class WindowDialogBackend : public DialogBackend {

@@ -202,6 +202,7 @@ struct OpenedGroup {
 constexpr auto kStranger = rt::DialogSource::Stranger;
 constexpr auto kStreamer = rt::DialogSource::Streamer;
 constexpr auto kProgram = rt::DialogSource::Program;
+constexpr auto kEvent = rt::DialogSource::Event;
 }  // namespace
 
 // Message boxes, questions and the program's own dialogs each wait only for
@@ -249,6 +250,15 @@ TEST_F(DialogTest, EachLineOfAsyncDialogsWaitsOnlyForItsOwn) {
         {K::Message, kStreamer, 10, 4, 6, 0},
         {K::TextInput, kStranger, 1, 1, 0, 0},
         {K::Message, kStranger, 1, 1, 0, 0}}},
+      {"events' questions and boxes past the bound are dropped as strangers' are",
+       {{K::TextInput, kEvent, 70, 4, 64, 2}, {K::Message, kEvent, 70, 4, 64, 2}}},
+      {"the streamer's dialogs never wait for events', nor events' for strangers'",
+       {{K::TextInput, kEvent, 70, 4, 64, 2},
+        {K::Message, kEvent, 70, 4, 64, 2},
+        {K::TextInput, kStranger, 70, 4, 64, 2},
+        {K::TextInput, kStreamer, 1, 1, 0, 0},
+        {K::Message, kStreamer, 1, 1, 0, 0},
+        {K::Question, kEvent, 1, 0, 0, 1}}},
       {"the program's own are never dropped",
        {{K::Message, kProgram, 100, 4, 96, 0}, {K::Question, kProgram, 100, 0, 100, 0}}},
       {"the program's own hold back no run's dialog",

@@ -497,8 +497,8 @@ TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
 
 // Shown one at a time: the program's own first, then the streamer's, then
 // strangers', and of each what asks something before the messages that
-// waited longer; the stranger's message already on the screen stays until
-// it is answered.
+// waited longer; the stranger's message already on the screen makes way and
+// comes back first among strangers' messages.
 TEST_F(WindowDialogTest, TheProgramsOwnComeFirstThenTheStreamersThenStrangers) {
   using Source = rt::DialogSource;
   std::vector<std::int64_t> messages;
@@ -509,8 +509,9 @@ TEST_F(WindowDialogTest, TheProgramsOwnComeFirstThenTheStreamersThenStrangers) {
   const std::int64_t streamers_question = dialogs().get_string_async("Scene?", "", Source::Streamer);
   const std::int64_t own_message = dialogs().show_message_async("Saved.", Source::Program);
   const std::int64_t own_question = dialogs().show_question_async("Restart now?", Source::Program);
-  const std::vector<std::int64_t> expected = {messages[0],       own_question,       own_message, streamers_question,
-                                              streamers_message, strangers_question, messages[1], messages[2]};
+  const std::vector<std::int64_t> expected = {own_message,        own_question, streamers_question,
+                                              streamers_message,  strangers_question, messages[0],
+                                              messages[1],        messages[2]};
   for (std::size_t answered = 1; answered <= expected.size(); ++answered) {
     frame();
     key(rt::vk::kEnter);
@@ -523,6 +524,43 @@ TEST_F(WindowDialogTest, TheProgramsOwnComeFirstThenTheStreamersThenStrangers) {
   EXPECT_EQ(order, expected);
 }
 
+// A viewer's question is on the screen, half typed into, and the mouse went
+// down on its OK, when the streamer's own comes: the streamer's is shown in
+// front, takes what is typed from then on as its answer and is not answered
+// by the click begun on the viewer's; the viewer's comes back with its text.
+TEST_F(WindowDialogTest, TheStreamersQuestionComesInFrontOfAViewersOnTheScreenWhichKeepsItsText) {
+  using Source = rt::DialogSource;
+  const std::int64_t viewers = dialogs().get_string_async("A viewer asks: pick a song", "", Source::Stranger);
+  frame();
+  input().inject_text("roc");
+  frame();
+  const rt::DialogRect ok = button(DialogKind::TextInput, DialogButton::Ok);
+  input().inject_mouse_move(static_cast<int>(ok.centre_x()), static_cast<int>(ok.centre_y()));
+  input().inject_mouse_button(rt::MouseButton::Left, true);
+  frame();
+  const std::int64_t streamers = dialogs().get_string_async("Which scene next?", "", Source::Streamer);
+  input().inject_mouse_button(rt::MouseButton::Left, false);
+  frame();
+  frame();
+  EXPECT_TRUE(watcher_->events.empty()) << "the click begun on the viewer's answered a dialog";
+  input().inject_text("outro");
+  frame();
+  key(rt::vk::kEnter);
+  frame();
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 1u);
+  EXPECT_EQ(watcher_->events[0]["id"], rt::Value(streamers));
+  EXPECT_EQ(watcher_->events[0]["result"], rt::Value("outro"));
+  input().inject_text("k");
+  frame();
+  key(rt::vk::kEnter);
+  frame();
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 2u);
+  EXPECT_EQ(watcher_->events[1]["id"], rt::Value(viewers));
+  EXPECT_EQ(watcher_->events[1]["result"], rt::Value("rock"));
+}
+
 TEST(WindowDialogs, TheOrderOfEachKindAndSide) {
   using Source = rt::DialogSource;
   const struct {
@@ -533,8 +571,10 @@ TEST(WindowDialogs, TheOrderOfEachKindAndSide) {
       {DialogKind::Question, Source::Program, 0},   {DialogKind::TextInput, Source::Program, 0},
       {DialogKind::OpenFile, Source::Program, 0},   {DialogKind::Message, Source::Program, 1},
       {DialogKind::Question, Source::Streamer, 2},  {DialogKind::TextInput, Source::Streamer, 2},
-      {DialogKind::Message, Source::Streamer, 3},   {DialogKind::Question, Source::Stranger, 4},
-      {DialogKind::TextInput, Source::Stranger, 4}, {DialogKind::Message, Source::Stranger, 5},
+      {DialogKind::Message, Source::Streamer, 3},   {DialogKind::Question, Source::Event, 4},
+      {DialogKind::TextInput, Source::Event, 4},    {DialogKind::Message, Source::Event, 5},
+      {DialogKind::Question, Source::Stranger, 6},  {DialogKind::TextInput, Source::Stranger, 6},
+      {DialogKind::Message, Source::Stranger, 7},
   };
   for (const auto& c : cases) {
     DialogRequest request;

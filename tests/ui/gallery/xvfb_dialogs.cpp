@@ -140,12 +140,11 @@ class TrustedByChildren {
   TrustedByChildren& operator=(const TrustedByChildren&) = delete;
 };
 
-// The fake Twitch chat over TLS, with a certificate the programs this
-// process starts trust.
-struct TrustedChat {
+// A fake Twitch chat whose certificate the programs this process starts
+// trust, set before the chat's thread starts and taken away after it ended,
+// so that no thread reads the environment while it changes.
+struct FakeChat {
   test_peers::TestCertificate certificate;
-  // Set before the chat's thread starts and taken away after it ended, so
-  // that no thread reads the environment while it changes.
   const TrustedByChildren trusted{certificate.certificate_pem()};
   test_peers::TwitchChatPeer chat{certificate};
 };
@@ -224,20 +223,6 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
 
   std::string answers() const { return ini_value(home.path() + "answers.ini", "last"); }
 
-  // The streamer's chat account, logged in to `chat` once the program starts.
-  void chat_account(const test_peers::TwitchChatPeer& chat) {
-    {
-      rt::Runtime runtime;
-      write(home.path() + "json/twitch.json",
-            R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
-                core::scr_hide_password(runtime.buffers(), "good-token", true) +
-                R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
-    }
-    std::ofstream(home.path() + "settings.ini", std::ios::app)
-        << "auto_connect_twitch_chat=\"1.000000\"\r\ntwitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\""
-        << chat.port() << ".000000\"\r\n";
-  }
-
   void stroke(Key key) {
     x->key(x->keycode(key), true);
     x->key(x->keycode(key), false);
@@ -255,17 +240,6 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
     }
   }
 
-  // What the in-window dialog's box covers, as the window shows it now.
-  std::vector<std::uint32_t> dialog_box(const rt::WindowDialogLayout& layout) {
-    const rt::Image image = x->read_window(window, width, height);
-    std::vector<std::uint32_t> pixels;
-    for (int y = std::max(0, static_cast<int>(layout.box.y1)); y <= std::min(height - 1, static_cast<int>(layout.box.y2));
-         ++y)
-      for (int x_at = std::max(0, static_cast<int>(layout.box.x1));
-           x_at <= std::min(width - 1, static_cast<int>(layout.box.x2)); ++x_at)
-        pixels.push_back(image.pixels[static_cast<std::size_t>(y * width + x_at)]);
-    return pixels;
-  }
 
   // The zenity's window once it is drawn and holds still, given the focus:
   // what is typed from then on reaches it.
@@ -294,6 +268,57 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
       return found.has_value();
     });
     return found;
+  }
+
+  // The program's chat account set to log in to `chat` at start-up.
+  void log_in_to(const test_peers::TwitchChatPeer& chat) {
+    {
+      rt::Runtime runtime;
+      write(home.path() + "json/twitch.json",
+            R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
+                core::scr_hide_password(runtime.buffers(), "good-token", true) +
+                R"(", "default_chat": true, "join_channel": true, "expire": 99999}})");
+    }
+    std::ofstream(home.path() + "settings.ini", std::ios::app)
+        << "auto_connect_twitch_chat=\"1.000000\"\r\ntwitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\""
+        << chat.port() << ".000000\"\r\n";
+  }
+  // The program started with the desktop's zenity, its chat account logged
+  // in to `chat` and a companion app logged in to it; nullptr (the failure
+  // told) when one of them did not come.
+  std::unique_ptr<app_test::WsTestClient> start_chatting(const test_peers::TwitchChatPeer& chat,
+                                                         std::unique_ptr<DruvoProcess>& druvo, bool zenity = true) {
+    log_in_to(chat);
+    druvo = std::make_unique<DruvoProcess>(home.path(), server.display(), scratch.path(),
+                                           zenity ? with_zenity() : std::string());
+    find_window(*druvo);
+    if (HasFatalFailure()) return nullptr;
+    auto app = companion(*druvo);
+    if (!app) ADD_FAILURE() << "no companion app\n" << druvo->output();
+    if (app && !wait_until([&] { return !chat.received_starting("JOIN").empty(); })) {
+      ADD_FAILURE() << "the chat was not joined\n" << druvo->output();
+      app.reset();
+    }
+    return app;
+  }
+  static void viewer_says(test_peers::TwitchChatPeer& chat, const std::string& message) {
+    chat.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :" + message + "\r\n");
+  }
+  std::size_t open_asking(DruvoProcess& druvo, std::string_view text) {
+    const std::vector<Zenity> open = zenities_of(druvo.pid());
+    return static_cast<std::size_t>(
+        std::count_if(open.begin(), open.end(), [&](const Zenity& z) { return z.asks("--entry", text); }));
+  }
+
+  // What the rectangle of the window covers, as the window shows it now.
+  std::vector<std::uint32_t> pixels_of(const rt::DialogRect& rect) {
+    const rt::Image image = x->read_window(window, width, height);
+    std::vector<std::uint32_t> pixels;
+    for (int y = std::max(0, static_cast<int>(rect.y1)); y <= std::min(height - 1, static_cast<int>(rect.y2)); ++y)
+      for (int x_at = std::max(0, static_cast<int>(rect.x1)); x_at <= std::min(width - 1, static_cast<int>(rect.x2));
+           ++x_at)
+        pixels.push_back(image.pixels[static_cast<std::size_t>(y * width + x_at)]);
+    return pixels;
   }
 
   int port_ = 0;
@@ -438,7 +463,7 @@ TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgram
     request.text = c.text;
     request.source = rt::DialogSource::Streamer;
     const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
-    auto box = [&] { return dialog_box(layout); };
+    auto box = [&] { return pixels_of(layout.box); };
     const std::vector<std::uint32_t> idle = box();
     std::size_t shown = 0;
     for (const std::string& typed : c.typed) {
@@ -475,7 +500,7 @@ TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
   request.text = kSceneQuestion;
   request.source = rt::DialogSource::Streamer;
   const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
-  const std::vector<std::uint32_t> idle = dialog_box(layout);
+  const std::vector<std::uint32_t> idle = pixels_of(layout.box);
   std::unique_ptr<ui_test::x11::DesktopTool> xclip;
   const auto hold_in_xclip = [&](const std::string& text) {
     xclip = std::make_unique<ui_test::x11::DesktopTool>(
@@ -514,7 +539,7 @@ TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     press_from(*app, "scene");
-    ASSERT_TRUE(wait_until([&] { return dialog_box(layout) != idle || !druvo.running(); }) && druvo.running())
+    ASSERT_TRUE(wait_until([&] { return pixels_of(layout.box) != idle || !druvo.running(); }) && druvo.running())
         << "not shown\n" << druvo.output() << shot(std::string("not shown, ") + c.name);
     ASSERT_TRUE(settled()) << shot(std::string("shown, ") + c.name);
     c.keys();
@@ -522,7 +547,7 @@ TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
     enter();
     EXPECT_TRUE(wait_until([&] { return answers() == c.answer; }))
         << "kept: \"" << answers() << "\"\n" << druvo.output() << shot(std::string("answered, ") + c.name);
-    ASSERT_TRUE(wait_until([&] { return dialog_box(layout) == idle; })) << shot(std::string("still open, ") + c.name);
+    ASSERT_TRUE(wait_until([&] { return pixels_of(layout.box) == idle; })) << shot(std::string("still open, ") + c.name);
   }
   // What Ctrl+C copied is the desktop's clipboard, read by another program.
   ui_test::x11::DesktopTool reader(server.display(), {"xclip", "-out", "-selection", "clipboard"}, scratch.path());
@@ -534,32 +559,24 @@ TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
 // answered unseen; the streamer's own, pressed from the companion app after
 // them, is shown at once beside them and answered as typed.
 TEST_F(XvfbDialogs, TheStreamersQuestionIsShownWhileViewersQuestionsFillTheirLine) {
-  TrustedChat twitch;
-  test_peers::TwitchChatPeer& chat = twitch.chat;
-  chat_account(chat);
-  DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
-  find_window(druvo);
-  if (HasFatalFailure()) return;
-  const auto app = companion(druvo);
-  ASSERT_TRUE(app) << druvo.output();
-  ASSERT_TRUE(wait_until([&] { return !chat.received_starting("JOIN").empty(); })) << druvo.output();
+  FakeChat fake;
+  std::unique_ptr<DruvoProcess> started;
+  const auto app = start_chatting(fake.chat, started);
+  if (!app) return;
+  DruvoProcess& druvo = *started;
 
   constexpr std::size_t kViewers = 70;
   constexpr std::size_t kKept = kMostOpen + rt::DialogService::kMostWaitingAsync;
   std::string lines;
   for (std::size_t i = 0; i < kViewers; ++i)
     lines += "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!ask " + std::to_string(i) + "\r\n";
-  chat.send(lines);
+  fake.chat.send(lines);
   // Every viewer's run asked; those past the bound went on at once.
   ASSERT_TRUE(wait_until([&] {
     return marks(*app, "asked") == kViewers && marks(*app, "went_on") == kViewers - kKept;
   })) << marks(*app, "asked") << " asked, " << marks(*app, "went_on") << " went on\n"
       << druvo.output();
-  auto viewers_open = [&] {
-    const std::vector<Zenity> open = zenities_of(druvo.pid());
-    return static_cast<std::size_t>(
-        std::count_if(open.begin(), open.end(), [](const Zenity& z) { return z.asks("--entry", kViewersQuestion); }));
-  };
+  auto viewers_open = [&] { return open_asking(druvo, kViewersQuestion); };
   ASSERT_TRUE(wait_until([&] { return viewers_open() == kMostOpen; })) << viewers_open() << " open";
 
   press_from(*app, "ask");
@@ -592,8 +609,8 @@ TEST_F(XvfbDialogs, AViewersWordsReachTheDesktopsZenityFoldedWhereTheyStand) {
             ", " +
             button("note", R"({"pos": 1, "cmd": 214, "ms": 0, "b0": "Note for /$w$/:", "b1": "", "b2": "noted"})") +
             R"(]}], "crc_list": {}, "image_list": []})");
-  TrustedChat twitch;
-  chat_account(twitch.chat);
+  FakeChat twitch;
+  log_in_to(twitch.chat);
   DruvoProcess druvo(home.path(), server.display(), scratch.path(), with_zenity());
   find_window(druvo);
   if (HasFatalFailure()) return;
@@ -630,6 +647,113 @@ TEST_F(XvfbDialogs, AViewersWordsReachTheDesktopsZenityFoldedWhereTheyStand) {
     ASSERT_NE(asked, open.end());
     EXPECT_TRUE(asked->asks(box.kind, box.text)) << ::testing::PrintToString(asked->words);
   }
+}
+
+// A viewer's "!k" makes the program press K, which is the streamer's
+// hotkey for a question: each such question is the viewer's, so eight of
+// them leave the streamer's own press shown at once. K typed on the
+// keyboard is the streamer's and is shown beside the viewers' too.
+TEST_F(XvfbDialogs, AHotkeyAViewersRunPressesAsksAsTheViewersAndOneTypedAsTheStreamers) {
+  constexpr int kVirtualK = 0x4B;
+  constexpr const char* kHotkeyQuestion = "Hotkey K: note?";
+  write(home.path() + "json/decks_data.json", std::string(R"({"default": [
+  {"deck_name": "Keys", "unique_id": "20240101120000100000010", "on": true, "button_list": [
+    {"button_id": "press k", "overlappable": true, "triggers": [{"trg": 0, "message": "!k"}], "command_list": [
+      {"pos": 0, "cmd": 3, "ms": 0, "b0": "50", "v0": )") + std::to_string(kVirtualK) + R"(}]},
+    {"button_id": "on k", "overlappable": true, "triggers": [{"trg": 7, "key": )" + std::to_string(kVirtualK) +
+                                                  R"(, "extrakeys": 0}], "command_list": [
+      {"pos": 0, "cmd": 161, "ms": 0, "b0": "hot", "b1": "+=", "b2": "\"x\""},
+      {"pos": 1, "cmd": 214, "ms": 0, "b0": ")" + kHotkeyQuestion + R"(", "b1": "", "b2": "note"}]},
+    {"button_id": "ask", "overlappable": true, "triggers": [], "command_list": [
+      {"pos": 0, "cmd": 214, "ms": 0, "b0": ")" + kQuestion + R"(", "b1": "", "b2": "answer"},
+      {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "last", "b3": "/$answer$/"}]}
+  ]}
+], "crc_list": {}, "image_list": []})");
+  FakeChat fake;
+  std::unique_ptr<DruvoProcess> started;
+  const auto app = start_chatting(fake.chat, started);
+  if (!app) return;
+  DruvoProcess& druvo = *started;
+
+  // One at a time, so that each press is let go before the next.
+  constexpr std::size_t kLines = 2 * kMostOpen;
+  for (std::size_t line = 1; line <= kLines; ++line) {
+    viewer_says(fake.chat, "!k");
+    ASSERT_TRUE(wait_until([&] { return marks(*app, "hot") == line; }))
+        << marks(*app, "hot") << " of " << line << " hotkey runs\n" << druvo.output();
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(wait_until([&] { return open_asking(druvo, kHotkeyQuestion) == kMostOpen; }))
+      << open_asking(druvo, kHotkeyQuestion) << " open";
+
+  press_from(*app, "ask");
+  const std::optional<Zenity> asked = new_zenity(druvo.pid(), "--entry", kQuestion, {});
+  ASSERT_TRUE(asked) << "the streamer's question waits behind the hotkey's\n" << druvo.output();
+  ASSERT_NE(zenity_window(*asked), 0u) << druvo.output();
+  type("intro");
+  enter();
+  ASSERT_TRUE(wait_until([&] { return answers() == "intro"; })) << "kept: \"" << answers() << "\"\n" << druvo.output();
+
+  // Typed on the keyboard: the streamer's, shown beside the viewers' four.
+  x->key(x->keycode('k'), true);
+  x->key(x->keycode('k'), false);
+  x->sync();
+  ASSERT_TRUE(wait_until([&] { return marks(*app, "hot") == kLines + 1; })) << druvo.output();
+  EXPECT_TRUE(wait_until([&] { return open_asking(druvo, kHotkeyQuestion) == kMostOpen + 1; }))
+      << open_asking(druvo, kHotkeyQuestion) << " open\n" << druvo.output();
+}
+
+// Without zenity, in the program's own window: a viewer's question is on
+// the screen and half typed into when the streamer presses their own. The
+// streamer's comes in front and what the streamer types is the streamer's
+// answer; the viewer's comes back with what was typed into it.
+TEST_F(XvfbDialogs, TheStreamersQuestionComesInFrontOfAViewersInTheProgramsWindowWithItsOwnAnswer) {
+  write(home.path() + "json/decks_data.json", std::string(R"({"default": [
+  {"deck_name": "Dialogs", "unique_id": "20240101120000100000011", "on": true, "button_list": [
+    {"button_id": "ask", "overlappable": true, "triggers": [], "command_list": [
+      {"pos": 0, "cmd": 214, "ms": 0, "b0": ")") + kQuestion + R"(", "b1": "", "b2": "answer"},
+      {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "last", "b3": "/$answer$/"}]},
+    {"button_id": "viewer", "overlappable": true, "triggers": [{"trg": 0, "message": "!ask *"}], "command_list": [
+      {"pos": 0, "cmd": 214, "ms": 0, "b0": ")" + kViewersQuestion + R"(: pick a song", "b1": "", "b2": "guess"},
+      {"pos": 1, "cmd": 126, "ms": 0, "b0": "answers", "b1": "answers", "b2": "viewer", "b3": "/$guess$/"}]}
+  ]}
+], "crc_list": {}, "image_list": []})");
+  FakeChat fake;
+  std::unique_ptr<DruvoProcess> started;
+  const auto app = start_chatting(fake.chat, started, false);
+  if (!app) return;
+  DruvoProcess& druvo = *started;
+  rt::DialogRequest request;
+  request.kind = rt::DialogKind::TextInput;
+  request.text = kQuestion;
+  const rt::DialogRect box = ui_test::x11::window_dialog_layout(request, width, height).box;
+  ASSERT_TRUE(settled()) << shot("start");
+  const std::vector<std::uint32_t> idle = pixels_of(box);
+
+  viewer_says(fake.chat, "!ask now");
+  ASSERT_TRUE(wait_until([&] { return pixels_of(box) != idle; })) << druvo.output() << shot("no viewer's question");
+  ASSERT_TRUE(settled()) << shot("viewer's shown");
+  type("roc");
+  ASSERT_TRUE(settled()) << shot("viewer's typed");
+  const std::vector<std::uint32_t> viewers = pixels_of(box);
+
+  press_from(*app, "ask");
+  ASSERT_TRUE(wait_until([&] { return pixels_of(box) != viewers; }))
+      << "the viewer's question stays in front of the streamer's\n" << druvo.output() << shot("streamer's not shown");
+  ASSERT_TRUE(settled()) << shot("streamer's shown");
+  type("intro");
+  enter();
+  ASSERT_TRUE(wait_until([&] { return answers() == "intro"; }))
+      << "kept: \"" << answers() << "\", the viewer's: \"" << ini_value(home.path() + "answers.ini", "viewer") << "\"\n"
+      << druvo.output() << shot("streamer's answered");
+  EXPECT_EQ(ini_value(home.path() + "answers.ini", "viewer"), "");
+
+  ASSERT_TRUE(wait_until([&] { return pixels_of(box) == viewers; })) << shot("viewer's not back as it was");
+  type("k");
+  enter();
+  ASSERT_TRUE(wait_until([&] { return ini_value(home.path() + "answers.ini", "viewer") == "rock"; }))
+      << "the viewer's: \"" << ini_value(home.path() + "answers.ini", "viewer") << "\"\n" << shot("viewer's answered");
+  EXPECT_EQ(answers(), "intro");
 }
 
 }  // namespace
