@@ -46,7 +46,7 @@ struct NoNotices final : engine::RunNotices {
   void button_modified(rt::Handle) override {}
 };
 struct NoTimers final : engine::RunTimers {
-  void trigger_button_later(const rt::Value&, double, const rt::Value&, model::RunSide) override {}
+  void trigger_button_later(const rt::Value&, double, const rt::Value&, rt::Side) override {}
 };
 struct NoErrorContext final : engine::ErrorContext {
   void walking(rt::InstanceId) override {}
@@ -101,7 +101,7 @@ struct Bench {
   void walk_once(benchmark::State& state) {
     state.PauseTiming();
     runtime.instances().run_frame();
-    const rt::InstanceId id = triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, model::RunSide::Streamer);
+    const rt::InstanceId id = triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, rt::Side::Streamer);
     auto* run = runtime.instances().find<engine::ObjActiveButton>(id);
     clock->advance_ms(1);
     state.ResumeTiming();
@@ -219,7 +219,7 @@ void BM_long_run_over_frames(benchmark::State& state) {
       Bench bench{engine::CommandRegistry()};
       fill(bench);
       bench.runtime.instances().run_frame();
-      const rt::InstanceId id = bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, model::RunSide::Streamer);
+      const rt::InstanceId id = bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, rt::Side::Streamer);
       bench.clock->advance_ms(1);
       const auto start = Clock::now();
       auto* run = bench.runtime.instances().find<engine::ObjActiveButton>(id);
@@ -244,7 +244,7 @@ void BM_long_run_over_frames(benchmark::State& state) {
     };
     idle_late_us.clear();
     for (int i = 0; i < 120; ++i) idle_late_us.push_back(lateness());
-    const rt::InstanceId id = bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, model::RunSide::Streamer);
+    const rt::InstanceId id = bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, rt::Side::Streamer);
     const auto start = Clock::now();
     late_us.clear();
     held_us.clear();
@@ -289,7 +289,7 @@ void BM_long_run_in_the_program(benchmark::State& state) {
   auto& frame_start = instances.create<FrameStart>();
   double unsplit_s = 0, split_s = 0, frames = 0, late_us = 0, held_us = 0;
   for (auto _ : state) {
-    harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false, model::RunSide::Streamer);
+    harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false, rt::Side::Streamer);
     auto start = Clock::now();
     for (int i = 0; i < 10 && runs() > 0; ++i) harness.step_frames(1);
     unsplit_s = seconds(Clock::now() - start);
@@ -297,7 +297,7 @@ void BM_long_run_in_the_program(benchmark::State& state) {
 
     bench_support::run_paced_on_wall_clock(instances);
     harness.step_frames(30);
-    harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false, model::RunSide::Streamer);
+    harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false, rt::Side::Streamer);
     start = Clock::now();
     frames = late_us = held_us = 0;
     while (runs() > 0) {
@@ -333,9 +333,9 @@ void BM_full_run_queue(benchmark::State& state) {
   const auto queue_size = engine::ButtonRuns::kMostQueuedRuns;
   double bytes = 0;
   for (auto _ : state) {
-    bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, model::RunSide::Streamer);
+    bench.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, rt::Side::Streamer);
     const std::size_t before = mallinfo2().uordblks;
-    for (std::size_t i = 0; i < queue_size; ++i) bench.triggers->scr_trigger_button("b", event, -1, false, model::RunSide::Streamer);
+    for (std::size_t i = 0; i < queue_size; ++i) bench.triggers->scr_trigger_button("b", event, -1, false, rt::Side::Streamer);
     bytes = static_cast<double>(mallinfo2().uordblks - before);
     const rt::Handle queue = maps.find(bench.triggers->runs().button_queue_list, "b").handle();
     if (bench.runtime.lists().size(queue) != queue_size) state.SkipWithError("the queue is not full");

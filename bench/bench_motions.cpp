@@ -66,7 +66,7 @@ class CountingObs final : public engine::RunObs {
   std::optional<double> socket(const rt::Value&) const override { return kSocket; }
   bool speaks_v5(double) const override { return false; }
   void request(double, const rt::Value&, const rt::Value&, std::string_view,
-               std::span<const rt::Value> values, model::RunSide) override {
+               std::span<const rt::Value> values, rt::Side) override {
     requests += values.size() > 0 ? 1 : 0;
   }
   void send_text(double, std::string_view) override {}

@@ -27,7 +27,7 @@ struct IdleRuns final : engine::RunHandlers {
 
 struct BenchQueues final : engine::ButtonRunControl {
   rt::Handle queues = rt::kNoHandle;
-  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, model::RunSide) override {
+  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, rt::Side) override {
     return 0;
   }
   bool run_going(const rt::Value&) const override { return false; }

@@ -87,7 +87,7 @@ class FreeingTriggering final : public model::Triggering {
     ++fired;
   }
   // Only runs name a side; these events fire by type alone.
-  void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id, model::RunSide) override {
+  void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id, rt::Side) override {
     scr_trigger_system(type, event_map, channel_id);
   }
   void keep_commands_of_runs() override {}

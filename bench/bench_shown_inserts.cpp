@@ -32,7 +32,7 @@ std::string viewer_words(std::size_t bytes) {
   return text;
 }
 
-void BM_alert_with_insert(benchmark::State& state, engine::RunSide side) {
+void BM_alert_with_insert(benchmark::State& state, rt::Side side) {
   rt::Runtime runtime;
   core::CoreState core;
   bench_support::CountingAlerts alerts;
@@ -61,11 +61,11 @@ void BM_alert_with_insert(benchmark::State& state, engine::RunSide side) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK_CAPTURE(BM_alert_with_insert, stranger, engine::RunSide::Stranger)
+BENCHMARK_CAPTURE(BM_alert_with_insert, stranger, rt::Side::Stranger)
     ->RangeMultiplier(8)
     ->Range(512, 1 << 18)
     ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_alert_with_insert, streamer, engine::RunSide::Streamer)
+BENCHMARK_CAPTURE(BM_alert_with_insert, streamer, rt::Side::Streamer)
     ->RangeMultiplier(8)
     ->Range(512, 1 << 18)
     ->Complexity(benchmark::oN);

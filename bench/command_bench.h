@@ -20,7 +20,7 @@ class CountingAlerts final : public core::Alerts {
 class NoInput final : public engine::RunInput {
  public:
   bool key_down(int) const override { return false; }
-  void key_press(int, model::RunSide) override {}
+  void key_press(int, rt::Side) override {}
   void key_release(int) override {}
   void mouse_move(double, double) override {}
   void mouse_press(int) override {}

@@ -25,7 +25,7 @@ class NoDispatch final : public net::ReceiveDispatch {
 class NoTriggers final : public engine::Triggers {
  public:
   explicit NoTriggers(rt::Runtime& runtime) : runtime_(runtime) {}
-  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, engine::RunSide) override {
+  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, rt::Side) override {
     return 0;
   }
   bool run_going(const rt::Value&) const override { return false; }
@@ -34,7 +34,7 @@ class NoTriggers final : public engine::Triggers {
     runtime_.maps().destroy(event_map);
   }
   // Only runs name a side; these events fire by type alone.
-  void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id, model::RunSide) override {
+  void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id, rt::Side) override {
     scr_trigger_system(type, event_map, channel_id);
   }
   void keep_commands_of_runs() override {}

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runtime.maps().destroy(decoded);
     const std::size_t maps_before = runtime.maps().count();
     const std::size_t lists_before = runtime.lists().count();
-    world.runs.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, model::RunSide::Streamer);
+    world.runs.triggers->scr_trigger_button("b", rt::kNoHandle, -1, false, rt::Side::Streamer);
     for (int frame = 0; frame < 30; ++frame) {
       clock.advance_ms(frame * 37);
       runtime.instances().run_frame();

@@ -87,7 +87,7 @@ inline void obs_fuzz_wait_for_fetches(ObsFuzzWorld& w,
                                       std::initializer_list<std::pair<const char*, const char*>> fetches) {
   rt::MapStore& maps = w.scope.runtime.maps();
   w.world.add_button("b1", R"({"persistent": false})");
-  const rt::InstanceId run = w.triggers.scr_trigger_button("b1", rt::kNoHandle, -1, false, model::RunSide::Streamer);
+  const rt::InstanceId run = w.triggers.scr_trigger_button("b1", rt::kNoHandle, -1, false, rt::Side::Streamer);
   w.state.fetch_obs_data = maps.create();
   for (const auto& [id, path] : fetches) {
     const rt::Handle fetch = maps.create();

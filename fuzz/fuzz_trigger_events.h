@@ -30,7 +30,7 @@ class CheckedTriggering final : public model::Triggering {
   }
   // Only runs name a side; these events fire by type alone.
   void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
-                          model::RunSide) override {
+                          rt::Side) override {
     scr_trigger_system(type, event_map, channel_id);
   }
   void keep_commands_of_runs() override {}

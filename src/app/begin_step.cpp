@@ -37,7 +37,7 @@ const rt::FixedKey kMouseX("mouse_x");
 const rt::FixedKey kMouseY("mouse_y");
 
 void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release,
-                 engine::RunSide side) {
+                 rt::Side side) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle event = maps.create();
   // The release event names its type with a space and capitals.
@@ -84,7 +84,7 @@ void take_key_events(platform::KeyState& keys, rt::Runtime& runtime, KeySocketsQ
 
 }  // namespace
 
-model::RunSide HotkeyPressSides::of(int code, bool is_down, unsigned char mark) {
+rt::Side HotkeyPressSides::of(int code, bool is_down, unsigned char mark) {
   if (code < 0 || code >= static_cast<int>(marks.size())) return model::run_side_of(model::TriggerType::Hotkey);
   const auto at = static_cast<std::size_t>(code);
   // A press shown after the key was up, or the program's own shown while
@@ -133,7 +133,7 @@ void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::Key
     const rt::Value key = maps.find(first, "key");
     const bool down = key.is_number() && keys.key_down(static_cast<int>(key.real()));
     const int code = key.is_number() ? static_cast<int>(key.real()) : -1;
-    const engine::RunSide side = sides ? sides->of(code, down, keys.synthesized_press_mark(code))
+    const rt::Side side = sides ? sides->of(code, down, keys.synthesized_press_mark(code))
                                        : model::run_side_of(model::TriggerType::Hotkey);
     for (std::size_t r = 0; r < records; ++r) {
       if (!lists.exists(group) || r >= lists.size(group)) break;

@@ -58,7 +58,7 @@ struct HotkeyPressSides {
   std::bitset<256> down;
   // The side of a group's key as the hotkeys see it in this frame; `mark`
   // is the key state's mark of the press it shows.
-  model::RunSide of(int code, bool is_down, unsigned char mark);
+  rt::Side of(int code, bool is_down, unsigned char mark);
 };
 
 // What the begin step works on and reaches.

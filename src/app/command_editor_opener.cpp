@@ -49,7 +49,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
     if (!subsystems.runs.triggers) return;
     const rt::Handle event = runtime.maps().create();
     runtime.maps().set(event, "trigger_type", model::id_of(model::TriggerType::DruvoDeck));
-    subsystems.runs.triggers->scr_trigger_button(button_id, event, -1, release, engine::RunSide::Streamer);
+    subsystems.runs.triggers->scr_trigger_button(button_id, event, -1, release, rt::Side::Streamer);
     runtime.maps().destroy(event);
   };
   // An OBS rename reaches every open command editor's lists as it reaches

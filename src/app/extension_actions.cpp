@@ -28,7 +28,7 @@ extensions::ExtensionServices extension_services(rt::Runtime& runtime, core::Cor
   services.fire_extension_trigger = [&runtime, &s](rt::Handle event) {
     if (s.runs.triggers)
       // The streamer installed it: not an extension's own event.
-      s.runs.triggers->scr_trigger_system(model::TriggerType::Extension, event, rt::Value(), model::RunSide::Streamer);
+      s.runs.triggers->scr_trigger_system(model::TriggerType::Extension, event, rt::Value(), rt::Side::Streamer);
     else if (runtime.maps().exists(event))
       runtime.maps().destroy(event);
   };

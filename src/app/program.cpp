@@ -230,7 +230,7 @@ bool Program::start() {
   text_boxes.auto_wrap = subsystems_->settings.autoWrap > 0.5;
   text_boxes.warn_insert_not_allowed = [this] {
     runtime_.dialogs().show_message_async(core::src_lan_message(core_, "CommandsAlerts", "insertsNotAllowed"),
-                                          rt::DialogSource::Program);
+                                          rt::Side::Program);
   };
   return running() && !runtime_.instances().end_requested();
 }
@@ -253,7 +253,7 @@ void Program::connect_window() {
       // pictures, are not drawn. Someone who started it from a menu sees no
       // terminal: the reason comes in a message box too.
       std::fprintf(stderr, "druvo: %s; going on without drawing the windows\n", e.what());
-      runtime_.dialogs().show_message_async(missing_files_message(e.what()), rt::DialogSource::Program);
+      runtime_.dialogs().show_message_async(missing_files_message(e.what()), rt::Side::Program);
     }
   }
   // The tray hides the window and brings it back.

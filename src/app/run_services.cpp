@@ -43,7 +43,7 @@ class ProgramRunTimers final : public engine::RunTimers {
  public:
   explicit ProgramRunTimers(Subsystems& s) : s_(s) {}
   void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable,
-                            engine::RunSide side) override {
+                            rt::Side side) override {
     if (s_.timers)
       s_.timers->scr_add_priority_queue(core::TimerAction::DelayedTriggerButton, due, button_id, queueable,
                                         rt::Value(rt::timer_side(side)));
@@ -107,7 +107,7 @@ bool DesktopRunInput::key_down(int virtual_key) const {
   return keys_->key_down(virtual_key);
 }
 
-void DesktopRunInput::key_press(int virtual_key, model::RunSide side) {
+void DesktopRunInput::key_press(int virtual_key, rt::Side side) {
   // Told first, so the key state knows the press for the run's when the
   // server tells of it.
   if (!keys_) keys_ = rt::open_key_state(runtime_.input());

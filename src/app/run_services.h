@@ -25,7 +25,7 @@ class DesktopRunInput final : public engine::RunInput {
   DesktopRunInput(rt::Runtime& runtime, std::unique_ptr<platform::KeyState>& keys);
   ~DesktopRunInput() override;
   bool key_down(int virtual_key) const override;
-  void key_press(int virtual_key, model::RunSide side) override;
+  void key_press(int virtual_key, rt::Side side) override;
   void key_release(int virtual_key) override;
   void mouse_move(double x, double y) override;
   void mouse_press(int button) override;

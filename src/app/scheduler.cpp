@@ -106,7 +106,7 @@ void Scheduler::repeat_timer(TimerArguments& arguments) {
   const rt::Handle event = maps.create();
   maps.set(event, "trigger_type", model::id_of(model::TriggerType::RepeatInterval));
   const std::size_t count = lists.size(list);
-  const engine::RunSide side = model::run_side_of(model::TriggerType::RepeatInterval);
+  const rt::Side side = model::run_side_of(model::TriggerType::RepeatInterval);
   for (std::size_t i = 0; i < count && lists.exists(list); ++i) {
     const rt::Handle record = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
     const rt::Value button_id = maps.exists(record) ? maps.find(record, "button_id") : rt::Value();

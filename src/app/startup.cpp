@@ -472,7 +472,7 @@ void send_update_check(rt::Runtime& runtime, Subsystems& g) {
   // Asked for by the user: a check that cannot start says why, as a check
   // that fails does.
   if (g.settings.update_address.empty()) {
-    runtime.dialogs().show_message_async(g.context.text("generalAlerts", "noUpdateAddress"), rt::DialogSource::Program);
+    runtime.dialogs().show_message_async(g.context.text("generalAlerts", "noUpdateAddress"), rt::Side::Program);
     return;
   }
   const std::int64_t id = integrations::updates::update_get(

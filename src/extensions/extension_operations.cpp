@@ -247,12 +247,12 @@ void scr_delete_extension(ExtensionServices& s, const std::string& name) {
   std::string error;
   const auto page = files.read_file(s.bridge_path, &error);
   if (!page)
-    return (void)s.runtime.dialogs().show_message_async(text(s, "pageNotWritten", error), rt::DialogSource::Program);
+    return (void)s.runtime.dialogs().show_message_async(text(s, "pageNotWritten", error), rt::Side::Program);
   const auto blocks = find_blocks(*page, name);
   if (const auto* missing = std::get_if<std::string>(&blocks))
-    return (void)s.runtime.dialogs().show_message_async(text(s, "modified", *missing), rt::DialogSource::Program);
+    return (void)s.runtime.dialogs().show_message_async(text(s, "modified", *missing), rt::Side::Program);
   if (auto written = write_page(s, *page, cut_blocks(*page, std::get<Blocks>(blocks))); !written)
-    return (void)s.runtime.dialogs().show_message_async(written.reason(), rt::DialogSource::Program);
+    return (void)s.runtime.dialogs().show_message_async(written.reason(), rt::Side::Program);
   // A name from a hand-edited page must not lead the copy's move elsewhere.
   if (!name_problem(name) && files.file_exists(installed_copy(name))) {
     if (files.file_exists(uninstalled_copy(name))) files.file_delete(uninstalled_copy(name));
@@ -308,12 +308,12 @@ void scr_install_extfolder(ExtensionServices& s, const std::string& folder, bool
         for (ExtensionTriggerEvent& event : answer.value().triggers) triggers.push_back(std::move(event));
     }
   if (failures.empty()) {
-    s.runtime.dialogs().show_message_async(text(s, "extensionsInstalledSuccess"), rt::DialogSource::Program);
+    s.runtime.dialogs().show_message_async(text(s, "extensionsInstalledSuccess"), rt::Side::Program);
   } else {
     std::string report = "DRUVO encountered the following errors installing the selected Extensions:\n";
     for (const std::string& failure : failures) report += "\n" + failure;
     report += "\n\n The Extensions listed above were not installed. Please try again.";
-    s.runtime.dialogs().show_message_async(report, rt::DialogSource::Program);
+    s.runtime.dialogs().show_message_async(report, rt::Side::Program);
   }
   if (s.reset_bridge) s.reset_bridge();
   for (const ExtensionTriggerEvent& event : triggers) fire(s, event);
@@ -321,19 +321,19 @@ void scr_install_extfolder(ExtensionServices& s, const std::string& folder, bool
 
 void menu_install_extension(ExtensionServices& s) {
   rt::DialogService& dialogs = s.runtime.dialogs();
-  if (!page_exists(s)) return (void)dialogs.show_message_async(text(s, "selectFirst"), rt::DialogSource::Program);
+  if (!page_exists(s)) return (void)dialogs.show_message_async(text(s, "selectFirst"), rt::Side::Program);
   const std::string chosen = dialogs.get_open_filename(kFileFilter, "");
   if (chosen.empty()) return;
   const auto answer = scr_install_extension(s, chosen);
   if (!answer)
-    dialogs.show_message_async(text(s, "failedToInstallExtension") + "\n" + answer.reason(), rt::DialogSource::Program);
+    dialogs.show_message_async(text(s, "failedToInstallExtension") + "\n" + answer.reason(), rt::Side::Program);
 }
 
 void menu_reinstall_extensions(ExtensionServices& s) { scr_reinstall_allext(s, scr_get_installed_extensions(s)); }
 
 void menu_install_extension_folder(ExtensionServices& s) {
   rt::DialogService& dialogs = s.runtime.dialogs();
-  if (!page_exists(s)) return (void)dialogs.show_message_async(text(s, "selectFirst"), rt::DialogSource::Program);
+  if (!page_exists(s)) return (void)dialogs.show_message_async(text(s, "selectFirst"), rt::Side::Program);
   dialogs.show_message(text(s, "selectFileToInstallWholeFolder"));
   const std::string chosen = dialogs.get_open_filename(kFileFilter, "");
   if (chosen.empty()) return;

@@ -132,7 +132,7 @@ class BridgeBrowserProgram : public ::testing::Test {
 
     harness.runtime().maps().set(harness.subsystems().runs.global_variable, "text", marker);
     harness.triggers().clear_logs();
-    ASSERT_NE(harness.triggers().scr_trigger_button("send", rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+    ASSERT_NE(harness.triggers().scr_trigger_button("send", rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
     ASSERT_TRUE(browser.wait_until([&] { return global("bridge_marker") == rt::Value(marker) && button_started("started"); }))
         << "marker: " << global("bridge_marker").to_text() << " | " << state(browser) << " | last notice "
         << browser.evaluate("String(document.body.dataset.lastNotice)").value_or(rt::Value()).to_text();

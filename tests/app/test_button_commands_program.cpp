@@ -19,7 +19,7 @@ class ProgramButtonCommands : public ::testing::Test {
   // Presses "caller": Trigger Button "target" in 500 ms, then Modify "target".
   void press_caller() {
     ASSERT_TRUE(harness.start());
-    harness.triggers().scr_trigger_button("caller", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    harness.triggers().scr_trigger_button("caller", rt::kNoHandle, -1, false, rt::Side::Streamer);
     harness.step_frames(2);
   }
   bool started(const std::string& button, const std::string& event_json) {
@@ -46,7 +46,7 @@ TEST_F(ProgramButtonCommands, AModifiedLookIsSentToTheStayInformedClients) {
   const rt::Handle clients = harness.subsystems().network.stay_informed->stayinformed_list();
   runtime.lists().add(clients, 7);
   runtime.lists().add(clients, 8);
-  harness.triggers().scr_trigger_button("caller", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("caller", rt::kNoHandle, -1, false, rt::Side::Streamer);
   harness.step_frames(2);
   const std::string notice = R"({ "upd": "SIModification", "ButtonId": "target", "Data": { "text": "Live", "color": 255.0 } })";
   std::vector<double> told;

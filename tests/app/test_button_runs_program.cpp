@@ -66,7 +66,7 @@ TEST_F(ProgramRuns, ARepeatingTimerRunsItsButtonEachInterval) {
 
 TEST_F(ProgramRuns, ATriggeredButtonOnASwitchedOffDeckNeverRuns) {
   ASSERT_TRUE(start());
-  harness.triggers().scr_trigger_button("switched-off", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("switched-off", rt::kNoHandle, -1, false, rt::Side::Streamer);
   harness.step_frames(3);
   EXPECT_THAT(harness.alerts(), Not(Contains(break_alert("switched-off", 0))));
   EXPECT_FALSE(harness.triggers().run_going("switched-off"));
@@ -74,7 +74,7 @@ TEST_F(ProgramRuns, ATriggeredButtonOnASwitchedOffDeckNeverRuns) {
 
 TEST_F(ProgramRuns, AReloadOfTheDecksLeavesARunningButtonItsOwnCommands) {
   ASSERT_TRUE(start());
-  harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false, rt::Side::Streamer);
   harness.step_frames(1);
   // The decks are reloaded while the run waits for its second command.
   model::DeckServices services = harness.deck_services();
@@ -86,7 +86,7 @@ TEST_F(ProgramRuns, AReloadOfTheDecksLeavesARunningButtonItsOwnCommands) {
 
 TEST_F(ProgramRuns, ResetEndsEveryRun) {
   ASSERT_TRUE(start());
-  harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("long", rt::kNoHandle, -1, false, rt::Side::Streamer);
   harness.step_frames(1);
   ASSERT_TRUE(harness.triggers().run_going("long"));
   harness.triggers().end_all_runs();

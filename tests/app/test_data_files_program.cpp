@@ -33,7 +33,7 @@ class ProgramDataFiles : public ::testing::Test {
   std::vector<std::string> run_button() {
     EXPECT_TRUE(harness.start());
     const std::size_t before = harness.alerts().size();
-    harness.triggers().scr_trigger_button("b", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    harness.triggers().scr_trigger_button("b", rt::kNoHandle, -1, false, rt::Side::Streamer);
     harness.step_frames(3);
     EXPECT_TRUE(harness.running());
     return {harness.alerts().begin() + static_cast<std::ptrdiff_t>(before), harness.alerts().end()};

@@ -24,9 +24,9 @@ TEST(LanguageRestartTest, NoAndOtherDialogsLeaveTheProgramRunning) {
   harness.dialogs().set_holding(true);
   app::ObjMainVars& main = harness.subsystems().obj_main;
   const std::int64_t other =
-      harness.runtime().dialogs().show_question_async("Something else?", rt::DialogSource::Program);
+      harness.runtime().dialogs().show_question_async("Something else?", rt::Side::Program);
   main.lan_restart =
-      static_cast<double>(harness.runtime().dialogs().show_question_async("Restart now?", rt::DialogSource::Program));
+      static_cast<double>(harness.runtime().dialogs().show_question_async("Restart now?", rt::Side::Program));
   ASSERT_TRUE(harness.dialogs().answer_held({true, ""}));  // Yes, but to the other question
   ASSERT_TRUE(harness.dialogs().answer_held({false, ""}));
   harness.step_frames(3);
@@ -72,7 +72,7 @@ TEST(DialogAnswerProgramTest, TheWaitingRunGetsItsAnswerThroughObjMain) {
         {"cmd": 15, "ms": 0, "pos": 1, "b0": "done", "b1": "=", "b2": "1"}]})");
   maps.set_map(g.decks.button_id_list, "ask", button);
   const rt::InstanceId run =
-      harness.triggers().scr_trigger_button("ask", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+      harness.triggers().scr_trigger_button("ask", rt::kNoHandle, -1, false, rt::Side::Streamer);
   ASSERT_NE(run, 0);
   harness.step_frames(5);
   EXPECT_TRUE(runtime.instances().exists(run));

@@ -50,7 +50,7 @@ class ExtensionCommandsProgram : public ::testing::Test {
     harness.runtime().maps().set(harness.subsystems().runs.global_variable, key, value);
   }
   void press(const std::string& id) {
-    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
   }
 
   test_support::ProgramHarness harness;

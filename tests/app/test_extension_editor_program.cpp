@@ -106,7 +106,7 @@ TEST_F(ExtensionEditorProgram, AnnouncedCommandIsOfferedAddedStoredAndSentWhenTh
   EXPECT_NE(stored.find(R"("extcmd": "Write Marker")"), std::string::npos) << stored;
   EXPECT_NE(stored.find(R"("b0": "from the editor")"), std::string::npos) << stored;
 
-  ASSERT_NE(harness.triggers().scr_trigger_button("ID2", rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+  ASSERT_NE(harness.triggers().scr_trigger_button("ID2", rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
   const auto notice = client->receive();
   ASSERT_TRUE(notice);
   EXPECT_NE(notice->find(R"("upd": "ExecuteCommand", "CommandName": "Write Marker")"), std::string::npos) << *notice;

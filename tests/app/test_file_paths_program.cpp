@@ -149,7 +149,7 @@ TEST_P(ProgramFilePaths, OnlyRegularFilesWithinTheLimitAreRead) {
   ASSERT_TRUE(harness.start());
   const std::size_t alerts_before = harness.alerts().size();
 
-  harness.triggers().scr_trigger_button("read", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("read", rt::kNoHandle, -1, false, rt::Side::Streamer);
   harness.step_frames(2);
 
   ASSERT_TRUE(harness.running());

@@ -72,7 +72,7 @@ TEST(HttpProgramTest, AButtonsRequestIsAnsweredIntoItsVariables) {
         {"cmd": 169, "ms": 0, "pos": 0, "b0": ")" + peer.url("/ping") + R"(", "b1": "GET", "b2": "", "b3": "",
          "b4": "reply"}]})");
   maps.set_map(g.decks.button_id_list, "ping", button);
-  ASSERT_NE(harness.triggers().scr_trigger_button("ping", rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+  ASSERT_NE(harness.triggers().scr_trigger_button("ping", rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
 
   const auto stored = [&] {
     const rt::Handle variables = maps.find(g.decks.persistent_local, "ping").handle();
@@ -113,7 +113,7 @@ TEST(HttpProgramTest, AChatValueInTheUrlsPathStaysInItsSegment) {
   const auto target_for = [&](const std::string& chat) {
     const std::size_t alerts = harness.alerts().size();
     maps.set(g.runs.global_variable, "chat", chat);
-    EXPECT_NE(harness.triggers().scr_trigger_button("lookup", rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+    EXPECT_NE(harness.triggers().scr_trigger_button("lookup", rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (peer.requests().size() == seen && harness.alerts().size() == alerts &&
            std::chrono::steady_clock::now() < deadline) {
@@ -158,7 +158,7 @@ TEST(HttpProgramTest, ABurstOfButtonsRequestsLeavesTheProgramsOwnCallsTheirPlace
   for (int i = 0; i < kRequests; ++i) {
     const std::string id = "hook" + std::to_string(i);
     maps.set_map(g.decks.button_id_list, id, http_request_button(harness.runtime(), id, host.url("/" + id), true));
-    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
   }
   // The host answers nothing yet: what it got is what it holds.
   ASSERT_TRUE(http_frames_until(harness, [&] { return host.requests().size() >= kButtonsShare; }, 60));
@@ -196,7 +196,7 @@ class HttpProgram : public ::testing::Test {
   // Adds the button and presses it.
   void press(const std::string& id, rt::Handle button = rt::kNoHandle) {
     if (button != rt::kNoHandle) maps().set_map(g().decks.button_id_list, id, button);
-    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
   }
   app::Subsystems& g() { return harness.subsystems(); }
   rt::Runtime& runtime() { return harness.runtime(); }

@@ -78,7 +78,7 @@ TEST(ObsProgram, AButtonSwitchesTheSceneOfItsConnection) {
       "deck": 0, "release_list": [], "command_list": [
         {"cmd": 43, "ms": 0, "pos": 0, "obsid": "Main", "b0": "Scene B"}]})");
   maps.set_map(g.decks.button_id_list, "switch", button);
-  ASSERT_NE(harness.triggers().scr_trigger_button("switch", rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+  ASSERT_NE(harness.triggers().scr_trigger_button("switch", rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
 
   ASSERT_TRUE(step_until(harness, [&] {
     const std::vector<std::string> types = peer.request_types();

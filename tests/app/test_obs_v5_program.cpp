@@ -138,7 +138,7 @@ TEST(ObsV5Program, ARunBeforeObsIdentifiesTheProgramSendsNothingAheadOfTheIdenti
     test_support::connect_obs(harness, peer.port(), "stream-pw", protocol);
     ASSERT_TRUE(step_until(harness, [&] { return main_socket(harness).has_value(); }));
     ASSERT_FALSE(main_identified(harness));
-    harness.triggers().scr_trigger_button("to-scene-b", rt::kNoHandle, rt::Value(-1), false, engine::RunSide::Streamer);
+    harness.triggers().scr_trigger_button("to-scene-b", rt::kNoHandle, rt::Value(-1), false, rt::Side::Streamer);
     ASSERT_TRUE(step_until(harness, [&] { return main_identified(harness) && peer.count_of("GetVersion") == 1; }))
         << ::testing::PrintToString(peer.messages());
     const std::vector<std::string> messages = peer.messages();
@@ -177,7 +177,7 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     for (int i = 0; (i < frames || std::chrono::steady_clock::now() < patient_until) && !done(); ++i) {
       if ((switching && i % 6 == 0) || (main_socket(harness) && !main_identified(harness))) {
         harness.triggers().scr_trigger_button(to_b ? "to-scene-b" : "to-scene-a", rt::kNoHandle, rt::Value(-1), false,
-                                              engine::RunSide::Streamer);
+                                              rt::Side::Streamer);
         to_b = !to_b;
       }
       harness.step_frames(1);
@@ -288,14 +288,14 @@ TEST(ObsV5Program, ARealObsSessionSwitchesShowsReactsAndMoves) {
   EXPECT_EQ(maps.find(status, "current_scene"), rt::Value("Scene A"));
 
   // The item is named by its source: a batch looks its id up for OBS.
-  harness.triggers().scr_trigger_button("show-box", rt::kNoHandle, rt::Value(-1), false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("show-box", rt::kNoHandle, rt::Value(-1), false, rt::Side::Streamer);
   EXPECT_TRUE(step_until(harness, box_shown));
 
   // The switch comes back as an event, which starts the motion's button.
   // The motion takes no time, so it is one request: OBS runs the requests
   // of a client on a pool of threads, and on a busy machine a motion's
   // earlier steps may land after its last one.
-  harness.triggers().scr_trigger_button("switch-to-b", rt::kNoHandle, rt::Value(-1), false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("switch-to-b", rt::kNoHandle, rt::Value(-1), false, rt::Side::Streamer);
   ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "current_scene") == rt::Value("Scene B"); }));
   EXPECT_EQ(maps.find(status, "previous_scene"), rt::Value("Scene A"));
   ASSERT_TRUE(step_until(harness, [&] {

@@ -143,7 +143,7 @@ TEST(ObsWindowProgram, AConnectionAddedNamedAndSavedInTheWindowConnectsToARealOb
 
   // A button's OBS command on the connection's name reaches OBS.
   p.harness.triggers().scr_trigger_button("studio-to-scene-b", rt::kNoHandle, rt::Value(-1), false,
-                                          engine::RunSide::Streamer);
+                                          rt::Side::Streamer);
   EXPECT_TRUE(step_until(p.harness, [&] { return p.status("studio", "current_scene") == rt::Value("Scene B"); }, 2000))
       << ::testing::PrintToString(p.harness.alerts());
 

@@ -111,10 +111,10 @@ TEST(Reset, RunningAndQueuedRunsAreGoneAndNothingNamesThem) {
   ResetWorld world;
   world.run_world.add_button("busy", R"({"queueable": true})");
   world.run_world.add_button("other");
-  world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
-  world.triggers.scr_trigger_button("other", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false, rt::Side::Streamer);
+  world.triggers.scr_trigger_button("other", rt::kNoHandle, -1, false, rt::Side::Streamer);
   // A run waiting behind the busy one.
-  world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false, rt::Side::Streamer);
   engine::ButtonRuns& runs = world.triggers.runs();
   const rt::Handle waiting = world.runtime.maps().find(runs.button_queue_list, "busy").handle();
   ASSERT_TRUE(world.runtime.lists().exists(waiting));

@@ -157,7 +157,7 @@ class SidesProgram : public ::testing::Test {
     deck->send(std::string(R"({"rq":"PopupMessage","Message":")") + kAppsBox + R"("})");
     EXPECT_TRUE(shown_at_once(kAppsBox, apps)) << "the companion app's message box waits";
   }
-  std::size_t runs_of(const std::string& button, model::RunSide side) {
+  std::size_t runs_of(const std::string& button, rt::Side side) {
     const auto& started = harness.triggers().started();
     return static_cast<std::size_t>(std::count_if(started.begin(), started.end(), [&](const auto& run) {
       return run.button_id == rt::Value(button) && run.side == side;
@@ -182,8 +182,8 @@ TEST_F(SidesProgram, WhatViewersSwitchInObsAsksAsTheViewersAndTheStreamersDialog
   ASSERT_TRUE(every_change_told(kViewers))
       << obs->count_of("SetCurrentProgramScene") << " switches, " << asked(kObsQuestion) << " asked";
   EXPECT_EQ(obs->count_of("SetCurrentProgramScene"), kViewers);
-  EXPECT_EQ(runs_of("on scene", model::RunSide::Stranger), kViewers);
-  EXPECT_EQ(runs_of("on scene tell", model::RunSide::Stranger), kViewers);
+  EXPECT_EQ(runs_of("on scene", rt::Side::Stranger), kViewers);
+  EXPECT_EQ(runs_of("on scene tell", rt::Side::Stranger), kViewers);
   expect_bounded(kViewers);
   expect_the_streamers_dialogs_shown_at_once();
 
@@ -192,8 +192,8 @@ TEST_F(SidesProgram, WhatViewersSwitchInObsAsksAsTheViewersAndTheStreamersDialog
   ASSERT_TRUE(shown_at_once(kObsQuestion, notes)) << "the streamer's own scene change waits behind the viewers'";
   const auto& all = boxes().asked();
   const auto note = std::find_if(all.rbegin(), all.rend(), [](const auto& r) { return r.text == kObsQuestion; });
-  EXPECT_EQ(note->source, rt::DialogSource::Streamer);
-  EXPECT_EQ(runs_of("on scene", model::RunSide::Streamer), 1u);
+  EXPECT_EQ(note->source, rt::Side::Streamer);
+  EXPECT_EQ(runs_of("on scene", rt::Side::Streamer), 1u);
 }
 
 // Seventy scene changes that no run of the program asked for (another
@@ -205,7 +205,7 @@ TEST_F(SidesProgram, ObsEventsNoRunAskedForAreBoundedAndToldAndTheStreamersDialo
   for (std::size_t i = 0; i < kViewers; ++i)
     obs->push_event("CurrentProgramSceneChanged", R"({"sceneName":"Scene )" + std::to_string(i) + R"("})");
   ASSERT_TRUE(every_change_told(kViewers)) << asked(kObsQuestion) << " asked";
-  EXPECT_EQ(runs_of("on scene", model::RunSide::Event), kViewers);
+  EXPECT_EQ(runs_of("on scene", rt::Side::Event), kViewers);
   expect_bounded(kViewers);
   expect_the_streamers_dialogs_shown_at_once();
   const std::string& said = stderr_text.said();
@@ -225,10 +225,10 @@ TEST_F(SidesProgram, ADelayedTriggerButtonAsksAsTheSideOfTheRunThatAskedForIt) {
   const struct {
     const char* who;
     std::function<void()> start;
-    rt::DialogSource asked_as;
+    rt::Side asked_as;
   } cases[] = {
-      {"the streamer's press", [this] { press("relay later"); }, rt::DialogSource::Streamer},
-      {"a viewer's chat line", [this] { viewers_say("!relay", 1); }, rt::DialogSource::Stranger},
+      {"the streamer's press", [this] { press("relay later"); }, rt::Side::Streamer},
+      {"a viewer's chat line", [this] { viewers_say("!relay", 1); }, rt::Side::Stranger},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.who);

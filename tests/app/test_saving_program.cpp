@@ -30,7 +30,7 @@ std::string deck_store_with(std::initializer_list<std::pair<const char*, std::st
 }
 
 void press_button(ProgramHarness& harness, const char* button) {
-  harness.triggers().scr_trigger_button(button, rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button(button, rt::kNoHandle, -1, false, rt::Side::Streamer);
   harness.step_frames(2);
 }
 

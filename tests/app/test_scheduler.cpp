@@ -311,7 +311,7 @@ TEST(SchedulerTriggerButton, RunningButtonBlocksUnlessRunWhileRunning) {
   World world;
   world.run_world.add_button("busy");
   world.run_world.add_button("idle");
-  world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false, rt::Side::Streamer);
   ASSERT_TRUE(world.triggers.run_going("busy"));
   world.triggers.clear_logs();
 
@@ -331,7 +331,7 @@ TEST(SchedulerTriggerButton, RunningButtonBlocksUnlessRunWhileRunning) {
 TEST(SchedulerTriggerButton, AnOngoingEntryOfAnEndedRunDoesNotBlock) {
   World world;
   world.run_world.add_button("b");
-  world.triggers.scr_trigger_button("b", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  world.triggers.scr_trigger_button("b", rt::kNoHandle, -1, false, rt::Side::Streamer);
   const rt::InstanceId run = world.triggers.started().back().run;
   // The entry names the run by id; a destroyed run is not found by it.
   world.runtime.instances().find(run)->destroy();

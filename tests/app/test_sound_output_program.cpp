@@ -129,7 +129,7 @@ TEST(SoundOutputToasts, NoOutputIsToldInAToastOnceAndItsComingOnce) {
   ASSERT_TRUE(harness.start());
   const auto press_after = [&](std::int64_t ms) {
     harness.advance_ms(ms);
-    harness.triggers().scr_trigger_button("play", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    harness.triggers().scr_trigger_button("play", rt::kNoHandle, -1, false, rt::Side::Streamer);
     harness.step_frames(2);
     return harness.runtime().sound().device_open();
   };

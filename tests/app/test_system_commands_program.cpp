@@ -27,7 +27,7 @@ TEST(ProgramSystemCommands, KeysAndButtonsReachTheDesktopAndAreLetGoWhenRunsEnd)
   platform::RecordingSynthesizer& events = *recorder;
   harness.runtime().desktop().set_synthesizer(std::move(recorder));
 
-  harness.triggers().scr_trigger_button("hold", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("hold", rt::kNoHandle, -1, false, rt::Side::Streamer);
   harness.step_frames(2);
   EXPECT_EQ(events.events(),
             (std::vector<SynthesizedEvent>{{SynthesizedEvent::Kind::Move, 40, 50, 0, 0, false}, key_event(0xffe3, true),

@@ -33,7 +33,7 @@ class ProgramToasts : public ::testing::Test {
   }
 
   void press_say() {
-    harness.triggers().scr_trigger_button("say", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    harness.triggers().scr_trigger_button("say", rt::kNoHandle, -1, false, rt::Side::Streamer);
   }
   // Frames on the program's own clock, the log holding the last one's drawing.
   void frames(int n) {

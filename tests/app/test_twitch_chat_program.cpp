@@ -548,7 +548,7 @@ TEST(TwitchChatProgram, ChatCommandsWithoutAChatConnectionDoNothingAndShowNothin
   test_support::ProgramHarness harness("app/twitch_chat");
   ASSERT_TRUE(harness.start());
   const std::size_t alerts = harness.alerts().size();
-  harness.triggers().scr_trigger_button("announce", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("announce", rt::kNoHandle, -1, false, rt::Side::Streamer);
   const rt::Handle globals = harness.subsystems().runs.global_variable;
   ASSERT_TRUE(step_until(harness, [&] { return harness.runtime().maps().has(globals, "announced"); }));
   EXPECT_EQ(harness.alerts().size(), alerts) << ::testing::PrintToString(harness.alerts());

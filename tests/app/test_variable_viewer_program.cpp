@@ -74,7 +74,7 @@ TEST_F(VariableViewerProgram, CtrlTabOpensItAndARunningButtonsChangeShowsInTheNe
   click(static_cast<int>(window->x) + 16, static_cast<int>(window->y) + 57);
   ASSERT_EQ(window->variable_view, "global");
 
-  harness.triggers().scr_trigger_button("counter", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  harness.triggers().scr_trigger_button("counter", rt::kNoHandle, -1, false, rt::Side::Streamer);
   frames(1);
   frames(1);
   EXPECT_TRUE(drew("count : \"1\""));

@@ -54,7 +54,7 @@ class YouTubeCommandsProgramTest : public ::testing::Test {
     runtime.maps().set_map(harness.subsystems().decks.button_id_list, id, button);
   }
   void press(const std::string& id) {
-    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false, engine::RunSide::Streamer), 0);
+    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false, rt::Side::Streamer), 0);
   }
   bool frames_until(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -65,7 +65,7 @@ class RunWorld : public ::testing::Test {
   // the defaults; `extra` adds button keys, e.g. R"("overlappable": true)".
   rt::Handle add_button(const std::string& id, const std::vector<std::string>& records, const std::string& extra = "");
   rt::InstanceId press(const std::string& id, bool release = false) {
-    return triggers().scr_trigger_button(id, rt::kNoHandle, -1, release, engine::RunSide::Streamer);
+    return triggers().scr_trigger_button(id, rt::kNoHandle, -1, release, rt::Side::Streamer);
   }
   engine::TriggerRuns& triggers() { return *triggers_; }
   engine::ButtonRuns& runs() { return triggers_->runs(); }

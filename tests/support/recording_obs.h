@@ -54,7 +54,7 @@ class RecordingObs final : public engine::RunObs {
     return c != nullptr && c->v5;
   }
   void request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
-               std::span<const rt::Value> values, model::RunSide) override {
+               std::span<const rt::Value> values, rt::Side) override {
     requests.push_back({socket, name4, name5, std::string(id), {values.begin(), values.end()}, speaks_v5(socket)});
   }
   void send_text(double socket, std::string_view text) override { texts.emplace_back(socket, std::string(text)); }

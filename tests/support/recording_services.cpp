@@ -74,7 +74,7 @@ rt::Handle RunWorld::add_button(const std::string& button_id, const std::string&
 // ---- RecordingTriggers ----
 
 rt::InstanceId RecordingTriggers::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
-                                                     const rt::Value& wildcard, bool release, engine::RunSide side) {
+                                                     const rt::Value& wildcard, bool release, rt::Side side) {
   rt::MapStore& maps = runtime().maps();
   std::string event_json;
   if (event_map >= 0 && maps.exists(event_map)) event_json = rt::json::encode_map(runtime(), event_map);
@@ -85,7 +85,7 @@ rt::InstanceId RecordingTriggers::scr_trigger_button(const rt::Value& button_id,
 }
 
 void RecordingTriggers::scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
-                                           engine::RunSide side) {
+                                           rt::Side side) {
   rt::MapStore& maps = runtime().maps();
   if (maps.exists(event_map)) {
     // Logged as the engine sees it, with the keys it writes in.

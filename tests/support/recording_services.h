@@ -26,7 +26,7 @@ struct StartedRun {
   rt::InstanceId run = 0;
   bool release = false;
   std::string event_json;  // the event map as JSON text; empty for none
-  engine::RunSide side = engine::RunSide::Stranger;
+  rt::Side side = rt::Side::Stranger;
 };
 
 // An event handed to scr_trigger_system.
@@ -56,7 +56,7 @@ class RecordingAlerts final : public core::Alerts {
 class RecordingRunInput final : public engine::RunInput {
  public:
   bool key_down(int virtual_key) const override;
-  void key_press(int virtual_key, model::RunSide) override { pressed_keys.push_back(virtual_key); }
+  void key_press(int virtual_key, rt::Side) override { pressed_keys.push_back(virtual_key); }
   void key_release(int virtual_key) override { released_keys.push_back(virtual_key); }
   void mouse_move(double x, double y) override { moves.emplace_back(x, y); }
   void mouse_press(int button) override { pressed_buttons.push_back(button); }
@@ -111,13 +111,13 @@ struct DelayedTrigger {
   rt::Value button_id;
   double due = 0;
   rt::Value queueable;
-  engine::RunSide side = engine::RunSide::Stranger;
+  rt::Side side = rt::Side::Stranger;
 };
 
 class RecordingRunTimers final : public engine::RunTimers {
  public:
   void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable,
-                            engine::RunSide side) override {
+                            rt::Side side) override {
     delayed.push_back({button_id, due, queueable, side});
   }
   std::vector<DelayedTrigger> delayed;
@@ -171,10 +171,10 @@ class RecordingTriggers final : public engine::TriggerRuns {
   using TriggerRuns::scr_trigger_system;
   using TriggerRuns::TriggerRuns;
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
-                                    bool release, engine::RunSide side) override;
+                                    bool release, rt::Side side) override;
   // Every event comes here, with the side its type gives or the one named.
   void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
-                          engine::RunSide side) override;
+                          rt::Side side) override;
 
   const std::vector<StartedRun>& started() const { return started_; }
   const std::vector<FiredTrigger>& fired() const { return fired_; }

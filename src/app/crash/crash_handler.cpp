@@ -185,7 +185,7 @@ void CrashHandler::offer_report(int signal_number) {
   const std::string question =
       texts.crash_text + "\r" + message(may_report ? "crashedNotButtonError" : "crashedButtonError");
   g_.obj_main.signal_crash_question =
-      static_cast<double>(runtime_.dialogs().show_question_async(question, rt::DialogSource::Program));
+      static_cast<double>(runtime_.dialogs().show_question_async(question, rt::Side::Program));
   g_.obj_main.signal_crash_number = signal_number;
 }
 

@@ -43,7 +43,7 @@ class ButtonRunControl {
   // map (or -1) is handed over; the run (or its queued request) takes
   // `side`. The new run's id, or 0.
   virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
-                                            bool release, model::RunSide side) = 0;
+                                            bool release, rt::Side side) = 0;
   // A live run that may not overlap holds the key (button id or group id,
   // " r" for a release run) in `ongoing_button`.
   virtual bool run_going(const rt::Value& key) const = 0;
@@ -63,7 +63,7 @@ class RunInput {
   // Whether the key with this Windows virtual-key code is held down.
   virtual bool key_down(int virtual_key) const = 0;
   // `side`: the pressing run's, which a hotkey the press sets off keeps.
-  virtual void key_press(int virtual_key, model::RunSide side) = 0;
+  virtual void key_press(int virtual_key, rt::Side side) = 0;
   virtual void key_release(int virtual_key) = 0;
   // The pointer to a place on the screen, in screen pixels.
   virtual void mouse_move(double x, double y) = 0;
@@ -122,7 +122,7 @@ class RunObs {
   // missing request and sends nothing, as does an empty text. `side`: the
   // asking run's, which the runs that OBS's answering event starts keep.
   virtual void request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
-                       std::span<const rt::Value> values, model::RunSide side) = 0;
+                       std::span<const rt::Value> values, rt::Side side) = 0;
   // The text as one text frame, unchanged.
   virtual void send_text(double socket, std::string_view text) = 0;
   // Send OBS Request: the typed message gets the next fetch id, a fetch

@@ -41,7 +41,7 @@ std::string text_box(const CommandCall& call, std::string_view key) {
 // turn the words around it; the streamer's own text, line feeds and all,
 // stays as written, and so does all of a streamer's run.
 std::string shown_text_box(const CommandCall& call, std::string_view key) {
-  if (call.run.side == RunSide::Streamer) return text_box(call, key);
+  if (call.run.side == rt::Side::Streamer) return text_box(call, key);
   std::string text;
   for (const BoxPiece& piece : scr_parse_box_pieces(call_scope(call), call.args.raw(key))) {
     if (piece.inserted)
@@ -54,7 +54,7 @@ std::string shown_text_box(const CommandCall& call, std::string_view key) {
 
 // A run's dialogs wait in the lines of its side: strangers' never hold
 // back, nor drop, the streamer's.
-rt::DialogSource dialog_source(const CommandCall& call) { return call.run.side; }
+rt::Side dialog_source(const CommandCall& call) { return call.run.side; }
 
 rt::Value value_box(const CommandCall& call, std::string_view key) {
   return scr_parse_parameters(call_scope(call), call.args.raw(key));

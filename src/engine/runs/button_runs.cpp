@@ -66,7 +66,7 @@ bool ButtonRuns::marked(const rt::Value& key) const {
 }
 
 rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
-                                              const rt::Value& wildcard_value, bool release, RunSide side) {
+                                              const rt::Value& wildcard_value, bool release, rt::Side side) {
   rt::MapStore& maps = services_.runtime.maps();
   const rt::ListStore& lists = services_.runtime.lists();
   const model::Decks& decks = services_.decks;
@@ -134,7 +134,7 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
 }
 
 void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& button_id, rt::Handle event_map,
-                               rt::Handle wildcard, bool release, RunSide side) {
+                               rt::Handle wildcard, bool release, rt::Side side) {
   rt::MapStore& maps = services_.runtime.maps();
   rt::ListStore& lists = services_.runtime.lists();
   if (!maps.is_list(button_queue_list, queue_key)) maps.set_list(button_queue_list, queue_key, lists.create());
@@ -167,7 +167,7 @@ void ButtonRuns::queue_request(const rt::Value& queue_key, const rt::Value& butt
 }
 
 rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle button, rt::Handle event_map,
-                                     rt::Handle wildcard, bool release, RunSide side) {
+                                     rt::Handle wildcard, bool release, rt::Side side) {
   rt::Runtime& runtime = services_.runtime;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();

@@ -39,7 +39,7 @@ class ButtonRuns final : public RunHandlers, public ButtonRunControl {
   // the event data, and `side`; the wildcard map (or -1) is handed over.
   // Returns the new run's id, or 0 when none started.
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
-                                    bool release, RunSide side) override;
+                                    bool release, rt::Side side) override;
   bool run_going(const rt::Value& button_id) const override;
   rt::Handle queued_runs() const override { return button_queue_list; }
   void start_queued(const rt::Value& queue_key) override;
@@ -55,9 +55,9 @@ class ButtonRuns final : public RunHandlers, public ButtonRunControl {
 
  private:
   rt::InstanceId start_run(const rt::Value& button_id, rt::Handle button, rt::Handle event_map, rt::Handle wildcard,
-                           bool release, RunSide side);
+                           bool release, rt::Side side);
   void queue_request(const rt::Value& queue_key, const rt::Value& button_id, rt::Handle event_map, rt::Handle wildcard,
-                     bool release, RunSide side);
+                     bool release, rt::Side side);
   void send_notice(const ObjActiveButton& run, bool start);
   void build_action_list(ObjActiveButton& run);
   void free_handle(rt::Handle map);

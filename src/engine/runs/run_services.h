@@ -40,7 +40,7 @@ class RunTimers {
   // button starts, unless `queueable` is off and it is running then; its
   // run takes `side`, the firing run's.
   virtual void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable,
-                                    model::RunSide side) = 0;
+                                    rt::Side side) = 0;
 };
 
 // The error context the crash report names the running button from.

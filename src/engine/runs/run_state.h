@@ -13,8 +13,6 @@
 
 namespace engine {
 
-using model::RunSide;
-
 // What a run waits for (`wait_until`). The numbers are stored decks' and
 // alerts' vocabulary; keep them.
 enum class WaitKind : int {
@@ -50,7 +48,7 @@ struct RunState {
   bool release = false;
   // Whom the run works for, from what started it (a run it starts keeps
   // it): its dialogs wait in that side's lines. Its start sets it.
-  RunSide side = RunSide::Stranger;
+  rt::Side side = rt::Side::Stranger;
   // The run's variable map (a persistent button's shared one, or the run's own).
   rt::Handle local_variable = rt::kNoHandle;
   // The run's private copy of the event data, or kNoHandle.

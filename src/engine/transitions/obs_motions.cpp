@@ -49,7 +49,7 @@ constexpr Request kCropRequest{"cropping", "cropping", "z145"};
 
 // A motion's frames go out from the end step, where no run is at hand: what
 // OBS tells of them is told as an event's, bounded like a stranger's.
-constexpr model::RunSide kMotionSide = model::RunSide::Event;
+constexpr rt::Side kMotionSide = rt::Side::Event;
 
 void send(RunObs& obs, double socket, const Request& request, std::initializer_list<rt::Value> values) {
   obs.request(socket, request.name4, request.name5, request.id,

@@ -20,7 +20,7 @@ TriggerRuns::TriggerRuns(RunServices services, CommandRegistry registry)
 TriggerRuns::~TriggerRuns() = default;
 
 rt::InstanceId TriggerRuns::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
-                                               const rt::Value& wildcard, bool release, RunSide side) {
+                                               const rt::Value& wildcard, bool release, rt::Side side) {
   return runs_.scr_trigger_button(button_id, event_map, wildcard, release, side);
 }
 
@@ -29,7 +29,7 @@ void TriggerRuns::scr_trigger_system(TriggerType type, rt::Handle event_map, con
 }
 
 void TriggerRuns::scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
-                                     RunSide side) {
+                                     rt::Side side) {
   match_trigger_event(runtime_, decks_.truckers, type, event_map, channel_id,
                       [this, side](const rt::Value& button_id, rt::Handle data, const rt::Value& wildcard,
                                    bool release) { scr_trigger_button(button_id, data, wildcard, release, side); });

@@ -28,7 +28,7 @@ class Triggers : public model::Triggering {
   // The wildcard map (or -1) is handed over to the run or its queue entry.
   // `side`: whom the run works for, as what asks for it knows.
   virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
-                                            bool release, RunSide side) = 0;
+                                            bool release, rt::Side side) = 0;
   // Whether the button has a live run that may not overlap.
   virtual bool run_going(const rt::Value& button_id) const = 0;
   // Ends every run and drops every queued one (Reset).
@@ -47,10 +47,10 @@ class TriggerRuns : public Triggers {
   ButtonRuns& runs() { return runs_; }
 
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
-                                    bool release, RunSide side) override;
+                                    bool release, rt::Side side) override;
   // Takes the event map over and frees it.
   void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override;
-  void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id, RunSide side) override;
+  void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id, rt::Side side) override;
   void keep_commands_of_runs() override;
   bool run_going(const rt::Value& button_id) const override;
   void end_all_runs() override;

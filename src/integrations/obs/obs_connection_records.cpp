@@ -250,7 +250,7 @@ ObsSaveRefusal check_obs_connections(const ObsServices& s, double tuvimpanel_por
     const std::optional<double> port = obs_records::port_number(maps.find(record, keys::port));
     if (port && std::abs(*port - tuvimpanel_port) <= 0.00001) {
       s.runtime.dialogs().show_message_async(core::src_lan_message(s.core, "OBS", "DRUVOPort"),
-                                             rt::DialogSource::Program);
+                                             rt::Side::Program);
       return ObsSaveRefusal::AppServerPort;
     }
   }

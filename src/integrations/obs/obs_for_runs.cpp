@@ -47,7 +47,7 @@ bool ObsForRuns::speaks_v5(double socket) const {
 }
 
 void ObsForRuns::request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
-                         std::span<const rt::Value> values, model::RunSide side) {
+                         std::span<const rt::Value> values, rt::Side side) {
   const ObsServices* s = integrations_.obs_services.get();
   if (s == nullptr || s->connections.record(socket) == rt::kNoHandle) return;
   // socket, name, id, d0 ... d5

@@ -19,7 +19,7 @@ class ObsForRuns final : public engine::RunObs {
   std::optional<double> socket(const rt::Value& name) const override;
   bool speaks_v5(double socket) const override;
   void request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
-               std::span<const rt::Value> values, model::RunSide side) override;
+               std::span<const rt::Value> values, rt::Side side) override;
   void send_text(double socket, std::string_view text) override;
   void send_fetch(const rt::Value& connection, const std::string& text, const std::string& fetch,
                   const std::string& variable, double run, const rt::Value& button_id) override;

@@ -93,7 +93,7 @@ void show_settings(const ObsServices& s, const std::string& text, const Settings
           settings != rt::kNoHandle && maps.is_map(settings, key) ? maps.find(settings, key).handle() : rt::kNoHandle;
   const std::string shown = settings_text(s, settings, kind);
   if (copy != rt::kNoHandle) maps.destroy(copy);
-  s.runtime.dialogs().show_message_async(shown, rt::DialogSource::Program);
+  s.runtime.dialogs().show_message_async(shown, rt::Side::Program);
 }
 
 void settings_reply(const ObsV4Reply& r, const SettingsReply& kind) {

@@ -28,7 +28,7 @@ bool error_reply(const ObsServices& s, double socket, rt::Handle message, char f
   s.alerts.scr_alert("OBS error: " + rt::json::encode_map(s.runtime, message));
   if (maps.find(message, "error").string() == kWrongPassword) {
     s.runtime.dialogs().show_message_async(
-        core::src_lan_message(s.core, "OBS", "OBSPwWrong", obs_connection_name(s, socket)), rt::DialogSource::Program);
+        core::src_lan_message(s.core, "OBS", "OBSPwWrong", obs_connection_name(s, socket)), rt::Side::Program);
     s.connections.scr_close_socket(socket, true);
     return true;
   }

@@ -35,7 +35,7 @@ rt::Handle DecodedReply::first_record() const {
 
 void show_decoding_error(const HelixReplyServices& services) {
   services.runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "noTLS"),
-                                                rt::DialogSource::Program);
+                                                rt::Side::Program);
 }
 
 void alert(const HelixReplyServices& services, std::string_view key) {

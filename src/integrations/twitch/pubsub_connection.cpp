@@ -227,7 +227,7 @@ void PubSubConnection::handle_frame(rt::Handle frame) {
       close_on_purpose();
       s_.runtime.dialogs().show_message_async(
           core::src_lan_message(s_.core, "Twitch", "pubsubConnectFailedTryAgain", without_tokens(error.to_text())),
-          rt::DialogSource::Program);
+          rt::Side::Program);
       return;
     }
     std::string name = maps.find(frame, "nonce").to_text();

@@ -158,14 +158,14 @@ void TwitchLinking::token_info(const net::HttpReply& reply) {
       rt::json::decode(runtime, maps.find(reply.reply, rt::http_key::kResult).to_text(), net::kMaxReplyValues);
   if (decoded == rt::kNoHandle || maps.size(decoded) == 1) {
     runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"),
-                                         rt::DialogSource::Program);
+                                         rt::Side::Program);
     return finish(decoded);
   }
   const std::string user_id = text_of(maps, decoded, "user_id");
   // A token issued to another application is not ours to store.
   if (text_of(maps, decoded, "client_id") != s_.twitch_client_id || user_id.empty()) {
     runtime.dialogs().show_message_async(core::src_lan_message(core, "Twitch", "tokenFailed"),
-                                         rt::DialogSource::Program);
+                                         rt::Side::Program);
     return finish(decoded);
   }
   const std::string login = helix_name(text_of(maps, decoded, "login"), kTwitchLoginChars);
@@ -207,7 +207,7 @@ void TwitchLinking::bearer_info(const net::HttpReply& reply) {
       rt::json::decode(runtime, maps.find(reply.reply, rt::http_key::kResult).to_text(), net::kMaxReplyValues);
   if (decoded == rt::kNoHandle || !maps.is_list(decoded, "data")) {
     runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"),
-                                         rt::DialogSource::Program);
+                                         rt::Side::Program);
     if (decoded != rt::kNoHandle) maps.destroy(decoded);
     return;
   }

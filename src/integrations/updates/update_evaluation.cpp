@@ -204,7 +204,7 @@ void evaluate(CheckVersion& window, UpdateServices& services) {
   } else if (window.beta_click) {
     // A release switch says nothing: the user is looking at the window.
   } else if (services.checkVersionStartup == 0) {
-    runtime.dialogs().show_message_async(text("newVersion"), rt::DialogSource::Program);
+    runtime.dialogs().show_message_async(text("newVersion"), rt::Side::Program);
   } else if (runtime.dialogs().show_question(text("newVersionStartUp"))) {
     services.checkVersionStartup = 0;
   } else {
@@ -228,7 +228,7 @@ void verify_product(CheckVersion& window, UpdateServices& services) {
   services.runtime.dialogs().show_message_async(product == kProductCore
                                                     ? std::string("All Good")
                                                     : core::src_lan_message(services.core, "VersionCheck", "allGood"),
-                                                rt::DialogSource::Program);
+                                                rt::Side::Program);
   window.update_on = -1;
 }
 

@@ -30,7 +30,7 @@ rt::Handle manifest_of(UpdateServices& services, const net::HttpReply& reply) {
   }
   if (manifest == rt::kNoHandle)
     runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "noTLS"),
-                                         rt::DialogSource::Program);
+                                         rt::Side::Program);
   return manifest;
 }
 

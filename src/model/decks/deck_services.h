@@ -35,7 +35,7 @@ class Triggering {
   // The same for an event a run fires, or one the streamer's own action
   // fires: its runs take `side`.
   virtual void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
-                                  RunSide side) = 0;
+                                  rt::Side side) = 0;
   // Runs take private copies of the commands they run, before the deck
   // those came from is replaced.
   virtual void keep_commands_of_runs() = 0;

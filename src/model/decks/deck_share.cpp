@@ -300,7 +300,7 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   for (const char* key : {"deck_data", "include_image", "unique_id", "deck_verification_code"}) {
     if (maps.has(share, key)) continue;
     runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "dataMissing"),
-                                         rt::DialogSource::Program);
+                                         rt::Side::Program);
     maps.destroy(share);
     return;
   }

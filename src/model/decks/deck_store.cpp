@@ -391,7 +391,7 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
   } else {
     if (files.file_exists(temporary)) files.file_delete(temporary);
     core.dev_log.log("the decks were not saved: " + reason);
-    runtime.dialogs().show_message_async(core::src_lan_message(core, "Decks", "saveFailed"), rt::DialogSource::Program);
+    runtime.dialogs().show_message_async(core::src_lan_message(core, "Decks", "saveFailed"), rt::Side::Program);
   }
   notices.decks_updated(notice_data);
   lists.destroy(notice_data);

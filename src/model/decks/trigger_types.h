@@ -60,11 +60,8 @@ static_assert(kTriggerTypeNames.size() <= kTriggerTypeCount);
 
 constexpr int id_of(TriggerType type) { return static_cast<int>(type); }
 
-// Whom a run works for, from what started it (runtime/side.h). A run is
-// the streamer's, an event's or a stranger's, never the program's.
-using RunSide = rt::Side;
-
-// The side of the runs each trigger type's events start; position = id.
+// The side of the runs each trigger type's events start (never the
+// program's: that side is for its own dialogs); position = id.
 // The streamer's: a hotkey typed on the keyboard (one the program pressed
 // itself keeps the side of the run that pressed it), a companion app's
 // press and the command editor's run. An event's: a timer, OBS acting on
@@ -74,41 +71,41 @@ using RunSide = rt::Side;
 // it listens to (another site's chat, tips). Trigger Button and the delayed
 // one are fired by a run, whose side the runs they start keep: those two
 // rows are never read, and say Stranger so that a slip stays bounded.
-inline constexpr std::array<RunSide, 26> kTriggerTypeSides = {
-    RunSide::Stranger,  // twitchchat
-    RunSide::Stranger,  // twitchsub
-    RunSide::Stranger,  // twitchcommunitygift
-    RunSide::Stranger,  // twitchredeem
-    RunSide::Stranger,  // twitchraid
-    RunSide::Stranger,  // twitchbits
-    RunSide::Stranger,  // twitchfollower
-    RunSide::Streamer,  // hotkey
-    RunSide::Event,     // timer
-    RunSide::Event,     // obstrigger
-    RunSide::Event,     // druvo: Startup, Shutdown, Reset, Deck Reload ...
-    RunSide::Stranger,  // twitchmoderation
-    RunSide::Stranger,  // extensiontrigger
-    RunSide::Stranger,  // twitchwhispers
-    RunSide::Stranger,  // twitchhost
-    RunSide::Stranger,  // twitchprediction
-    RunSide::Stranger,  // twitchpoll
-    RunSide::Stranger,  // twitchhypetrain
-    RunSide::Stranger,  // youtubechat
-    RunSide::Stranger,  // youtubesubscriber
-    RunSide::Stranger,  // youtubesuperchat
-    RunSide::Stranger,  // youtubesupersticker
-    RunSide::Stranger,  // youtubemember
-    RunSide::Streamer,  // Druvo Deck: a companion app's press, the command editor's run
-    RunSide::Stranger,  // triggerbutton: the firing run's side
-    RunSide::Stranger,  // triggerbuttondelay: the firing run's side
+inline constexpr std::array<rt::Side, 26> kTriggerTypeSides = {
+    rt::Side::Stranger,  // twitchchat
+    rt::Side::Stranger,  // twitchsub
+    rt::Side::Stranger,  // twitchcommunitygift
+    rt::Side::Stranger,  // twitchredeem
+    rt::Side::Stranger,  // twitchraid
+    rt::Side::Stranger,  // twitchbits
+    rt::Side::Stranger,  // twitchfollower
+    rt::Side::Streamer,  // hotkey
+    rt::Side::Event,     // timer
+    rt::Side::Event,     // obstrigger
+    rt::Side::Event,     // druvo: Startup, Shutdown, Reset, Deck Reload ...
+    rt::Side::Stranger,  // twitchmoderation
+    rt::Side::Stranger,  // extensiontrigger
+    rt::Side::Stranger,  // twitchwhispers
+    rt::Side::Stranger,  // twitchhost
+    rt::Side::Stranger,  // twitchprediction
+    rt::Side::Stranger,  // twitchpoll
+    rt::Side::Stranger,  // twitchhypetrain
+    rt::Side::Stranger,  // youtubechat
+    rt::Side::Stranger,  // youtubesubscriber
+    rt::Side::Stranger,  // youtubesuperchat
+    rt::Side::Stranger,  // youtubesupersticker
+    rt::Side::Stranger,  // youtubemember
+    rt::Side::Streamer,  // Druvo Deck: a companion app's press, the command editor's run
+    rt::Side::Stranger,  // triggerbutton: the firing run's side
+    rt::Side::Stranger,  // triggerbuttondelay: the firing run's side
 };
 static_assert(kTriggerTypeSides.size() == kTriggerTypeNames.size(), "every named trigger type has its side");
 
 // A type without a row (outside input may name any number) is a stranger's.
-constexpr RunSide run_side_of(int type) {
-  if (type < 0 || type >= static_cast<int>(kTriggerTypeSides.size())) return RunSide::Stranger;
+constexpr rt::Side run_side_of(int type) {
+  if (type < 0 || type >= static_cast<int>(kTriggerTypeSides.size())) return rt::Side::Stranger;
   return kTriggerTypeSides[static_cast<std::size_t>(type)];
 }
-constexpr RunSide run_side_of(TriggerType type) { return run_side_of(id_of(type)); }
+constexpr rt::Side run_side_of(TriggerType type) { return run_side_of(id_of(type)); }
 
 }  // namespace model

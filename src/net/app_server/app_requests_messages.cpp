@@ -22,7 +22,7 @@ std::string message_of(AppRequest& r) {
 
 // A companion app speaks for the streamer who connected it.
 void app_popup_message(AppRequest& r) {
-  r.server.services().runtime.dialogs().show_message_async(message_of(r), rt::DialogSource::Streamer);
+  r.server.services().runtime.dialogs().show_message_async(message_of(r), rt::Side::Streamer);
 }
 
 void app_alert_message(AppRequest& r) { r.server.services().alerts.scr_alert(message_of(r)); }

@@ -47,13 +47,13 @@ void app_trigger_button(AppRequest& r) {
   const rt::Handle data = maps.create();
   maps.set(data, "trigger_type", kDeckPressTrigger);
   // A companion app's press is the streamer's.
-  s.triggers.scr_trigger_button(maps.find(r.request, "ButtonId"), data, -1, false, engine::RunSide::Streamer);
+  s.triggers.scr_trigger_button(maps.find(r.request, "ButtonId"), data, -1, false, rt::Side::Streamer);
   maps.destroy(data);
 }
 
 void app_release_button(AppRequest& r) {
   AppServerServices& s = r.server.services();
-  s.triggers.scr_trigger_button(s.runtime.maps().find(r.request, "ButtonId"), -1, -1, true, engine::RunSide::Streamer);
+  s.triggers.scr_trigger_button(s.runtime.maps().find(r.request, "ButtonId"), -1, -1, true, rt::Side::Streamer);
 }
 
 }  // namespace net

@@ -146,7 +146,7 @@ void obs_connection_closed(const ConnectResultServices& s, double socket, bool m
   // right one instead of a reconnect.
   if (s.ws_client.closing_for_wrong_password(socket))
     s.runtime.dialogs().show_message_async(core::src_lan_message(s.core, "OBS", "OBSPwWrong", name),
-                                           rt::DialogSource::Program);
+                                           rt::Side::Program);
   const rt::Handle connection = find_obs_connection(s.runtime, s.obs_connection_data, name);
   if (connection != rt::kNoHandle && maps.find(connection, model::obs_connection_keys::auto_connect).truthy() && !manual) {
     s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsReconnectMs), name);

@@ -83,16 +83,16 @@ std::unique_ptr<DialogBackend> default_backend(Runtime& runtime) {
 
 }  // namespace
 
-AsyncLine async_line(DialogKind kind, DialogSource source) {
+AsyncLine async_line(DialogKind kind, Side source) {
   const bool message = kind == DialogKind::Message;
   switch (source) {
-    case DialogSource::Program:
+    case Side::Program:
       return AsyncLine::Program;
-    case DialogSource::Streamer:
+    case Side::Streamer:
       return message ? AsyncLine::StreamerMessages : AsyncLine::StreamerQuestions;
-    case DialogSource::Event:
+    case Side::Event:
       return message ? AsyncLine::EventMessages : AsyncLine::EventQuestions;
-    case DialogSource::Stranger:
+    case Side::Stranger:
       return message ? AsyncLine::StrangerMessages : AsyncLine::StrangerQuestions;
   }
   return AsyncLine::Program;
@@ -233,20 +233,20 @@ std::string DialogService::get_save_filename(const std::string& filter, const st
   return answer.ok ? answer.text : std::string();
 }
 
-std::int64_t DialogService::show_message_async(const std::string& text, DialogSource source) {
+std::int64_t DialogService::show_message_async(const std::string& text, Side source) {
   DialogRequest message = request(DialogKind::Message, text);
   message.source = source;
   return open_async(std::move(message));
 }
 
-std::int64_t DialogService::show_question_async(const std::string& text, DialogSource source) {
+std::int64_t DialogService::show_question_async(const std::string& text, Side source) {
   DialogRequest question = request(DialogKind::Question, text);
   question.source = source;
   return open_async(std::move(question));
 }
 
 std::int64_t DialogService::get_string_async(const std::string& prompt, const std::string& default_text,
-                                             DialogSource source) {
+                                             Side source) {
   DialogRequest input = request(DialogKind::TextInput, prompt, default_text);
   input.source = source;
   return open_async(std::move(input));

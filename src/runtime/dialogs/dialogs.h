@@ -61,9 +61,6 @@ class Runtime;
 
 enum class DialogKind : unsigned char { Message, Question, TextInput, OpenFile, SaveFile };
 
-// Who asks for a dialog: the side of what asks (runtime/side.h).
-using DialogSource = Side;
-
 // The line an asynchronous dialog waits in (see DialogService).
 enum class AsyncLine : unsigned char {
   Program,
@@ -75,7 +72,7 @@ enum class AsyncLine : unsigned char {
   StrangerMessages
 };
 inline constexpr std::size_t kAsyncLines = 7;
-AsyncLine async_line(DialogKind kind, DialogSource source);
+AsyncLine async_line(DialogKind kind, Side source);
 
 // The answer Return gives a question. No where Yes loses what cannot be had
 // back (a deck deleted or replaced, the decks loaded over, work closed
@@ -92,7 +89,7 @@ struct DialogRequest {
   // password); the backends never show or log it.
   bool masked = false;
   QuestionDefault question_default = QuestionDefault::Yes;  // questions only
-  DialogSource source = DialogSource::Program;
+  Side source = Side::Program;
 };
 
 struct DialogAnswer {
@@ -213,9 +210,9 @@ class DialogService {
 
   // Asynchronous: the dialog's id (from 1, never reused in one run). The
   // source decides its line.
-  std::int64_t show_message_async(const std::string& text, DialogSource source);
-  std::int64_t show_question_async(const std::string& text, DialogSource source);
-  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text, DialogSource source);
+  std::int64_t show_message_async(const std::string& text, Side source);
+  std::int64_t show_question_async(const std::string& text, Side source);
+  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text, Side source);
 
   // Queues the answers that have come in as Dialog events. Frame thread.
   void poll();

@@ -369,7 +369,7 @@ void warn_insert(Context& context) {
   context.dialogs().show_message_async(
       "Inserts (/$ $/) are not allowed in yellow boxes. Yellow box are Value box, you can type a variable name "
       "directly, no need for insert.",
-      rt::DialogSource::Program);
+      rt::Side::Program);
 }
 
 void typing(BoxCall& call, Caret& c) {

@@ -89,7 +89,7 @@ class CrashHandlerProgram : public ::testing::Test {
     runtime.maps().set(button, "button_id", button_id);
     runtime.maps().set_map(g.decks.button_id_list, button_id, button);
     const rt::InstanceId run = harness_.triggers().scr_trigger_button(button_id, rt::kNoHandle, -1, false,
-                                                                        engine::RunSide::Streamer);
+                                                                        rt::Side::Streamer);
     if (run == 0) return run;
     harness_.step_frames(1);
     g.obj_main.error_type = 0;

@@ -30,7 +30,7 @@ struct HeldKeys : engine::RunInput {
   std::set<int> down;
   std::vector<int> released;
   bool key_down(int virtual_key) const override { return down.count(virtual_key) != 0; }
-  void key_press(int, model::RunSide) override {}
+  void key_press(int, rt::Side) override {}
   void key_release(int virtual_key) override { released.push_back(virtual_key); }
   void mouse_move(double, double) override {}
   void mouse_press(int) override {}

@@ -73,7 +73,7 @@ class CsvWorld : public ::testing::Test {
   void run(const std::vector<std::string>& commands) {
     const std::string id = "button" + std::to_string(++buttons_);
     world.add_button(id, "{\"command_list\": " + command_list(commands) + "}");
-    world.runs.triggers->scr_trigger_button(id, rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    world.runs.triggers->scr_trigger_button(id, rt::kNoHandle, -1, false, rt::Side::Streamer);
     for (int i = 0; i < 3; ++i) {
       clock_->advance_ms(16);
       runtime.instances().run_frame();

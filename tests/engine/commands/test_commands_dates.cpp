@@ -74,7 +74,7 @@ class DateCommands : public ::testing::Test {
   // Runs the commands as one button and lets the run finish.
   void run(const std::vector<std::string>& commands) {
     world.add_button("dates", "{\"command_list\": " + command_list(commands) + "}");
-    world.runs.triggers->scr_trigger_button("dates", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    world.runs.triggers->scr_trigger_button("dates", rt::kNoHandle, -1, false, rt::Side::Streamer);
     for (int i = 0; i < 3; ++i) {
       frame_clock_->advance_ms(16);
       runtime.instances().run_frame();

@@ -64,7 +64,7 @@ class SystemCommands : public ::testing::Test {
     }
     world_.add_button("b", R"({"command_list": )" + list + "]}");
     if (!runs_) runs_ = std::make_unique<engine::ButtonRuns>(services);
-    return runs_->scr_trigger_button("b", rt::kNoHandle, Value(-1), false, engine::RunSide::Streamer);
+    return runs_->scr_trigger_button("b", rt::kNoHandle, Value(-1), false, rt::Side::Streamer);
   }
   rt::InstanceId start(const std::vector<std::string>& records) { return start(records, world_.services()); }
 

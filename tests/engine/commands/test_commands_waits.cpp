@@ -129,8 +129,8 @@ TEST_F(WaitsTest, UserDialogsFileARequestAndWait) {
   EXPECT_EQ(dialogs->asked()[1].kind, rt::DialogKind::TextInput);
   EXPECT_EQ(dialogs->asked()[1].default_text, "Bo");
   // The questions of a stranger's run, waiting only for strangers' questions.
-  EXPECT_EQ(dialogs->asked()[0].source, rt::DialogSource::Stranger);
-  EXPECT_EQ(dialogs->asked()[1].source, rt::DialogSource::Stranger);
+  EXPECT_EQ(dialogs->asked()[0].source, rt::Side::Stranger);
+  EXPECT_EQ(dialogs->asked()[1].source, rt::Side::Stranger);
 
   const rt::Handle request = maps.find(services.dialog_requests, choice_id).handle();
   ASSERT_TRUE(maps.exists(request));
@@ -141,12 +141,12 @@ TEST_F(WaitsTest, UserDialogsFileARequestAndWait) {
   EXPECT_EQ(maps.size(services.dialog_requests), 2u);
 
   // The streamer's run asks as the streamer, whom strangers never crowd out.
-  run.side = engine::RunSide::Streamer;
+  run.side = rt::Side::Streamer;
   (void)run_command(CommandType::WaitForUserChoice, {{"b0", "Go live?"}, {"b1", "live"}});
   (void)run_command(CommandType::WaitForUserInput, {{"b0", "Title?"}, {"b1", ""}, {"b2", "title"}});
   ASSERT_EQ(dialogs->asked().size(), 4u);
-  EXPECT_EQ(dialogs->asked()[2].source, rt::DialogSource::Streamer);
-  EXPECT_EQ(dialogs->asked()[3].source, rt::DialogSource::Streamer);
+  EXPECT_EQ(dialogs->asked()[2].source, rt::Side::Streamer);
+  EXPECT_EQ(dialogs->asked()[3].source, rt::Side::Streamer);
 }
 
 TEST_F(WaitsTest, MessagesGoToTheUser) {
@@ -164,11 +164,11 @@ TEST_F(WaitsTest, MessagesGoToTheUser) {
   ASSERT_EQ(dialogs->asked().size(), 2u);
   EXPECT_EQ(dialogs->asked()[0].text, "modal");
   EXPECT_EQ(dialogs->held(), 1u);  // only the asynchronous one stays open
-  EXPECT_EQ(dialogs->asked()[1].source, rt::DialogSource::Stranger);  // one a flood may drop
-  run.side = engine::RunSide::Streamer;
+  EXPECT_EQ(dialogs->asked()[1].source, rt::Side::Stranger);  // one a flood may drop
+  run.side = rt::Side::Streamer;
   (void)run_command(CommandType::PopupMessage, {{"b0", "the streamer's"}, {"v0", 0}});
   ASSERT_EQ(dialogs->asked().size(), 3u);
-  EXPECT_EQ(dialogs->asked()[2].source, rt::DialogSource::Streamer);
+  EXPECT_EQ(dialogs->asked()[2].source, rt::Side::Streamer);
 }
 
 // What a stranger's run puts into a message, a prompt or a toast is folded
@@ -192,10 +192,10 @@ TEST_F(WaitsTest, AStrangersInsertIsFoldedWhereItStandsInEveryBoxAndToast) {
       {CommandType::WaitForUserInput, {{"b0", written}, {"b1", ""}, {"b2", "note"}}, rt::DialogKind::TextInput},
       {CommandType::AlertMessage, {{"b0", written}}, rt::DialogKind::Message},
   };
-  for (const RunSide side : {RunSide::Stranger, RunSide::Streamer}) {
+  for (const rt::Side side : {rt::Side::Stranger, rt::Side::Streamer}) {
     run.side = side;
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::to_string(model::command_type_id(c.type)) + (side == RunSide::Streamer ? " streamer" : " stranger"));
+      SCOPED_TRACE(std::to_string(model::command_type_id(c.type)) + (side == rt::Side::Streamer ? " streamer" : " stranger"));
       const std::size_t asked = dialogs->asked().size();
       (void)run_command(c.type, c.fields);
       std::string shown;
@@ -207,7 +207,7 @@ TEST_F(WaitsTest, AStrangersInsertIsFoldedWhereItStandsInEveryBoxAndToast) {
         EXPECT_EQ(dialogs->asked().back().kind, c.kind);
         shown = dialogs->asked().back().text;
       }
-      EXPECT_EQ(shown, side == RunSide::Streamer ? raw : folded);
+      EXPECT_EQ(shown, side == rt::Side::Streamer ? raw : folded);
     }
   }
 }

@@ -30,7 +30,7 @@ class ButtonRuns : public RunWorld {
 TEST_F(ButtonRuns, AnUnknownButtonStartsNothingAndItsWildcardIsFreed) {
   const rt::Handle wildcard = runtime.maps().create();
   EXPECT_EQ(triggers().scr_trigger_button("nobody", rt::kNoHandle, static_cast<double>(wildcard), false,
-                                          engine::RunSide::Streamer),
+                                          rt::Side::Streamer),
             0);
   EXPECT_FALSE(runtime.maps().exists(wildcard));
   EXPECT_EQ(run_count(), 0u);
@@ -42,7 +42,7 @@ TEST_F(ButtonRuns, ADisabledDeckNeverRunsOrQueues) {
   runtime.maps().set(deck, "on", false);
   const rt::Handle wildcard = runtime.maps().create();
   EXPECT_EQ(triggers().scr_trigger_button("b", rt::kNoHandle, static_cast<double>(wildcard), false,
-                                          engine::RunSide::Streamer),
+                                          rt::Side::Streamer),
             0);
   EXPECT_FALSE(runtime.maps().exists(wildcard));
   EXPECT_EQ(run_count(), 0u);
@@ -85,7 +85,7 @@ TEST_F(ButtonRuns, ARunningButtonRefusesOrQueuesAndItsEndStartsTheOldestRequest)
   const auto request = [&](int n) {
     const rt::Handle data = runtime.maps().create();
     runtime.maps().set(data, "n", n);
-    const rt::InstanceId id = triggers().scr_trigger_button("q", data, -1, false, engine::RunSide::Streamer);
+    const rt::InstanceId id = triggers().scr_trigger_button("q", data, -1, false, rt::Side::Streamer);
     runtime.maps().destroy(data);
     return id;
   };
@@ -182,7 +182,7 @@ TEST_F(ButtonRuns, ARequestBlockedWhenItsTurnComesGoesBackToTheEndOfTheQueue) {
   const auto request = [&](int n) {
     const rt::Handle data = runtime.maps().create();
     runtime.maps().set(data, "n", n);
-    triggers().scr_trigger_button("q", data, -1, false, engine::RunSide::Streamer);
+    triggers().scr_trigger_button("q", data, -1, false, rt::Side::Streamer);
     runtime.maps().destroy(data);
   };
   // The data of the queued requests, oldest first.
@@ -308,7 +308,7 @@ TEST_F(ButtonRuns, ARunCarriesItsOwnCopyOfTheEventData) {
   add_button("b", {kLong});
   const rt::Handle event = runtime.maps().create();
   runtime.maps().set(event, "user", "ann");
-  const rt::InstanceId id = triggers().scr_trigger_button("b", event, -1, false, engine::RunSide::Streamer);
+  const rt::InstanceId id = triggers().scr_trigger_button("b", event, -1, false, rt::Side::Streamer);
   runtime.maps().destroy(event);
   const rt::Handle data = run(id)->state.trigger_data;
   ASSERT_TRUE(runtime.maps().exists(data));

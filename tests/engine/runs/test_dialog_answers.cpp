@@ -68,8 +68,8 @@ class DialogAnswersTest : public ::testing::Test {
   // Opens a dialog as a waiting run does and files its request.
   std::int64_t ask(bool text_input, std::string key, double array = -1, rt::InstanceId run = kRun) {
     const std::int64_t id = text_input
-                                ? runtime_.dialogs().get_string_async("Name?", "preset", rt::DialogSource::Streamer)
-                                : runtime_.dialogs().show_question_async("Sure?", rt::DialogSource::Streamer);
+                                ? runtime_.dialogs().get_string_async("Name?", "preset", rt::Side::Streamer)
+                                : runtime_.dialogs().show_question_async("Sure?", rt::Side::Streamer);
     add_dialog_request(runtime_, requests_, id, run, DialogTarget{variables_, std::move(key), array}, text_input);
     return id;
   }
@@ -180,7 +180,7 @@ TEST_F(DialogAnswersTest, TargetsThatWentAwayAreToldNotWritten) {
 }
 
 TEST_F(DialogAnswersTest, OtherDialogsChangeNothing) {
-  runtime_.dialogs().show_message_async("just a message", rt::DialogSource::Streamer);
+  runtime_.dialogs().show_message_async("just a message", rt::Side::Streamer);
   ask(false, "x");
   answer(true);  // the message, asked first
   EXPECT_FALSE(maps().has(variables_, "x"));

@@ -64,7 +64,7 @@ class RunsTest : public ::testing::Test {
   rt::InstanceId start(const std::string& commands) {
     world_.add_button("b", R"({"command_list": )" + commands + "}");
     const rt::InstanceId run =
-        runs_->scr_trigger_button("b", rt::kNoHandle, Value(-1), false, engine::RunSide::Streamer);
+        runs_->scr_trigger_button("b", rt::kNoHandle, Value(-1), false, rt::Side::Streamer);
     EXPECT_NE(run, 0);
     return run;
   }

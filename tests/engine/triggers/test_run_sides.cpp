@@ -19,7 +19,7 @@
 
 namespace {
 
-using model::RunSide;
+using rt::Side;
 using model::TriggerType;
 
 // Each named trigger type by its name, so that a row that slipped to
@@ -27,22 +27,22 @@ using model::TriggerType;
 TEST(RunSides, EachTriggerTypeStartsTheRunsOfItsSide) {
   const struct {
     std::string_view name;
-    RunSide side;
+    rt::Side side;
   } rows[] = {
-      {"twitchchat", RunSide::Stranger},       {"twitchsub", RunSide::Stranger},
-      {"twitchcommunitygift", RunSide::Stranger}, {"twitchredeem", RunSide::Stranger},
-      {"twitchraid", RunSide::Stranger},       {"twitchbits", RunSide::Stranger},
-      {"twitchfollower", RunSide::Stranger},   {"hotkey", RunSide::Streamer},
-      {"timer", RunSide::Event},               {"obstrigger", RunSide::Event},
-      {"druvo", RunSide::Event},               {"twitchmoderation", RunSide::Stranger},
-      {"extensiontrigger", RunSide::Stranger}, {"twitchwhispers", RunSide::Stranger},
-      {"twitchhost", RunSide::Stranger},       {"twitchprediction", RunSide::Stranger},
-      {"twitchpoll", RunSide::Stranger},       {"twitchhypetrain", RunSide::Stranger},
-      {"youtubechat", RunSide::Stranger},      {"youtubesubscriber", RunSide::Stranger},
-      {"youtubesuperchat", RunSide::Stranger}, {"youtubesupersticker", RunSide::Stranger},
-      {"youtubemember", RunSide::Stranger},    {"Druvo Deck", RunSide::Streamer},
+      {"twitchchat", rt::Side::Stranger},       {"twitchsub", rt::Side::Stranger},
+      {"twitchcommunitygift", rt::Side::Stranger}, {"twitchredeem", rt::Side::Stranger},
+      {"twitchraid", rt::Side::Stranger},       {"twitchbits", rt::Side::Stranger},
+      {"twitchfollower", rt::Side::Stranger},   {"hotkey", rt::Side::Streamer},
+      {"timer", rt::Side::Event},               {"obstrigger", rt::Side::Event},
+      {"druvo", rt::Side::Event},               {"twitchmoderation", rt::Side::Stranger},
+      {"extensiontrigger", rt::Side::Stranger}, {"twitchwhispers", rt::Side::Stranger},
+      {"twitchhost", rt::Side::Stranger},       {"twitchprediction", rt::Side::Stranger},
+      {"twitchpoll", rt::Side::Stranger},       {"twitchhypetrain", rt::Side::Stranger},
+      {"youtubechat", rt::Side::Stranger},      {"youtubesubscriber", rt::Side::Stranger},
+      {"youtubesuperchat", rt::Side::Stranger}, {"youtubesupersticker", rt::Side::Stranger},
+      {"youtubemember", rt::Side::Stranger},    {"Druvo Deck", rt::Side::Streamer},
       // Fired by a run, whose side its runs keep; never looked up.
-      {"triggerbutton", RunSide::Stranger},    {"triggerbuttondelay", RunSide::Stranger},
+      {"triggerbutton", rt::Side::Stranger},    {"triggerbuttondelay", rt::Side::Stranger},
   };
   ASSERT_EQ(std::size(rows), model::kTriggerTypeNames.size());
   for (std::size_t id = 0; id < std::size(rows); ++id) {
@@ -51,7 +51,7 @@ TEST(RunSides, EachTriggerTypeStartsTheRunsOfItsSide) {
     EXPECT_EQ(model::run_side_of(static_cast<int>(id)), rows[id].side);
   }
   // An id outside input made up has no row: a stranger's.
-  for (const int id : {-1, 26, 29, 1000}) EXPECT_EQ(model::run_side_of(id), RunSide::Stranger) << id;
+  for (const int id : {-1, 26, 29, 1000}) EXPECT_EQ(model::run_side_of(id), rt::Side::Stranger) << id;
 }
 
 // Hands the frame's dialog answers to the runs, as the program does.
@@ -104,8 +104,8 @@ class RunSidesWorld : public engine_test::RunWorld {
     maps.add_map(event, "trigger_data", maps.create());
     triggers().scr_trigger_system(TriggerType::TwitchChat, event, rt::Value());
   }
-  std::vector<rt::DialogSource> asked_as() const {
-    std::vector<rt::DialogSource> sources;
+  std::vector<rt::Side> asked_as() const {
+    std::vector<rt::Side> sources;
     for (const rt::DialogRequest& request : dialogs->asked()) sources.push_back(request.source);
     return sources;
   }
@@ -113,14 +113,14 @@ class RunSidesWorld : public engine_test::RunWorld {
   rt::ScriptedDialogBackend* dialogs = nullptr;
 };
 
-constexpr auto kStreamers = rt::DialogSource::Streamer;
-constexpr auto kStrangers = rt::DialogSource::Stranger;
+constexpr auto kStreamers = rt::Side::Streamer;
+constexpr auto kStrangers = rt::Side::Stranger;
 
 TEST_F(RunSidesWorld, ARunsQuestionsAskAsTheSideOfWhatStartedItOrOfTheRunThatDid) {
   const struct {
     const char* name;
     std::function<void()> start;
-    rt::DialogSource asked_as;
+    rt::Side asked_as;
   } cases[] = {
       {"a press", [this] { press("ask"); }, kStreamers},
       {"a viewer's chat line", [this] { chat("!ask now"); }, kStrangers},
@@ -156,8 +156,8 @@ TEST_F(RunSidesWorld, ADelayedTriggerButtonIsAskedForWithTheSideOfItsRun) {
   chat("!relay later now");
   frames(3);
   ASSERT_EQ(world.timers.delayed.size(), 2u);
-  EXPECT_EQ(world.timers.delayed[0].side, RunSide::Streamer);
-  EXPECT_EQ(world.timers.delayed[1].side, RunSide::Stranger);
+  EXPECT_EQ(world.timers.delayed[0].side, rt::Side::Streamer);
+  EXPECT_EQ(world.timers.delayed[1].side, rt::Side::Stranger);
 }
 
 // A request that waits in a button's queue keeps the side of what asked for
@@ -176,7 +176,7 @@ TEST_F(RunSidesWorld, AQueuedRunKeepsItsOwnSide) {
     ASSERT_TRUE(dialogs->answer_held({true, "done"}));
     frames(4);
   }
-  EXPECT_EQ(asked_as(), (std::vector<rt::DialogSource>{kStreamers, kStrangers, kStreamers, kStrangers}));
+  EXPECT_EQ(asked_as(), (std::vector<rt::Side>{kStreamers, kStrangers, kStreamers, kStrangers}));
 }
 
 }  // namespace

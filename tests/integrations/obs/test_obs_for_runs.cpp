@@ -29,7 +29,7 @@ class ObsRunCommands : public ObsV5World {
     for (std::size_t i = 0; i < commands.size(); ++i)
       list += (i > 0 ? ", {\"pos\": " : "{\"pos\": ") + std::to_string(i) + ", \"ms\": 0, " + commands[i] + "}";
     world.add_button(button_id, R"({"persistent": false, "command_list": )" + list + "]}");
-    const rt::InstanceId id = runs.scr_trigger_button(button_id, rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    const rt::InstanceId id = runs.scr_trigger_button(button_id, rt::kNoHandle, -1, false, rt::Side::Streamer);
     runtime.instances().run_frame();
     runtime.instances().run_frame();
     return id;

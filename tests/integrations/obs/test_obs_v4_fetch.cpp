@@ -13,7 +13,7 @@ class ObsV4Fetch : public ObsReplyWorld {
   // A run of a persistent or plain button that waits for a reply.
   rt::InstanceId start_run(const std::string& button_id, bool persistent) {
     world.add_button(button_id, std::string(R"({"persistent": )") + (persistent ? "true" : "false") + "}");
-    return triggers.scr_trigger_button(button_id, rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    return triggers.scr_trigger_button(button_id, rt::kNoHandle, -1, false, rt::Side::Streamer);
   }
   rt::Handle variables_of(rt::InstanceId run) {
     return runtime.instances().find<engine::ObjActiveButton>(run)->state.local_variable;

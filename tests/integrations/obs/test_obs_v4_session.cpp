@@ -362,7 +362,7 @@ TEST_F(ObsV4Session, AFetchedValueReachesTheRunThatAsked) {
   ASSERT_TRUE(frames_until([&] { return connected_fired(); }));
   // Persistent: its variables outlive a run that ends before the answer.
   world.add_button("b1", R"({"persistent": true})");
-  const rt::InstanceId run = triggers.scr_trigger_button("b1", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+  const rt::InstanceId run = triggers.scr_trigger_button("b1", rt::kNoHandle, -1, false, rt::Side::Streamer);
   rt::MapStore& maps = runtime.maps();
   const rt::Handle fetch = rt::json::decode(runtime, R"({"fetch": "stats.fps", "variable": "fps", "button_id": "b1"})");
   maps.set(fetch, "id", static_cast<double>(run));

@@ -13,7 +13,7 @@ class ObsV5Fetch : public ObsV5World {
  protected:
   rt::InstanceId start_run(const std::string& button_id) {
     world.add_button(button_id, R"({"persistent": false})");
-    return triggers.scr_trigger_button(button_id, rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    return triggers.scr_trigger_button(button_id, rt::kNoHandle, -1, false, rt::Side::Streamer);
   }
   rt::Handle variables_of(rt::InstanceId run) {
     return runtime.instances().find<engine::ObjActiveButton>(run)->state.local_variable;

@@ -160,7 +160,7 @@ class ObsV5BatchReceive : public ObsV5World {
  protected:
   rt::InstanceId start_run() {
     world.add_button("b1", R"({"persistent": false})");
-    const rt::InstanceId run = triggers.scr_trigger_button("b1", rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    const rt::InstanceId run = triggers.scr_trigger_button("b1", rt::kNoHandle, -1, false, rt::Side::Streamer);
     integrations::obs::obs_send_fetch(
         s, {"Main", R"({"op":6,"d":{"requestType":"GetStats"}})", "", "result", static_cast<double>(run), "b1"});
     return run;

@@ -56,7 +56,7 @@ class RecordingTriggering final : public model::Triggering {
   }
   // Integrations fire by type alone; a side is only ever named by runs.
   void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id,
-                          model::RunSide) override {
+                          rt::Side) override {
     scr_trigger_system(type, event_map, channel_id);
   }
   void keep_commands_of_runs() override {}

@@ -89,7 +89,7 @@ TEST(AppMessageRequests, DialogToastAndBalloon) {
   ASSERT_EQ(dialogs.asked().size(), 1u);
   EXPECT_EQ(dialogs.asked()[0].text, "Hello");
   // A companion app's message is the streamer's: strangers' never crowd it out.
-  EXPECT_EQ(dialogs.asked()[0].source, rt::DialogSource::Streamer);
+  EXPECT_EQ(dialogs.asked()[0].source, rt::Side::Streamer);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ class HttpWorld : public ::testing::Test {
                              R"(, "command_list": )" + commands + "}");
   }
   rt::InstanceId press(const std::string& id) {
-    return triggers->scr_trigger_button(id, rt::kNoHandle, -1, false, engine::RunSide::Streamer);
+    return triggers->scr_trigger_button(id, rt::kNoHandle, -1, false, rt::Side::Streamer);
   }
   void frame() {
     clock->advance_ms(16);

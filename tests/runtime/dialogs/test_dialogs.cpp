@@ -98,11 +98,11 @@ TEST_F(DialogTest, AsyncAnswersArriveAsDialogEventsWithTheirIds) {
   scripted_->push_answer({true, "yes"});
   scripted_->push_answer({false, "typed then cancelled"});
   scripted_->push_answer({false, ""});
-  auto message = dialogs().show_message_async("Note", rt::DialogSource::Program);
-  auto text = dialogs().get_string_async("Name?", "", rt::DialogSource::Streamer);
-  auto question = dialogs().show_question_async("Sure?", rt::DialogSource::Stranger);
-  auto cancelled_text = dialogs().get_string_async("Again?", "d", rt::DialogSource::Program);
-  auto declined = dialogs().show_question_async("Sure?", rt::DialogSource::Streamer);
+  auto message = dialogs().show_message_async("Note", rt::Side::Program);
+  auto text = dialogs().get_string_async("Name?", "", rt::Side::Streamer);
+  auto question = dialogs().show_question_async("Sure?", rt::Side::Stranger);
+  auto cancelled_text = dialogs().get_string_async("Again?", "d", rt::Side::Program);
+  auto declined = dialogs().show_question_async("Sure?", rt::Side::Streamer);
   std::set<std::int64_t> ids{message, text, question, cancelled_text, declined};
   EXPECT_EQ(ids.size(), 5u);
   EXPECT_GE(*ids.begin(), 1);
@@ -129,8 +129,8 @@ TEST_F(DialogTest, AsyncAnswersArriveAsDialogEventsWithTheirIds) {
 
 TEST_F(DialogTest, AHeldDialogIsAnsweredInTheFrameAfterTheUserAnswers) {
   scripted_->set_holding(true);
-  auto first = dialogs().show_question_async("First?", rt::DialogSource::Program);
-  auto second = dialogs().get_string_async("Second?", "", rt::DialogSource::Program);
+  auto first = dialogs().show_question_async("First?", rt::Side::Program);
+  auto second = dialogs().get_string_async("Second?", "", rt::Side::Program);
   frame();
   frame();
   EXPECT_TRUE(watcher_->events.empty());
@@ -159,7 +159,7 @@ TEST_F(DialogTest, AsyncDialogsOpenAFewAtOnceAndTheRestWaitTheirTurnOrAreCounted
   CapturedStderr stderr_text;
   std::set<std::int64_t> ids;
   for (std::size_t i = 0; i < kAsked; ++i)
-    ids.insert(dialogs().show_message_async("Alert", rt::DialogSource::Stranger));
+    ids.insert(dialogs().show_message_async("Alert", rt::Side::Stranger));
   EXPECT_EQ(ids.size(), kAsked);
   EXPECT_EQ(scripted_->held(), kOpen);
   EXPECT_EQ(dialogs().waiting_async_dialogs(), kWaiting);
@@ -195,14 +195,14 @@ namespace {
 // at once without being shown.
 struct OpenedGroup {
   DialogKind kind;
-  rt::DialogSource source;
+  rt::Side source;
   std::size_t count;
   std::size_t shown, waiting, not_shown;
 };
-constexpr auto kStranger = rt::DialogSource::Stranger;
-constexpr auto kStreamer = rt::DialogSource::Streamer;
-constexpr auto kProgram = rt::DialogSource::Program;
-constexpr auto kEvent = rt::DialogSource::Event;
+constexpr auto kStranger = rt::Side::Stranger;
+constexpr auto kStreamer = rt::Side::Streamer;
+constexpr auto kProgram = rt::Side::Program;
+constexpr auto kEvent = rt::Side::Event;
 }  // namespace
 
 // Message boxes, questions and the program's own dialogs each wait only for
@@ -315,8 +315,8 @@ TEST_F(DialogTest, TheProgramsOwnMessageThatAlreadyWaitsIsNotQueuedAgain) {
   scripted_->set_holding(true);
   std::vector<std::int64_t> repeats;
   for (int i = 0; i < 200; ++i)
-    repeats.push_back(dialogs().show_message_async("Error fetching data.", rt::DialogSource::Program));
-  for (int i = 0; i < 3; ++i) dialogs().show_question_async("Restart the server?", rt::DialogSource::Program);
+    repeats.push_back(dialogs().show_message_async("Error fetching data.", rt::Side::Program));
+  for (int i = 0; i < 3; ++i) dialogs().show_question_async("Restart the server?", rt::Side::Program);
   frame();
   EXPECT_EQ(scripted_->held(DialogKind::Message), rt::DialogService::kMostOpenAsync);
   // One of the repeats waits, and the three questions behind the open four.
@@ -326,8 +326,8 @@ TEST_F(DialogTest, TheProgramsOwnMessageThatAlreadyWaitsIsNotQueuedAgain) {
   for (const auto& event : watcher_->events) EXPECT_EQ(event.at("status"), rt::Value(1));
   // Once the repeat that waited is shown, the text may wait again.
   while (scripted_->answer_held({true, ""})) frame();
-  dialogs().show_message_async("Error fetching data.", rt::DialogSource::Program);
-  dialogs().show_message_async("Error fetching data.", rt::DialogSource::Program);
+  dialogs().show_message_async("Error fetching data.", rt::Side::Program);
+  dialogs().show_message_async("Error fetching data.", rt::Side::Program);
   frame();
   EXPECT_EQ(scripted_->held(DialogKind::Message), 2u);
 }
@@ -337,9 +337,9 @@ TEST_F(DialogTest, TheProgramsOwnMessageThatAlreadyWaitsIsNotQueuedAgain) {
 // question, shown in its turn, gets the answer typed into it.
 TEST_F(DialogTest, AnAnswerShowsTheNextOfItsOwnLine) {
   scripted_->set_holding(true);
-  for (int i = 0; i < 20; ++i) dialogs().show_message_async("Alert", rt::DialogSource::Stranger);
+  for (int i = 0; i < 20; ++i) dialogs().show_message_async("Alert", rt::Side::Stranger);
   std::vector<std::int64_t> questions;
-  for (int i = 0; i < 6; ++i) questions.push_back(dialogs().get_string_async("Scene?", "", rt::DialogSource::Stranger));
+  for (int i = 0; i < 6; ++i) questions.push_back(dialogs().get_string_async("Scene?", "", rt::Side::Stranger));
   EXPECT_EQ(scripted_->held(DialogKind::Message), rt::DialogService::kMostOpenAsync);
   EXPECT_EQ(scripted_->held(DialogKind::TextInput), rt::DialogService::kMostOpenAsync);
   for (int i = 0; i < 6; ++i) {
@@ -359,7 +359,7 @@ TEST_F(DialogTest, AnAnswerShowsTheNextOfItsOwnLine) {
 // The program's own messages, one at a time and answered, never wait.
 TEST_F(DialogTest, AsyncDialogsAnsweredAsTheyComeNeverWait) {
   CapturedStderr stderr_text;
-  for (int i = 0; i < 50; ++i) dialogs().show_message_async("Saved", rt::DialogSource::Program);
+  for (int i = 0; i < 50; ++i) dialogs().show_message_async("Saved", rt::Side::Program);
   frame();
   EXPECT_EQ(scripted_->asked().size(), 50u);
   EXPECT_EQ(watcher_->events.size(), 50u);
@@ -476,7 +476,7 @@ struct CountedDialogs {
     runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
     watcher = &runtime.instances().create<DialogWatcher>();
   }
-  std::int64_t ask(rt::DialogSource source = rt::DialogSource::Stranger) {
+  std::int64_t ask(rt::Side source = rt::Side::Stranger) {
     return runtime.dialogs().get_string_async("Which scene next?", "", source);
   }
   // Frames until `events` answers have come, 30 s at the most.
@@ -517,10 +517,10 @@ TEST(DialogService, CountsHoldFromTheFirstDialogWhicheverBackendAndWheneverRepla
          SetEnvironment display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
          CapturedStderr quiet;
          for (std::size_t i = 1; i <= 6; ++i) {
-           w.ask(rt::DialogSource::Streamer);
+           w.ask(rt::Side::Streamer);
            ASSERT_TRUE(w.answered(i)) << "dialog " << i << " was never answered";
          }
-         for (int i = 0; i < 10; ++i) w.ask(rt::DialogSource::Stranger);
+         for (int i = 0; i < 10; ++i) w.ask(rt::Side::Stranger);
          EXPECT_TRUE(w.answered(16));
          EXPECT_NE(dynamic_cast<rt::UnavailableDialogBackend*>(&w.runtime.dialogs().backend()), nullptr);
        }},
@@ -528,7 +528,7 @@ TEST(DialogService, CountsHoldFromTheFirstDialogWhicheverBackendAndWheneverRepla
        [&dir](CountedDialogs& w) {
          SetEnvironment display("DISPLAY", ":98"), path("PATH", dir.c_str());
          for (std::size_t i = 1; i <= 6; ++i) {
-           w.ask(rt::DialogSource::Streamer);
+           w.ask(rt::Side::Streamer);
            ASSERT_TRUE(w.answered(i)) << "dialog " << i << " was never answered";
            EXPECT_EQ(w.watcher->events.back().at("result"), rt::Value("typed"));
          }
@@ -594,7 +594,7 @@ TEST(ZenityBackend, AnswersFromAWorkerThreadThroughTheInbox) {
       std::make_unique<rt::ZenityDialogBackend>(fake_zenity(dir, "printf '%s' \"$2\" | cut -c8-\n")));
 
   EXPECT_EQ(runtime.dialogs().get_string("Prompt", "unused"), "Prompt");  // modal: waits for it
-  auto id = runtime.dialogs().get_string_async("Typed 7", "", rt::DialogSource::Streamer);
+  auto id = runtime.dialogs().get_string_async("Typed 7", "", rt::Side::Streamer);
   for (int i = 0; i < 500 && runtime.dialogs().pending_answers() == 0; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(runtime.dialogs().pending_answers(), 1u);
   runtime.dialogs().poll();
@@ -625,15 +625,15 @@ TEST(ZenityBackend, AFewAsyncDialogsRunAtOnce) {
   };
   auto started = [&] { return started_kinds().size(); };
   CapturedStderr quiet;
-  for (int i = 0; i < 300; ++i) runtime.dialogs().show_message_async("!alert", rt::DialogSource::Stranger);
+  for (int i = 0; i < 300; ++i) runtime.dialogs().show_message_async("!alert", rt::Side::Stranger);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (started() < rt::DialogService::kMostOpenAsync && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(started(), rt::DialogService::kMostOpenAsync);
   // A stranger's question and the program's own message start theirs at once.
-  runtime.dialogs().get_string_async("Scene?", "", rt::DialogSource::Stranger);
-  runtime.dialogs().show_message_async("Saved.", rt::DialogSource::Program);
+  runtime.dialogs().get_string_async("Scene?", "", rt::Side::Stranger);
+  runtime.dialogs().show_message_async("Saved.", rt::Side::Program);
   while (started() < rt::DialogService::kMostOpenAsync + 2 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   const Strings kinds = started_kinds();
@@ -661,8 +661,8 @@ TEST(ZenityBackend, ClosesOpenDialogsWhenTheRuntimeEnds) {
   {
     rt::Runtime runtime;
     runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(dir, "exec sleep 60\n")));
-    runtime.dialogs().show_message_async("Never answered", rt::DialogSource::Stranger);
-    runtime.dialogs().show_question_async("Never answered either", rt::DialogSource::Streamer);
+    runtime.dialogs().show_message_async("Never answered", rt::Side::Stranger);
+    runtime.dialogs().show_question_async("Never answered either", rt::Side::Streamer);
   }
   // Ending did not wait the minute out.
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);

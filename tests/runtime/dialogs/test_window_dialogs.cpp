@@ -281,7 +281,7 @@ TEST_F(WindowDialogTest, TheFieldsKeysMakeTheAnswer) {
     key(rt::vk::kEnter);
     EXPECT_EQ(dialogs().get_string("Which scene next?", "Intro"), c.answer) << "modal";
 
-    const std::int64_t id = dialogs().get_string_async("Which scene next?", "Intro", rt::DialogSource::Streamer);
+    const std::int64_t id = dialogs().get_string_async("Which scene next?", "Intro", rt::Side::Streamer);
     frame();
     c.keys();
     key(rt::vk::kEnter);
@@ -307,7 +307,7 @@ TEST_F(WindowDialogTest, TheFieldsKeysMakeTheAnswer) {
 
 // The user sees the default selected, and the caret where the keys put it.
 TEST_F(WindowDialogTest, TheFieldIsDrawnWithItsSelectionAndCaret) {
-  dialogs().get_string_async("Which scene next?", "Intro", rt::DialogSource::Streamer);
+  dialogs().get_string_async("Which scene next?", "Intro", rt::Side::Streamer);
   DialogRequest request;
   request.kind = DialogKind::TextInput;
   request.text = "Which scene next?";
@@ -434,7 +434,7 @@ TEST_F(WindowDialogTest, AsynchronousQuestionIsDrawnAndAnsweredOverFrames) {
   frame();
   const rt::Image before = display().read_screen();
 
-  const std::int64_t id = dialogs().show_question_async("Start the stream now?", rt::DialogSource::Streamer);
+  const std::int64_t id = dialogs().show_question_async("Start the stream now?", rt::Side::Streamer);
   DialogRequest request;
   request.kind = DialogKind::Question;
   request.text = "Start the stream now?";
@@ -463,8 +463,8 @@ TEST_F(WindowDialogTest, AsynchronousQuestionIsDrawnAndAnsweredOverFrames) {
 }
 
 TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
-  const std::int64_t first = dialogs().get_string_async("Volume", "4", rt::DialogSource::Streamer);
-  const std::int64_t second = dialogs().show_question_async("Mute?", rt::DialogSource::Streamer);
+  const std::int64_t first = dialogs().get_string_async("Volume", "4", rt::Side::Streamer);
+  const std::int64_t second = dialogs().show_question_async("Mute?", rt::Side::Streamer);
   // Typing before the dialog was ever drawn does not reach it.
   input().inject_text("9");
   frame();
@@ -485,7 +485,7 @@ TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
   EXPECT_EQ(watcher_->events[1]["status"], rt::Value(0));
   EXPECT_EQ(watcher_->events[1]["result"], rt::Value(""));
 
-  const std::int64_t third = dialogs().show_message_async("Saved.", rt::DialogSource::Program);
+  const std::int64_t third = dialogs().show_message_async("Saved.", rt::Side::Program);
   frame();
   key(rt::vk::kEscape);
   frame();
@@ -500,7 +500,7 @@ TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
 // waited longer; the stranger's message already on the screen makes way and
 // comes back first among strangers' messages.
 TEST_F(WindowDialogTest, TheProgramsOwnComeFirstThenTheStreamersThenStrangers) {
-  using Source = rt::DialogSource;
+  using Source = rt::Side;
   std::vector<std::int64_t> messages;
   for (int i = 0; i < 3; ++i) messages.push_back(dialogs().show_message_async("Alert", Source::Stranger));
   frame();
@@ -529,7 +529,7 @@ TEST_F(WindowDialogTest, TheProgramsOwnComeFirstThenTheStreamersThenStrangers) {
 // front, takes what is typed from then on as its answer and is not answered
 // by the click begun on the viewer's; the viewer's comes back with its text.
 TEST_F(WindowDialogTest, TheStreamersQuestionComesInFrontOfAViewersOnTheScreenWhichKeepsItsText) {
-  using Source = rt::DialogSource;
+  using Source = rt::Side;
   const std::int64_t viewers = dialogs().get_string_async("A viewer asks: pick a song", "", Source::Stranger);
   frame();
   input().inject_text("roc");
@@ -562,7 +562,7 @@ TEST_F(WindowDialogTest, TheStreamersQuestionComesInFrontOfAViewersOnTheScreenWh
 }
 
 TEST(WindowDialogs, TheOrderOfEachKindAndSide) {
-  using Source = rt::DialogSource;
+  using Source = rt::Side;
   const struct {
     DialogKind kind;
     Source source;
@@ -585,7 +585,7 @@ TEST(WindowDialogs, TheOrderOfEachKindAndSide) {
 }
 
 TEST_F(WindowDialogTest, OpenAsynchronousDialogsAreCancelledWhenTheOverlayIsDestroyed) {
-  const std::int64_t id = dialogs().show_question_async("Quit?", rt::DialogSource::Program);
+  const std::int64_t id = dialogs().show_question_async("Quit?", rt::Side::Program);
   frame();
   runtime_.instances().each<rt::Instance>([this](rt::Instance& each) {
     if (&each != watcher_) each.destroy();
@@ -596,7 +596,7 @@ TEST_F(WindowDialogTest, OpenAsynchronousDialogsAreCancelledWhenTheOverlayIsDest
   EXPECT_EQ(watcher_->events[0]["id"], rt::Value(id));
   EXPECT_EQ(watcher_->events[0]["status"], rt::Value(0));
   // A new dialog gets a new overlay.
-  dialogs().show_message_async("Again", rt::DialogSource::Program);
+  dialogs().show_message_async("Again", rt::Side::Program);
   frame();
   key(rt::vk::kEnter);
   frame();
@@ -614,7 +614,7 @@ TEST(WindowDialogs, WithoutAWindowEveryDialogIsCancelledAndSaysSo) {
   EXPECT_FALSE(runtime.dialogs().show_question("Delete everything?"));
   EXPECT_EQ(runtime.dialogs().get_string("Name", "default"), "");
   EXPECT_EQ(runtime.dialogs().get_save_filename("All|*.*", "a.txt"), "");
-  const std::int64_t id = runtime.dialogs().show_question_async("Later?", rt::DialogSource::Streamer);
+  const std::int64_t id = runtime.dialogs().show_question_async("Later?", rt::Side::Streamer);
   const std::string said = stderr_text.said();
   EXPECT_NE(said.find("Delete everything?"), std::string::npos);
   EXPECT_NE(said.find("no window"), std::string::npos);

@@ -461,7 +461,7 @@ TEST_F(XvfbDialogs, TheSameQuestionOrMessagePressedAgainIsShownAgainInTheProgram
     rt::DialogRequest request;
     request.kind = c.kind;
     request.text = c.text;
-    request.source = rt::DialogSource::Streamer;
+    request.source = rt::Side::Streamer;
     const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
     auto box = [&] { return pixels_of(layout.box); };
     const std::vector<std::uint32_t> idle = box();
@@ -498,7 +498,7 @@ TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
   rt::DialogRequest request;
   request.kind = rt::DialogKind::TextInput;
   request.text = kSceneQuestion;
-  request.source = rt::DialogSource::Streamer;
+  request.source = rt::Side::Streamer;
   const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
   const std::vector<std::uint32_t> idle = pixels_of(layout.box);
   std::unique_ptr<ui_test::x11::DesktopTool> xclip;

@@ -78,7 +78,7 @@ void ObjChannelPoints::switch_reward(rt::Handle reward) {
 
 bool ObjChannelPoints::duplicate_reward(rt::Handle reward) {
   if (reward_count(runtime(), list) >= kMaxRewards) {
-    (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardMax"), rt::DialogSource::Program);
+    (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardMax"), rt::Side::Program);
     return false;
   }
   if (s_.helix) (void)s_.helix->create_reward(rt::Value(user_id), duplicate_body(runtime(), reward));
@@ -95,7 +95,7 @@ bool ObjChannelPoints::save_form() {
   std::copy(boxes.text_box.begin(), boxes.text_box.end(), form.text_box.begin());
   if (form.text_box[kTitleBox].empty()) {
     (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardNameEmpty"),
-                                                 rt::DialogSource::Program);
+                                                 rt::Side::Program);
     return false;
   }
   const std::string body = reward_request_body(runtime(), form);

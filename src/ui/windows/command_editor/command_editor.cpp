@@ -144,12 +144,12 @@ bool ObjEditCommands::verify() {
   switch (check.finding) {
     case model::CaseFinding::None: return true;
     case model::CaseFinding::OutsideCase:
-      context().dialogs().show_message_async(context().text("ButtonEdit", "outsideCase"), rt::DialogSource::Program);
+      context().dialogs().show_message_async(context().text("ButtonEdit", "outsideCase"), rt::Side::Program);
       return false;
     case model::CaseFinding::DuplicateCase:
       context().dialogs().show_message_async(
           context().text("ButtonEdit", "duplicateCase", static_cast<double>(check.position)),
-          rt::DialogSource::Program);
+          rt::Side::Program);
       return false;
   }
   return false;
@@ -201,7 +201,7 @@ bool ObjEditCommands::store(bool run) {
     services_.run_button(edited_.button.button_id, edited_.release);
   else if (stored)
     context().alert(context().text("ButtonEdit", "buttonSaved"));
-  if (!*scope_kept) context().dialogs().show_message_async(kEmailScopeWarning, rt::DialogSource::Program);
+  if (!*scope_kept) context().dialogs().show_message_async(kEmailScopeWarning, rt::Side::Program);
   return true;
 }
 

@@ -27,7 +27,7 @@ ObjInitVariable::ObjInitVariable(Context& context, Services services) : ToolWind
 }
 
 void ObjInitVariable::message(const char* key) const {
-  (void)context().dialogs().show_message_async(text(key), rt::DialogSource::Program);
+  (void)context().dialogs().show_message_async(text(key), rt::Side::Program);
 }
 
 void ObjInitVariable::on_create() {

@@ -33,7 +33,7 @@ std::string text_of(MenuServices& s, std::string_view section, std::string_view 
 void toast(MenuServices& s, const std::string& text) { s.context.alert(text); }
 // A message box the dispatcher does not wait for.
 void message(MenuServices& s, const std::string& text) {
-  s.context.dialogs().show_message_async(text, rt::DialogSource::Program);
+  s.context.dialogs().show_message_async(text, rt::Side::Program);
 }
 
 bool is_file(MenuServices& s, const std::string& path) {

@@ -100,7 +100,7 @@ void tray_event(TrayServices& s, rt::Handle event_map) {
     case TrayChoice::Close: return close(s);
     case TrayChoice::Information:
       s.context.dialogs().show_message_async(s.context.text("generalAlerts", "info", s.version),
-                                             rt::DialogSource::Program);
+                                             rt::Side::Program);
       return;
     case TrayChoice::Quit: return tray_quit(s);
     case TrayChoice::CheckUpdates:

@@ -161,7 +161,7 @@ void ObjSettings::write_back() {
 
   if (language_changed)
     services_.lan_restart =
-        rt::Value(static_cast<double>(ui.dialogs().show_question_async(kRestartQuestion, rt::DialogSource::Program)));
+        rt::Value(static_cast<double>(ui.dialogs().show_question_async(kRestartQuestion, rt::Side::Program)));
 }
 
 void ObjSettings::apply_servers(bool password_changed) {

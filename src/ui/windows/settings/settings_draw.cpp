@@ -211,7 +211,7 @@ bool ObjSettings::ports_pass() {
       message = ui.text("DRUVOSettings", "cantUsePort", check.port);
       break;
   }
-  ui.dialogs().show_message_async(message, rt::DialogSource::Program);
+  ui.dialogs().show_message_async(message, rt::Side::Program);
   return false;
 }
 

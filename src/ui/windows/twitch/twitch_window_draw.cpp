@@ -275,7 +275,7 @@ bool ObjTwitch::draw_bar() {
   d.set_alpha(linkable ? 1 : kGreyedAlpha);
   if (draw_basic_button(ui, link_caller, x + 8, y + 601, 120, 30, "Copy URL")) {
     new_link();
-    (void)context().dialogs().show_message_async(text("TwitchConnections", "exposedToken"), rt::DialogSource::Program);
+    (void)context().dialogs().show_message_async(text("TwitchConnections", "exposedToken"), rt::Side::Program);
     (void)context().clipboard().set_text(address());
   }
   d.set_alpha(linkable ? 1 : kGreyedAlpha);

@@ -30,7 +30,7 @@ struct QueueDouble final : engine::ButtonRunControl {
   rt::Runtime& runtime;
   rt::Handle queues;
   explicit QueueDouble(rt::Runtime& rt) : runtime(rt), queues(rt.maps().create()) {}
-  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, engine::RunSide) override {
+  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool, rt::Side) override {
     return 0;
   }
   bool run_going(const rt::Value&) const override { return false; }

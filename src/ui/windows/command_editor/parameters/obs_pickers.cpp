@@ -97,7 +97,7 @@ void settings_fetch(FieldCall& call, bool filter) {
   const obs::SettingsFetch outcome = services ? obs::obs_fetch_settings(*services, obsid_of(call), source, filter_name)
                                               : obs::SettingsFetch::NotConnected;
   if (const std::string message = fetch_message(ui, outcome); !message.empty())
-    ui.dialogs().show_message_async(message, rt::DialogSource::Program);
+    ui.dialogs().show_message_async(message, rt::Side::Program);
 }
 
 }  // namespace
