@@ -78,7 +78,7 @@ TEST_F(SoundCommandsTest, AFileThatHoldsNoOggVorbisIsToldAndTriedAgainLater) {
     std::string bytes;
   } cases[] = {
       {"notes.txt", "not a sound"},
-      {"beep.wav", std::string("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0", 32) + std::string(64, '\0')},
+      {"beep.wav", std::string("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0", 28) + std::string(64, '\0')},
       {"empty.ogg", ""},
       {"cut.ogg", test_support::tone_ogg(test_support::Tone{.seconds = 1}).substr(0, 40)},
   };
