@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/node_apps.h"
 #include "app/program_process.h"
 #include "app/ws_app_login.h"
 #include "app/ws_pumped_client.h"
@@ -327,78 +328,11 @@ TEST(ConnectionLimitsProgram, AppsLoggingInAgainAtOnceAreNeverClosedWhileAnsweri
   }
 }
 
-// Node's ws, the WebSocket library of real companion apps, running the apps
-// of bench/ws_peer/apps.js against the program: Debian's node-ws, or a copy
-// npm put in bench/ws_peer/node_modules.
-class NodeApps {
- public:
-  static std::filesystem::path folder() { return std::filesystem::path(test_support::source_dir()) / "bench/ws_peer"; }
-  // Why they cannot run here; empty when they can.
-  static std::string missing() {
-    if (std::system("node --version >/dev/null 2>&1") != 0) return "node is not installed";
-    const std::string which = "node '" + (folder() / "apps.js").string() + "' --which >/dev/null 2>&1";
-    if (std::system(which.c_str()) != 0) return "Node's ws is not installed (Debian's node-ws)";
-    return {};
-  }
-
-  explicit NodeApps(std::vector<std::string> arguments) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(out[0], F_SETFD, FD_CLOEXEC);
-    arguments.insert(arguments.begin(), {"node", (folder() / "apps.js").string()});
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    output_fd_ = out[0];
-  }
-  ~NodeApps() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (output_fd_ >= 0) ::close(output_fd_);
-  }
-  NodeApps(const NodeApps&) = delete;
-  NodeApps& operator=(const NodeApps&) = delete;
-
-  // Takes what it printed; true once it has ended.
-  bool ended() {
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(output_fd_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<std::size_t>(n));
-    if (pid_ <= 0) return true;
-    int status = 0;
-    if (!exited_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return exited_ && n == 0;
-  }
-  int exit_code() const { return exit_code_; }
-  const std::string& output() const { return output_; }
-
- private:
-  pid_t pid_ = -1;
-  int output_fd_ = -1;
-  bool exited_ = false;
-  int exit_code_ = -1;
-  std::string output_;
-};
-
 // The same bursts with the real peer: Node's ws clients, each of which
 // writes its request on its connect event and logs in on its open event.
 // Frames run at the program's own pace, so its time passes as the apps'.
 TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
-  if (const std::string missing = NodeApps::missing(); !missing.empty()) {
+  if (const std::string missing = app_test::NodeApps::missing(); !missing.empty()) {
     // CI installs it: there a missing peer is a failure, not a skip.
     if (std::getenv("CI")) FAIL() << missing;
     GTEST_SKIP() << missing;
@@ -422,7 +356,7 @@ TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
     LimitsProgram program;
     ASSERT_TRUE(program.started);
     program.harness.subsystems().network.app_settings.password = c.password;
-    NodeApps apps({std::to_string(program.port), std::to_string(c.count), std::to_string(c.addresses), c.password,
+    app_test::NodeApps apps({std::to_string(program.port), std::to_string(c.count), std::to_string(c.addresses), c.password,
                    std::to_string(c.rounds), std::to_string(c.answer_ms)});
     const auto frame_time = std::chrono::microseconds(16667);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -445,7 +379,7 @@ TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
 // The built program runs at its own pace, on a desktop session's 1,024
 // descriptors.
 TEST(ConnectionLimitsProgram, NodeWsAppsThatClosePolitelyAndReopenAtOnceAllGetIn) {
-  if (const std::string missing = NodeApps::missing(); !missing.empty()) {
+  if (const std::string missing = app_test::NodeApps::missing(); !missing.empty()) {
     if (std::getenv("CI")) FAIL() << missing;
     GTEST_SKIP() << missing;
   }
@@ -460,7 +394,7 @@ TEST(ConnectionLimitsProgram, NodeWsAppsThatClosePolitelyAndReopenAtOnceAllGetIn
                                      {"/usr/bin/prlimit", "--nofile=1024", "--"});
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.connect()) << program.output();
-    NodeApps apps({std::to_string(program.port()), std::to_string(c.count), std::to_string(c.addresses), "", "4", "0",
+    app_test::NodeApps apps({std::to_string(program.port()), std::to_string(c.count), std::to_string(c.addresses), "", "4", "0",
                    "close"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!apps.ended() && std::chrono::steady_clock::now() < deadline)

@@ -113,6 +113,10 @@ class AppServer {
   bool duplicate_connection(const std::string& name, rt::Handle reply, double socket);
   void scr_reset_bridge();
 
+  // Connections wait for a place and none could be made: logged each time,
+  // and the user is told once.
+  void places_full();
+
   // The socket is gone: a registered client's disconnect is announced, and
   // its entries and its place among the stay-informed clients go with it,
   // so a later connection on the same id gets nothing meant for this one.
@@ -208,6 +212,7 @@ class AppServer {
   bool page_refusal_told_ = false;
   bool other_user_refusal_told_ = false;
   bool unknown_user_refusal_told_ = false;
+  bool places_full_told_ = false;
   std::unordered_set<std::string> refused_addresses_told_;
 };
 

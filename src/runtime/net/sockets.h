@@ -22,6 +22,9 @@
 //           A WebSocket message (text or binary) comes as one event.
 //   type 4  connect result of a non-blocking connect: "id" and "socket" the
 //           socket, "succeeded" true when it connected
+//   type 5  full: "id" a WebSocket server, "port" its port; connections
+//           wait in its queue while every one of its places is taken. Told
+//           again only once a place has come free and been taken since.
 //
 // A socket the program destroys itself gets no further event. A socket whose
 // peer went away, or whose connect failed, is gone from the service: its id
@@ -49,7 +52,7 @@ using SocketId = std::int64_t;
 constexpr SocketId kNoSocket = -1;
 
 // The "type" of a network event.
-enum class NetworkEvent : int { Accept = 1, Disconnect = 2, Data = 3, ConnectResult = 4 };
+enum class NetworkEvent : int { Accept = 1, Disconnect = 2, Data = 3, ConnectResult = 4, Full = 5 };
 
 // Keys of a network event's map.
 namespace net_key {
