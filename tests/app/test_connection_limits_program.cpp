@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -41,6 +43,7 @@
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
+#include "support/captured_stderr.h"
 #include "support/held_port.h"
 #include "support/paths.h"
 #include "support/plain_socket.h"
@@ -53,6 +56,9 @@ using ::testing::HasSubstr;
 constexpr const net::AppServerLimits& kServerLimits = net::kAppServerLimits;
 // The app server's most clients, as start-up opens it.
 constexpr int kServerSlots = kServerLimits.server_clients;
+// Of them, those that only this machine's clients may take (the socket
+// service keeps them).
+constexpr int kLocalPlaces = 8;
 
 struct LimitsProgram {
   explicit LimitsProgram(const std::string& extra_settings = "") {
@@ -295,6 +301,121 @@ TEST(ConnectionLimitsProgram, AppsThatConnectAndThenWriteAllGetIn) {
     EXPECT_EQ(apps_closed(apps), 0u);
     EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), static_cast<int>(apps.size()));
   }
+}
+
+// Apps logged in from loopback addresses of their own (127.0.0.2 and on,
+// two from each), filling `count` of the server's places.
+std::vector<std::unique_ptr<app_test::PumpedWsClient>> apps_logged_in(LimitsProgram& program, int count) {
+  std::vector<std::unique_ptr<app_test::PumpedWsClient>> apps;
+  for (int i = 0; i < count; ++i) {
+    const std::string log_in[] = {R"({"rq":"Authentication","Name":"App )" + std::to_string(i) + R"(","id":1})"};
+    apps.push_back(
+        std::make_unique<app_test::PumpedWsClient>(program.port, "127.0.0." + std::to_string(2 + i / 2), log_in));
+  }
+  const auto all_in = [&] {
+    std::size_t in = 0;
+    for (auto& app : apps) {
+      app->pump();
+      in += app->heard("Connection established!");
+    }
+    return in == apps.size();
+  };
+  for (int i = 0; i < 2000 && !all_in(); ++i) {
+    program.harness.step_frames(1);
+    ::usleep(1000);
+  }
+  return apps;
+}
+
+std::size_t alerts_saying(LimitsProgram& program, std::string_view part) {
+  const auto& alerts = program.harness.alerts();
+  return static_cast<std::size_t>(
+      std::count_if(alerts.begin(), alerts.end(), [&](const std::string& alert) { return alert.find(part) != std::string::npos; }));
+}
+
+// Every place taken by apps that are in: the next ones wait in the queue,
+// answered nothing and not closed, and the user is told once that apps
+// wait; once an app leaves, the first that waited gets in.
+TEST(ConnectionLimitsProgram, AppsThatFindEveryPlaceTakenWaitAndTheUserIsToldOnce) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  program.harness.core().dev_log.set_enabled(true);
+  test_support::CapturedStderr log;
+  auto apps = apps_logged_in(program, kServerSlots);
+  ASSERT_EQ(program.clients_of(net::ConnectionKind::AppClient), kServerSlots);
+  std::vector<std::unique_ptr<LoggingInApp>> waiting;
+  for (int i = 0; i < 2; ++i) {
+    waiting.push_back(std::make_unique<LoggingInApp>(program.port, "127.0.0.1", "Waiting App " + std::to_string(i)));
+    waiting.back()->connect({});
+  }
+  for (int i = 0; i < 200; ++i) {
+    program.harness.step_frames(1);
+    ::usleep(1000);
+    for (auto& app : waiting) app->pump();
+  }
+  for (auto& app : waiting) {
+    EXPECT_FALSE(app->established());
+    EXPECT_FALSE(app->closed());
+  }
+  EXPECT_EQ(alerts_saying(program, "All 128 places of DRUVO Core's app server are taken"), 1u);
+
+  apps.front()->say_goodbye();
+  apps.front()->pump();
+  EXPECT_TRUE(program.frames_until(waiting, [&] { return waiting.front()->established(); }));
+  EXPECT_FALSE(waiting.back()->closed());
+  EXPECT_THAT(log.said(), HasSubstr("App clients wait to connect: all 128 places of the app server are taken"));
+  EXPECT_EQ(alerts_saying(program, "All 128 places"), 1u);
+}
+
+// A non-loopback address of this machine, to connect from as a device on
+// the network would; empty when it has none.
+std::string address_on_the_network() {
+  ifaddrs* all = nullptr;
+  if (::getifaddrs(&all) != 0) return {};
+  std::string found;
+  for (const ifaddrs* at = all; at && found.empty(); at = at->ifa_next) {
+    if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET || (at->ifa_flags & IFF_LOOPBACK)) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(at->ifa_addr)->sin_addr, text, sizeof text);
+    found = text;
+  }
+  ::freeifaddrs(all);
+  return found;
+}
+
+// The last 8 places are this machine's: a device on the network
+// that comes while only those are free is closed, and the log says why.
+TEST(ConnectionLimitsProgram, ADeviceThatFindsOnlyThisMachinesPlacesFreeIsClosedWithItsLogLine) {
+  const std::string lan = address_on_the_network();
+  if (lan.empty()) GTEST_SKIP() << "this machine has no address but loopback";
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  program.harness.core().dev_log.set_enabled(true);
+  test_support::CapturedStderr log;
+  auto apps = apps_logged_in(program, kServerSlots - kLocalPlaces);
+  ASSERT_EQ(program.clients_of(net::ConnectionKind::AppClient), kServerSlots - kLocalPlaces);
+  // With a password a device is let in while it has a place.
+  program.harness.subsystems().network.app_settings.password = "Sesame-42";
+  const int device = test_support::tcp_socket_from(lan.c_str());
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<std::uint16_t>(program.port));
+  ::inet_pton(AF_INET, lan.c_str(), &server.sin_addr);
+  ASSERT_EQ(::connect(device, reinterpret_cast<sockaddr*>(&server), sizeof server), 0) << lan;
+  const std::string request =
+      net::ws_handshake(lan, program.port, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}).request;
+  ASSERT_EQ(::send(device, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  bool closed = false;
+  for (int i = 0; i < 2000 && !closed; ++i) {
+    program.harness.step_frames(1);
+    ::usleep(1000);
+    char byte;
+    const ssize_t n = ::recv(device, &byte, 1, MSG_DONTWAIT);
+    closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+  ::close(device);
+  EXPECT_TRUE(closed);
+  EXPECT_THAT(log.said(), HasSubstr("App client refused: the app server has no place free for it (" + lan + ")"));
 }
 
 // Apps that all drop and log in again with the password at once, each
