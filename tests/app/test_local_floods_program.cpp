@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -32,9 +34,9 @@ constexpr std::string_view kNoDecksToFlood = R"({"default": [], "crc_list": {}, 
 // Runs of each flood, and the log-ins of the streamer's app in each run.
 constexpr int kFloodRuns = 5;
 constexpr int kLogInsPerFlood = 4;
-// Far more than a log-in takes on a loaded machine (some 10 ms here while
-// the floods run), and less than a connection waiting for the first-byte
-// time (2 s) of those ahead of it and then for another's would take.
+// The most a log-in may take: far more than one takes on a loaded machine
+// (some 10 ms here while the floods run), and less than one that waits the
+// first-byte time (2 s) of those ahead of it, and then another.
 constexpr int kMostLogInUnderFloodMs = 2500;
 
 struct LocalFloodCase {
@@ -100,29 +102,35 @@ void streamers_app_logs_in_through(const LocalFloodCase& c) {
     EXPECT_EQ(app.exit_code(), 0) << said;
     // The floods were more than the program may hold.
     EXPECT_GT(made, kFloodedSessionDescriptors);
-    std::printf("%s, run %d: %zu flood connections\n%s", c.name, run, made, said.c_str());
   }
 }
 
-// Another user of the machine floods three ways at once: whole requests
-// whose answer is never read, connections that send nothing, and ones that
-// send a single byte.
+FloodPlan flood_of(FloodKind kind, std::optional<uid_t> owner, int first, int threads, int per_second, int hold_ms) {
+  return {.kind = kind,
+          .owner = owner,
+          .first = first,
+          .threads = threads,
+          .per_second = per_second,
+          .hold = std::chrono::milliseconds(hold_ms)};
+}
+
+// Another user of the machine floods three ways at once, 1,500 connections
+// a second each: whole requests whose answer is never read, connections
+// that send nothing, and ones that send a single byte.
 TEST(LocalFloodsProgram, TheStreamersAppLogsInAtOnceWhileAnotherUserFloodsThreeWays) {
-  streamers_app_logs_in_through(
-      {"another user's three floods",
-       {{.kind = FloodKind::WholeRequest, .owner = kFloodingOtherUser, .first = 10, .per_second = 1500, .hold = std::chrono::milliseconds(2000)},
-        {.kind = FloodKind::Silent, .owner = kFloodingOtherUser, .first = 20, .per_second = 1500, .hold = std::chrono::milliseconds(2000)},
-        {.kind = FloodKind::OneByte, .owner = kFloodingOtherUser, .first = 30, .per_second = 1500, .hold = std::chrono::milliseconds(2000)}},
-       true});
+  streamers_app_logs_in_through({"another user's three floods",
+                                 {flood_of(FloodKind::WholeRequest, kFloodingOtherUser, 10, 1, 1500, 2000),
+                                  flood_of(FloodKind::Silent, kFloodingOtherUser, 20, 1, 1500, 2000),
+                                  flood_of(FloodKind::OneByte, kFloodingOtherUser, 30, 1, 1500, 2000)},
+                                 true});
 }
 
 // A buggy program of the streamer's own finishes its handshakes and then
-// says nothing, from many addresses.
+// says nothing, 400 a second from many addresses, each kept longer than a
+// client given a while to start has for it.
 TEST(LocalFloodsProgram, TheStreamersAppLogsInAtOnceWhileABuggyProgramOfTheirOwnHoldsSilentClients) {
   streamers_app_logs_in_through(
-      {"the user's own silent clients",
-       {{.kind = FloodKind::WholeRequest, .owner = std::nullopt, .first = 40, .threads = 2, .per_second = 400, .hold = std::chrono::milliseconds(8000)}},
-       false});
+      {"the user's own silent clients", {flood_of(FloodKind::WholeRequest, std::nullopt, 40, 2, 400, 8000)}, false});
 }
 
 }  // namespace

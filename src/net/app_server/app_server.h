@@ -103,6 +103,8 @@ class AppServer {
   // request has come, before anything is answered: a client it refuses is
   // ended at once. One for which the server has no place is refused too,
   // and logged. Each refusal is logged, and told the user, as accept does.
+  // Asked before the request has come (no origin yet), it refuses only on
+  // the address and the user, which no request changes.
   bool admits(const rt::Arrival& arrival);
 
   // One message of a client, by the kind of its connection.

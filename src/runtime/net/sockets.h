@@ -104,7 +104,11 @@ struct Arrival {
   bool place = true;
 };
 // Whether the client is answered: false ends its connection at once, with
-// no answer and no close handshake, and no event is reported for it.
+// no answer and no close handshake, and no event is reported for it. It is
+// asked as well, with no origin, when the server takes a connection whose
+// request has not come whole: one refused then is ended at once instead of
+// holding a handshake's place, so it must refuse there only what no request
+// could make welcome.
 using Admission = std::function<bool(const Arrival&)>;
 
 class Sockets {
@@ -174,7 +178,10 @@ class Sockets {
   // already whole when the server comes to it is answered at once and
   // waits among none of them. One still coming past its first 2 s gives its
   // place up to a newcomer its address (or all from outside) is over, or,
-  // when all are taken, to a connection waiting in the queue. A client
+  // when all are taken, to a connection waiting in the queue. Connections
+  // waiting while all the clients' places are taken are told (event type
+  // 5), and one from outside this machine that finds only its last places
+  // free is refused through the admission, which may say why. A client
   // whose close has begun (its close frame came) holds no place: it is
   // reported gone at once and its close is answered within a second.
   // No server takes a connection while the program's descriptor table has
