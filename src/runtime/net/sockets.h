@@ -89,8 +89,8 @@ enum class ListenOn : unsigned char { AnyAddress, Loopback, BothLoopbacks };
 // or leave it waiting in the system's queue until a place comes free.
 enum class WhenFull : unsigned char { Refuse, Wait };
 
-// A WebSocket server's client whose handshake request has come, before
-// anything is answered.
+// A WebSocket server's client before anything is answered: its handshake
+// request has come, or the server has just taken it (see Admission).
 struct Arrival {
   SocketId server = kNoSocket;
   std::string address;  // as the accept event's "ip" writes it
