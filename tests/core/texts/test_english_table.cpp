@@ -38,7 +38,7 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 41},
+      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 42},
   };
   const auto& members = table().members();
   ASSERT_EQ(members.size(), 36u);
