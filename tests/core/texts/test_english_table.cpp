@@ -51,9 +51,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 997u);
+  EXPECT_EQ(keys, 998u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 997u);
+  EXPECT_EQ(core::english_texts().size(), 998u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {
