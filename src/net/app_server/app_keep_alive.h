@@ -9,7 +9,7 @@ namespace net {
 
 inline constexpr std::string_view kAppClientPing = R"({"upd":"Ping"})";
 // A client given a while to start (newer ones were over it) that has sent
-// nothing, at the end of its while or once the places run short.
+// nothing, at the end of its while or once connections wait for a place.
 inline constexpr std::string_view kSilentClientClosed = "it had sent nothing when newer clients needed its place";
 
 }  // namespace net
