@@ -7,9 +7,10 @@
 // "drop" (the default) ends each socket at once, as an app whose network went
 // away; "close" closes each politely (a close frame, then the server's
 // awaited) while its successor opens at the same moment, as an app that
-// reconnects on purpose.
+// reconnects on purpose. PAUSE_MS (0 by default) is how long they stay in
+// before they leave and open again, as an app used now and then.
 //
-//   node apps.js PORT COUNT ADDRESSES PASSWORD ROUNDS ANSWER_MS [LEAVE]
+//   node apps.js PORT COUNT ADDRESSES PASSWORD ROUNDS ANSWER_MS [LEAVE [PAUSE_MS]]
 //   node apps.js --which     prints where ws was found; fails without one
 //
 // Prints "round R established E closed C in T ms" for each round (T: from
@@ -32,6 +33,7 @@ const [port, count, addresses] = process.argv.slice(2, 5).map(Number);
 const password = process.argv[5] || '';
 const [rounds, answerMs] = process.argv.slice(6, 8).map(Number);
 const leave = process.argv[8] || 'drop';
+const pauseMs = Number(process.argv[9] || 0);
 
 function address(i) {
   return addresses === 1 ? '127.0.0.1' : `127.0.0.${2 + (i % addresses)}`;
@@ -79,6 +81,7 @@ async function main() {
   let allIn = true;
   let open = [];
   for (let round = 0; round < rounds; ++round) {
+    if (round > 0 && pauseMs > 0) await new Promise((resolve) => setTimeout(resolve, pauseMs));
     for (const ws of open) {
       if (leave === 'close') ws.close(1000);
       else ws.terminate();

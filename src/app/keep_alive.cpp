@@ -117,7 +117,7 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
   if (arguments.a4.truthy() && connections->alive(socket)) return;
   const std::int64_t log_in_time = kAppClientLimits.authentication_timeout_ms;
   log_closing(scheduler, socket, false,
-              arguments.a4.truthy() ? "it had sent nothing when newer clients needed its place"
+              arguments.a4.truthy() ? std::string(net::kSilentClientClosed)
                                     : "it did not log in within " + seconds(log_in_time));
   connections->scr_close_socket(socket, false);
 }

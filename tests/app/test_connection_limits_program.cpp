@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -27,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/node_apps.h"
 #include "app/program_process.h"
 #include "app/ws_app_login.h"
 #include "app/ws_pumped_client.h"
@@ -40,6 +43,7 @@
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
+#include "support/captured_stderr.h"
 #include "support/held_port.h"
 #include "support/paths.h"
 #include "support/plain_socket.h"
@@ -52,6 +56,9 @@ using ::testing::HasSubstr;
 constexpr const net::AppServerLimits& kServerLimits = net::kAppServerLimits;
 // The app server's most clients, as start-up opens it.
 constexpr int kServerSlots = kServerLimits.server_clients;
+// Of them, those that only this machine's clients may take (the socket
+// service keeps them).
+constexpr int kLocalPlaces = 8;
 
 struct LimitsProgram {
   explicit LimitsProgram(const std::string& extra_settings = "") {
@@ -296,6 +303,121 @@ TEST(ConnectionLimitsProgram, AppsThatConnectAndThenWriteAllGetIn) {
   }
 }
 
+// Apps logged in from loopback addresses of their own (127.0.0.2 and on,
+// two from each), filling `count` of the server's places.
+std::vector<std::unique_ptr<app_test::PumpedWsClient>> apps_logged_in(LimitsProgram& program, int count) {
+  std::vector<std::unique_ptr<app_test::PumpedWsClient>> apps;
+  for (int i = 0; i < count; ++i) {
+    const std::string log_in[] = {R"({"rq":"Authentication","Name":"App )" + std::to_string(i) + R"(","id":1})"};
+    apps.push_back(
+        std::make_unique<app_test::PumpedWsClient>(program.port, "127.0.0." + std::to_string(2 + i / 2), log_in));
+  }
+  const auto all_in = [&] {
+    std::size_t in = 0;
+    for (auto& app : apps) {
+      app->pump();
+      in += app->heard("Connection established!");
+    }
+    return in == apps.size();
+  };
+  for (int i = 0; i < 2000 && !all_in(); ++i) {
+    program.harness.step_frames(1);
+    ::usleep(1000);
+  }
+  return apps;
+}
+
+std::size_t alerts_saying(LimitsProgram& program, std::string_view part) {
+  const auto& alerts = program.harness.alerts();
+  return static_cast<std::size_t>(
+      std::count_if(alerts.begin(), alerts.end(), [&](const std::string& alert) { return alert.find(part) != std::string::npos; }));
+}
+
+// Every place taken by apps that are in: the next ones wait in the queue,
+// answered nothing and not closed, and the user is told once that apps
+// wait; once an app leaves, the first that waited gets in.
+TEST(ConnectionLimitsProgram, AppsThatFindEveryPlaceTakenWaitAndTheUserIsToldOnce) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  program.harness.core().dev_log.set_enabled(true);
+  test_support::CapturedStderr log;
+  auto apps = apps_logged_in(program, kServerSlots);
+  ASSERT_EQ(program.clients_of(net::ConnectionKind::AppClient), kServerSlots);
+  std::vector<std::unique_ptr<LoggingInApp>> waiting;
+  for (int i = 0; i < 2; ++i) {
+    waiting.push_back(std::make_unique<LoggingInApp>(program.port, "127.0.0.1", "Waiting App " + std::to_string(i)));
+    waiting.back()->connect({});
+  }
+  for (int i = 0; i < 200; ++i) {
+    program.harness.step_frames(1);
+    ::usleep(1000);
+    for (auto& app : waiting) app->pump();
+  }
+  for (auto& app : waiting) {
+    EXPECT_FALSE(app->established());
+    EXPECT_FALSE(app->closed());
+  }
+  EXPECT_EQ(alerts_saying(program, "All 128 places of DRUVO Core's app server are taken"), 1u);
+
+  apps.front()->say_goodbye();
+  apps.front()->pump();
+  EXPECT_TRUE(program.frames_until(waiting, [&] { return waiting.front()->established(); }));
+  EXPECT_FALSE(waiting.back()->closed());
+  EXPECT_THAT(log.said(), HasSubstr("App clients wait to connect: all 128 places of the app server are taken"));
+  EXPECT_EQ(alerts_saying(program, "All 128 places"), 1u);
+}
+
+// A non-loopback address of this machine, to connect from as a device on
+// the network would; empty when it has none.
+std::string address_on_the_network() {
+  ifaddrs* all = nullptr;
+  if (::getifaddrs(&all) != 0) return {};
+  std::string found;
+  for (const ifaddrs* at = all; at && found.empty(); at = at->ifa_next) {
+    if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET || (at->ifa_flags & IFF_LOOPBACK)) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(at->ifa_addr)->sin_addr, text, sizeof text);
+    found = text;
+  }
+  ::freeifaddrs(all);
+  return found;
+}
+
+// The last 8 places are this machine's: a device on the network
+// that comes while only those are free is closed, and the log says why.
+TEST(ConnectionLimitsProgram, ADeviceThatFindsOnlyThisMachinesPlacesFreeIsClosedWithItsLogLine) {
+  const std::string lan = address_on_the_network();
+  if (lan.empty()) GTEST_SKIP() << "this machine has no address but loopback";
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  program.harness.core().dev_log.set_enabled(true);
+  test_support::CapturedStderr log;
+  auto apps = apps_logged_in(program, kServerSlots - kLocalPlaces);
+  ASSERT_EQ(program.clients_of(net::ConnectionKind::AppClient), kServerSlots - kLocalPlaces);
+  // With a password a device is let in while it has a place.
+  program.harness.subsystems().network.app_settings.password = "Sesame-42";
+  const int device = test_support::tcp_socket_from(lan.c_str());
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<std::uint16_t>(program.port));
+  ::inet_pton(AF_INET, lan.c_str(), &server.sin_addr);
+  ASSERT_EQ(::connect(device, reinterpret_cast<sockaddr*>(&server), sizeof server), 0) << lan;
+  const std::string request =
+      net::ws_handshake(lan, program.port, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}).request;
+  ASSERT_EQ(::send(device, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  bool closed = false;
+  for (int i = 0; i < 2000 && !closed; ++i) {
+    program.harness.step_frames(1);
+    ::usleep(1000);
+    char byte;
+    const ssize_t n = ::recv(device, &byte, 1, MSG_DONTWAIT);
+    closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+  ::close(device);
+  EXPECT_TRUE(closed);
+  EXPECT_THAT(log.said(), HasSubstr("App client refused: the app server has no place free for it (" + lan + ")"));
+}
+
 // Apps that all drop and log in again with the password at once, each
 // answering its challenge after a pause of its own (a phone on Wi-Fi takes
 // a while for the two round trips): however many newer clients come while
@@ -327,78 +449,11 @@ TEST(ConnectionLimitsProgram, AppsLoggingInAgainAtOnceAreNeverClosedWhileAnsweri
   }
 }
 
-// Node's ws, the WebSocket library of real companion apps, running the apps
-// of bench/ws_peer/apps.js against the program: Debian's node-ws, or a copy
-// npm put in bench/ws_peer/node_modules.
-class NodeApps {
- public:
-  static std::filesystem::path folder() { return std::filesystem::path(test_support::source_dir()) / "bench/ws_peer"; }
-  // Why they cannot run here; empty when they can.
-  static std::string missing() {
-    if (std::system("node --version >/dev/null 2>&1") != 0) return "node is not installed";
-    const std::string which = "node '" + (folder() / "apps.js").string() + "' --which >/dev/null 2>&1";
-    if (std::system(which.c_str()) != 0) return "Node's ws is not installed (Debian's node-ws)";
-    return {};
-  }
-
-  explicit NodeApps(std::vector<std::string> arguments) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(out[0], F_SETFD, FD_CLOEXEC);
-    arguments.insert(arguments.begin(), {"node", (folder() / "apps.js").string()});
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    output_fd_ = out[0];
-  }
-  ~NodeApps() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (output_fd_ >= 0) ::close(output_fd_);
-  }
-  NodeApps(const NodeApps&) = delete;
-  NodeApps& operator=(const NodeApps&) = delete;
-
-  // Takes what it printed; true once it has ended.
-  bool ended() {
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(output_fd_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<std::size_t>(n));
-    if (pid_ <= 0) return true;
-    int status = 0;
-    if (!exited_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return exited_ && n == 0;
-  }
-  int exit_code() const { return exit_code_; }
-  const std::string& output() const { return output_; }
-
- private:
-  pid_t pid_ = -1;
-  int output_fd_ = -1;
-  bool exited_ = false;
-  int exit_code_ = -1;
-  std::string output_;
-};
-
 // The same bursts with the real peer: Node's ws clients, each of which
 // writes its request on its connect event and logs in on its open event.
 // Frames run at the program's own pace, so its time passes as the apps'.
 TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
-  if (const std::string missing = NodeApps::missing(); !missing.empty()) {
+  if (const std::string missing = app_test::NodeApps::missing(); !missing.empty()) {
     // CI installs it: there a missing peer is a failure, not a skip.
     if (std::getenv("CI")) FAIL() << missing;
     GTEST_SKIP() << missing;
@@ -422,7 +477,7 @@ TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
     LimitsProgram program;
     ASSERT_TRUE(program.started);
     program.harness.subsystems().network.app_settings.password = c.password;
-    NodeApps apps({std::to_string(program.port), std::to_string(c.count), std::to_string(c.addresses), c.password,
+    app_test::NodeApps apps({std::to_string(program.port), std::to_string(c.count), std::to_string(c.addresses), c.password,
                    std::to_string(c.rounds), std::to_string(c.answer_ms)});
     const auto frame_time = std::chrono::microseconds(16667);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -445,7 +500,7 @@ TEST(ConnectionLimitsProgram, NodeWsAppsThatOpenAtOnceAllGetIn) {
 // The built program runs at its own pace, on a desktop session's 1,024
 // descriptors.
 TEST(ConnectionLimitsProgram, NodeWsAppsThatClosePolitelyAndReopenAtOnceAllGetIn) {
-  if (const std::string missing = NodeApps::missing(); !missing.empty()) {
+  if (const std::string missing = app_test::NodeApps::missing(); !missing.empty()) {
     if (std::getenv("CI")) FAIL() << missing;
     GTEST_SKIP() << missing;
   }
@@ -460,7 +515,7 @@ TEST(ConnectionLimitsProgram, NodeWsAppsThatClosePolitelyAndReopenAtOnceAllGetIn
                                      {"/usr/bin/prlimit", "--nofile=1024", "--"});
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.connect()) << program.output();
-    NodeApps apps({std::to_string(program.port()), std::to_string(c.count), std::to_string(c.addresses), "", "4", "0",
+    app_test::NodeApps apps({std::to_string(program.port()), std::to_string(c.count), std::to_string(c.addresses), "", "4", "0",
                    "close"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!apps.ended() && std::chrono::steady_clock::now() < deadline)

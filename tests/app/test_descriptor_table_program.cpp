@@ -4,11 +4,7 @@
 // handshakes from many loopback addresses and never reads what comes back:
 // the program's own work goes on. Another user's sockets are made as uid
 // 65534 (setfsuid), which needs root.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/fsuid.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -18,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,12 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/local_flood.h"
 #include "app/program_process.h"
 #include "app/ws_test_client.h"
 #include "net/websocket/ws_client_frames.h"
 #include "support/captured_stderr.h"
 #include "support/loopback_crowd.h"
-#include "support/plain_socket.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -71,67 +66,6 @@ std::string text_of_file(const std::filesystem::path& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-// Another user's program: threads that each connect from loopback
-// addresses of their own, write a whole handshake request at once and read
-// nothing, `per_second` connections in all; each socket is kept for two
-// seconds (longer than any answer could take) and then closed, so that the
-// flood's own descriptors stay within this process's limit.
-class OtherUsersFlood {
- public:
-  OtherUsersFlood(int port, int threads, int per_second) {
-    const auto pause = std::chrono::microseconds(1000000LL * threads / per_second);
-    for (int t = 0; t < threads; ++t)
-      threads_.emplace_back([this, port, t, pause] { run(port, t, pause); });
-  }
-  ~OtherUsersFlood() { stop(); }
-  OtherUsersFlood(const OtherUsersFlood&) = delete;
-  OtherUsersFlood& operator=(const OtherUsersFlood&) = delete;
-
-  void stop() {
-    stopping_ = true;
-    for (std::thread& thread : threads_)
-      if (thread.joinable()) thread.join();
-  }
-  std::size_t made() const { return made_; }
-
- private:
-  void run(int port, int thread, std::chrono::microseconds pause) {
-    // The thread's file-system user makes its sockets that user's.
-    ::setfsuid(kFloodingUser);
-    const std::string request =
-        net::ws_handshake("127.0.0.1", port, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}).request;
-    std::deque<std::pair<FloodClock::time_point, int>> held;
-    auto next = FloodClock::now();
-    for (unsigned n = 0; !stopping_; ++n) {
-      const std::string from = "127." + std::to_string(10 + thread) + "." + std::to_string(1 + n / 250 % 250) + "." +
-                               std::to_string(1 + n % 250);
-      const int fd = test_support::tcp_socket_from(from.c_str());
-      if (fd >= 0) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-          (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-          ++made_;
-        }
-        held.emplace_back(FloodClock::now(), fd);
-      }
-      while (!held.empty() && FloodClock::now() - held.front().first > std::chrono::seconds(2)) {
-        ::close(held.front().second);
-        held.pop_front();
-      }
-      next += pause;
-      std::this_thread::sleep_until(next);
-    }
-    for (const auto& [when, fd] : held) ::close(fd);
-  }
-
-  std::vector<std::thread> threads_;
-  std::atomic<bool> stopping_{false};
-  std::atomic<std::size_t> made_{0};
-};
 
 // The most descriptors the process held at any of the looks, every 50 ms.
 class DescriptorWatch {
@@ -214,7 +148,15 @@ TEST(DescriptorTableProgram, AnotherUsersFloodOfHandshakesLeavesTheProgramItsDes
   std::size_t most_descriptors = 0;
   {
     const DescriptorWatch watch(program.pid());
-    OtherUsersFlood flood(program.port(), 2, 2000);
+    // Another user's program, from some 30,000 addresses; each socket is
+    // kept for two seconds, longer than any answer could take.
+    app_test::LocalFlood flood({.port = program.port(),
+                                .kind = app_test::FloodKind::WholeRequest,
+                                .owner = kFloodingUser,
+                                .first = 10,
+                                .threads = 2,
+                                .per_second = 2000,
+                                .hold = std::chrono::milliseconds(2000)});
     const auto end = FloodClock::now() + std::chrono::seconds(12);
     for (int round = 0; FloodClock::now() < end; ++round) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -1013,6 +1013,7 @@ constexpr EnglishText kTexts[] = {
     {"programAlerts", "manyWrongPagePasswords", "Many wrong app passwords were tried on DRUVO Core from browser pages. While it goes on, browser pages cannot log in for a minute at a time; your apps and devices still can."},
     {"programAlerts", "unknownUserRefused", "A program on this computer tried to connect to DRUVO Core and was refused: the system did not tell which user runs it. Set an app password in the settings to let such programs connect."},
     {"programAlerts", "otherUserRefused", "A program of another user of this computer tried to connect to DRUVO Core and was refused. Set an app password in the settings to let other users' programs connect."},
+    {"programAlerts", "appServerFull", "All {count} places of DRUVO Core's app server are taken: another app waits to connect until one of them leaves. Close the apps you do not use."},
     {"programAlerts", "deviceRefused", "A device at {address} tried to connect to DRUVO Core and was refused. Set an app password in the settings to let devices on the network connect."},
     {"programAlerts", "obsNameRefused", "OBS connection \"{connectionName}\" refused: the program keeps a global variable of that name. Give the connection another name."},
     {"programAlerts", "updatesOverHttpsOnly", "Updates are only fetched over a secure (https) address. Check the update address in settings.ini."},

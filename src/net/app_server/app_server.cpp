@@ -220,6 +220,15 @@ void AppServer::refuse_device(std::string_view address) {
   s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "deviceRefused", from));
 }
 
+void AppServer::places_full() {
+  const std::string places = std::to_string(kLimits.server_clients);
+  s_.core.dev_log.log("App clients wait to connect: all " + places +
+                      " places of the app server are taken; they get in as clients leave.");
+  if (places_full_told_) return;
+  places_full_told_ = true;
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "programAlerts", "appServerFull", places));
+}
+
 void AppServer::send_json(double socket, rt::Handle map) {
   const rt::Handle buffer = s_.connections.field(socket, slot::kSendBuffer).handle();
   rt::BufferStore& buffers = s_.runtime.buffers();

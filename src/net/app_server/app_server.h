@@ -103,6 +103,8 @@ class AppServer {
   // request has come, before anything is answered: a client it refuses is
   // ended at once. One for which the server has no place is refused too,
   // and logged. Each refusal is logged, and told the user, as accept does.
+  // Asked before the request has come (no origin yet), it refuses only on
+  // the address and the user, which no request changes.
   bool admits(const rt::Arrival& arrival);
 
   // The servers stopped taking connections for want of descriptors, or
@@ -117,6 +119,10 @@ class AppServer {
   void connect_app(const std::string& name, double socket);
   bool duplicate_connection(const std::string& name, rt::Handle reply, double socket);
   void scr_reset_bridge();
+
+  // Connections wait for a place and none could be made: logged each time,
+  // and the user is told once.
+  void places_full();
 
   // The socket is gone: a registered client's disconnect is announced, and
   // its entries and its place among the stay-informed clients go with it,
@@ -213,6 +219,7 @@ class AppServer {
   bool page_refusal_told_ = false;
   bool other_user_refusal_told_ = false;
   bool unknown_user_refusal_told_ = false;
+  bool places_full_told_ = false;
   std::unordered_set<std::string> refused_addresses_told_;
 };
 

@@ -44,7 +44,9 @@ struct AppServerLimits {
   // as its handshake is answered, in the round trip of a phone on a slow
   // Wi-Fi, and one that is logging in (it has sent anything, as a password's
   // challenge takes two round trips) is not ended to make room at all: it has
-  // its whole time to log in. Idle sockets are gone long before that.
+  // its whole time to log in. Idle sockets are gone long before that; and
+  // while connections wait for a place with every one taken, the oldest
+  // given its while that has still sent nothing goes at once.
   std::int64_t making_room_ms = 5000;
   // A raw TCP client never logs in (what it sends is ignored), so each counts
   // as one still to log in (one address holds the newest

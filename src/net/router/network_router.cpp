@@ -4,6 +4,7 @@
 
 #include "core/core_state.h"
 #include "core/timers/timer_queue.h"
+#include "net/app_server/app_keep_alive.h"
 #include "net/app_server/app_server.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
@@ -61,6 +62,9 @@ void NetworkRouter::on_network_event(rt::Handle event) {
       }
       break;
     }
+    case rt::NetworkEvent::Full:
+      if (maps.find(event, rt::net_key::kPort).real() == ports_.app_server) make_room_for_a_waiting_client();
+      break;
     case rt::NetworkEvent::ConnectResult: {
       const double socket = maps.find(event, rt::net_key::kSocket).real();
       const bool succeeded = maps.find(event, rt::net_key::kSucceeded).truthy();
@@ -216,6 +220,36 @@ void NetworkRouter::make_room_to_log_in(double socket, const std::string& addres
   else if (waiting >= kClientLimits.waiting_clients)
     end = oldest_outside >= 0 ? oldest_outside : oldest;
   if (end >= 0) hurry(end);
+}
+
+void NetworkRouter::make_room_for_a_waiting_client() {
+  // The oldest given a while to start that has still sent nothing goes now:
+  // clients that come faster than their whiles run out never keep the
+  // places from those that wait. Without one, the oldest that has sent
+  // nothing is given its while, and the user learns that apps wait.
+  double leaving_one = -1, silent_one = -1;
+  std::uint64_t leaving_order = 0, silent_order = 0;
+  for (const auto& [other, client] : server_clients_) {
+    if (client.raw || connections_.serial(other) != client.serial ||
+        connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
+      continue;
+    if (leaving(other, client)) {
+      if (leaving_one < 0 || client.order < leaving_order) {
+        leaving_one = other;
+        leaving_order = client.order;
+      }
+    } else if (!client.hurried && silent(other) && (silent_one < 0 || client.order < silent_order)) {
+      silent_one = other;
+      silent_order = client.order;
+    }
+  }
+  if (leaving_one >= 0) {
+    core_.dev_log.log(app_server_.client_label(leaving_one) + " closed: " + std::string(kSilentClientClosed) + ".");
+    connections_.scr_close_socket(leaving_one, false);
+    return;
+  }
+  if (silent_one >= 0) hurry(silent_one);
+  app_server_.places_full();
 }
 
 void NetworkRouter::scr_data_behavior(double socket, std::string_view message) {

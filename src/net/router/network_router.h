@@ -69,6 +69,9 @@ class NetworkRouter final : public ReceiveDispatch {
   // is over, when the clients of all addresses have their fill, a while to
   // start.
   void make_room_to_log_in(double socket, const std::string& address);
+  // Connections wait while all the app server's places are taken: the
+  // oldest client given a while to start that has sent nothing makes way.
+  void make_room_for_a_waiting_client();
   // The client is closed unless it has sent something, or logged in,
   // the making-room time from now (AppServerLimits).
   void hurry(double socket);

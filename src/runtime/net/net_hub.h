@@ -142,6 +142,8 @@ class Hub {
   // ended it itself.
   void report_disconnect(SocketId id, std::string_view reason = {});
   void report_connect(SocketId id, bool succeeded);
+  // Connections wait in the server's queue while all its places are taken.
+  void report_full(SocketId server, int port);
   // Who held the peer's end of an accepted client gone from the table whose
   // disconnect is yet to be delivered: its accept, delivered first, may
   // still be asked about.
@@ -301,6 +303,9 @@ class Listener : public Endpoint {
   void weigh_handshakes();
   // A handshake is over: the next connection may be taken.
   void handshake_left();
+  // Tells the program once that connections wait while every place is
+  // taken; told again once a place has come free and been taken.
+  void tell_if_full();
 
  private:
   struct Address {
@@ -333,6 +338,7 @@ class Listener : public Endpoint {
   WhenFull when_full_;
   asio::steady_timer descriptors_again_{hub_.io};
   bool awaiting_descriptors_ = false;
+  bool full_told_ = false;
 };
 
 // Messages waiting to go out: one at a time (front, pop), or all that wait

@@ -532,7 +532,9 @@ void Listener::accept_on(std::size_t index) {
     }
     if (!ec) {
       self->hub_.descriptors.taken(socket.native_handle());
-      if (self->websocket_ ? self->has_place(is_loopback_peer(socket)) : !self->full()) {
+      // A WebSocket client without a place is refused by its session,
+      // which says why.
+      if (self->websocket_ || !self->full()) {
         self->take(std::move(socket));
       } else if (self->when_full_ == WhenFull::Wait) {
         // Both addresses may have had one on its way when the last place went.
@@ -764,6 +766,16 @@ void Hub::report_connect(SocketId id, bool succeeded) {
   maps.set(event, net_key::kId, id);
   maps.set(event, net_key::kSocket, id);
   maps.set(event, net_key::kSucceeded, succeeded);
+  runtime.instances().queue_async(AsyncEvent::Network, event);
+}
+
+void Hub::report_full(SocketId server, int port) {
+  if (silent()) return;
+  auto& maps = runtime.maps();
+  const Handle event = maps.create();
+  maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Full));
+  maps.set(event, net_key::kId, server);
+  maps.set(event, net_key::kPort, port);
   runtime.instances().queue_async(AsyncEvent::Network, event);
 }
 

@@ -22,6 +22,9 @@
 //           A WebSocket message (text or binary) comes as one event.
 //   type 4  connect result of a non-blocking connect: "id" and "socket" the
 //           socket, "succeeded" true when it connected
+//   type 5  full: "id" a WebSocket server, "port" its port; connections
+//           wait in its queue while every one of its places is taken. Told
+//           again only once a place has come free and been taken since.
 //
 // A socket the program destroys itself gets no further event. A socket whose
 // peer went away, or whose connect failed, is gone from the service: its id
@@ -51,7 +54,7 @@ using SocketId = std::int64_t;
 constexpr SocketId kNoSocket = -1;
 
 // The "type" of a network event.
-enum class NetworkEvent : int { Accept = 1, Disconnect = 2, Data = 3, ConnectResult = 4 };
+enum class NetworkEvent : int { Accept = 1, Disconnect = 2, Data = 3, ConnectResult = 4, Full = 5 };
 
 // Keys of a network event's map.
 namespace net_key {
@@ -88,8 +91,8 @@ enum class ListenOn : unsigned char { AnyAddress, Loopback, BothLoopbacks };
 // or leave it waiting in the system's queue until a place comes free.
 enum class WhenFull : unsigned char { Refuse, Wait };
 
-// A WebSocket server's client whose handshake request has come, before
-// anything is answered.
+// A WebSocket server's client before anything is answered: its handshake
+// request has come, or the server has just taken it (see Admission).
 struct Arrival {
   SocketId server = kNoSocket;
   std::string address;  // as the accept event's "ip" writes it
@@ -103,7 +106,11 @@ struct Arrival {
   bool place = true;
 };
 // Whether the client is answered: false ends its connection at once, with
-// no answer and no close handshake, and no event is reported for it.
+// no answer and no close handshake, and no event is reported for it. It is
+// asked as well, with no origin, when the server takes a connection whose
+// request has not come whole: one refused then is ended at once instead of
+// holding a handshake's place, so it must refuse there only what no request
+// could make welcome.
 using Admission = std::function<bool(const Arrival&)>;
 
 // The program's descriptor table as the servers last counted it, told when
@@ -187,7 +194,10 @@ class Sockets {
   // already whole when the server comes to it is answered at once and
   // waits among none of them. One still coming past its first 2 s gives its
   // place up to a newcomer its address (or all from outside) is over, or,
-  // when all are taken, to a connection waiting in the queue. A client
+  // when all are taken, to a connection waiting in the queue. Connections
+  // waiting while all the clients' places are taken are told (event type
+  // 5), and one from outside this machine that finds only its last places
+  // free is refused through the admission, which may say why. A client
   // whose close has begun (its close frame came) holds no place: it is
   // reported gone at once and its close is answered within a second.
   // No server takes a connection while the program's descriptor table has

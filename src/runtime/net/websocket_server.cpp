@@ -264,6 +264,19 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   // It waits among the server's handshakes going.
   void enter_pool() { pooled_ = true; }
 
+  // Asked as the server takes it, before its request is whole, on who it
+  // is alone: one the program would refuse whatever it asked (another
+  // user's program, a device, while no password is set) holds no place in
+  // the handshakes' pool for its first-byte time, and one that finds no
+  // place free is told why it goes.
+  bool admitted_before_request() {
+    Listener* owner = listener();
+    if (!owner) return false;
+    const Arrival arrival{owner->id, ip_, std::nullopt, accepted_peer_user.value_or(PeerUser::Unknown),
+                          peer_user_error, owner->has_place(loopback_)};
+    return (owner->admission ? owner->admission(arrival) : true) && arrival.place;
+  }
+
   // The rest of the request, within its time.
   void read_request() {
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
@@ -651,7 +664,20 @@ std::vector<HandshakeGoing> pool_of(const std::vector<std::shared_ptr<WebSocketS
 bool Listener::takes_handshakes() {
   const std::size_t taken = clients.size() + accepting;
   const std::size_t places = static_cast<std::size_t>(max_clients_);
+  if (taken < places)
+    full_told_ = false;
+  else if (!full_told_)
+    // Connections that come now wait for a place: the program is told.
+    watch_for_newcomers();
   return handshakes_take_more(pool_of(handshakes_going(handshakes)), taken < places ? places - taken : 0);
+}
+
+void Listener::tell_if_full() {
+  if (full_told_ || finished || clients.size() + accepting < static_cast<std::size_t>(max_clients_) ||
+      !newcomers_wait())
+    return;
+  full_told_ = true;
+  hub_.report_full(id, port_);
 }
 
 void Listener::weigh_handshakes() {
@@ -671,7 +697,9 @@ void Listener::watch_for_newcomers() {
     address.acceptor.async_wait(tcp::acceptor::wait_read, [self, index](boost::system::error_code ec) {
       if (ec == asio::error::operation_aborted || self->finished) return;
       self->addresses_[index].watched = false;
-      if (!ec) self->weigh_handshakes();
+      if (ec) return;
+      self->weigh_handshakes();
+      self->tell_if_full();
     });
   }
 }
@@ -698,6 +726,7 @@ void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket) {
       return session->answer_request();
     case WebSocketSession::Came::Nothing:
     case WebSocketSession::Came::Partial:
+      if (!session->admitted_before_request()) return session->drop();
       break;
   }
   server.handshakes.push_back(session);

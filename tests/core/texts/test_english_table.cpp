@@ -38,7 +38,7 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 46},
+      {"Youtube", 15},            {"PatchNotes", 13},          {"programAlerts", 47},
   };
   const auto& members = table().members();
   ASSERT_EQ(members.size(), 36u);
@@ -51,9 +51,9 @@ TEST_F(EnglishTable, HoldsItsSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 1002u);
+  EXPECT_EQ(keys, 1003u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 1002u);
+  EXPECT_EQ(core::english_texts().size(), 1003u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {

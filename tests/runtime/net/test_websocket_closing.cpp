@@ -196,6 +196,36 @@ TEST_F(ClosingTest, AClientTheAdmissionRefusesIsEndedUnanswered) {
   EXPECT_FALSE(sockets().set_admission(sockets().listen_tcp(0, 8, rt::ListenOn::Loopback), {}));
 }
 
+// A connection whose request has not come when the server takes it is
+// asked about on who it is alone (no origin yet): one refused then is ended
+// at once, holding no place for its first-byte time; one let in is asked
+// again once its request has come.
+TEST_F(ClosingTest, AClientRefusedOnWhoItIsIsEndedBeforeItsRequestComes) {
+  serve(8);
+  std::vector<rt::Arrival> arrivals;
+  ASSERT_TRUE(sockets().set_admission(server_, [&](const rt::Arrival& arrival) {
+    arrivals.push_back(arrival);
+    return arrival.address != "127.0.0.3";
+  }));
+  test_support::PlainSocket refused(port_, "127.0.0.3");
+  Heard refusal;
+  ASSERT_TRUE(frames_until([&] { return heard_on(refused, refusal).ended; }));
+  EXPECT_EQ(refusal.bytes, "");
+  ASSERT_EQ(arrivals.size(), 1u);
+  EXPECT_EQ(arrivals[0].address, "127.0.0.3");
+  EXPECT_FALSE(arrivals[0].origin.has_value());
+
+  test_support::PlainSocket let_in(port_, "127.0.0.4");
+  ASSERT_TRUE(frames_until([&] { return arrivals.size() == 2; }));
+  ASSERT_TRUE(let_in.send(request_for(port_, "https://late.test")));
+  Heard answer;
+  ASSERT_TRUE(frames_until([&] { return heard_on(let_in, answer).bytes.find("\r\n\r\n") != std::string::npos; }));
+  EXPECT_EQ(answer.bytes.rfind("HTTP/1.1 101", 0), 0u) << answer.bytes;
+  ASSERT_EQ(arrivals.size(), 3u);
+  EXPECT_FALSE(arrivals[1].origin.has_value());
+  EXPECT_EQ(arrivals[2].origin, "https://late.test");
+}
+
 namespace {
 
 // The process's soft descriptor limit, lowered for a while.

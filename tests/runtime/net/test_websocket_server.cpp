@@ -272,10 +272,16 @@ TEST_F(WebSocketServerTest, ClientsBeyondTheLimitWaitTheirTurnAndPlainRequestsAr
   EXPECT_EQ(watcher_->data_of(extra), "");
   EXPECT_EQ(watcher_->count(NetworkEvent::Disconnect, extra), 0u);
   EXPECT_EQ(watcher_->of_type(NetworkEvent::Accept).size(), 1u);
+  // That they wait is told once, however many wait.
+  ASSERT_EQ(watcher_->of_type(NetworkEvent::Full).size(), 1u);
+  EXPECT_EQ(watcher_->of_type(NetworkEvent::Full)[0].id, server_);
+  EXPECT_EQ(watcher_->of_type(NetworkEvent::Full)[0].port, sockets().local_port(server_));
 
   sockets().destroy(client_);
   ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 2));
   EXPECT_EQ(watcher_->data_of(extra).rfind("HTTP/1.1 101", 0), 0u);
+  // A place came free and was taken, and another waits: told again.
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Full, 2));
   EXPECT_EQ(watcher_->count(NetworkEvent::Disconnect, plain), 0u);
   sockets().destroy(extra);
   ASSERT_TRUE(frames_until([&] { return watcher_->count(NetworkEvent::Disconnect, plain) == 1; }));
