@@ -341,6 +341,7 @@ void draw_dialog(Display& display, const Session& session, const WindowDialogLay
 // One frame of input for the dialog, `frame_rate` frames a second.
 void handle_input(Runtime& runtime, Session& session, const WindowDialogLayout& layout, double frame_rate) {
   Input& input = runtime.input();
+  const Input::DialogKeys keys_of_the_dialog(input);
   Display& display = runtime.display();
   const DialogKind kind = session.request.kind;
   if (has_field(kind)) {
@@ -475,7 +476,10 @@ class WindowDialogBackend::Overlay : public Instance {
       handle_input(runtime(), session, shared.shown, instances().frame_rate());
       if (session.answer) answer_front(std::move(*session.answer));
     }
-    if (shared.open.empty()) destroy();
+    if (shared.open.empty()) {
+      runtime().input().give_back_keyboard();
+      destroy();
+    }
   }
 
   void on_draw() override {
@@ -486,12 +490,16 @@ class WindowDialogBackend::Overlay : public Instance {
     const Session& session = shared.open.front().session;
     shared.shown = make_layout(display, session.request);
     shared.drawn = true;
+    // Seen, it takes the keys: what is typed into it goes into no text box
+    // of a window under it, and no window's shortcut acts meanwhile.
+    runtime().input().hold_keyboard();
     draw_dialog(display, session, shared.shown);
   }
 
   void on_destroy() override {
     // Gone before the user answered: what is still open is cancelled.
     while (!shared_->open.empty()) answer_front(DialogAnswer{});
+    runtime().input().give_back_keyboard();
     if (shared_->overlay == id()) shared_->overlay = 0;
   }
 

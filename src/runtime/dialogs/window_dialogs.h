@@ -15,6 +15,9 @@
 // is answered only once it has been drawn, and a click only by the dialog it
 // began on, so a key or click meant for one never lands on another.
 //
+// Once seen, an asynchronous dialog holds the keyboard until the last one
+// is answered: the windows under it see no key, typed text or shortcut.
+//
 // Keys: Enter is OK (Yes, or No for a question whose default is No),
 // Escape is Cancel (No); a question also takes Y
 // and N. A text field edits as the program's text boxes do (dialog_field.h),

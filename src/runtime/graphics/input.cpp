@@ -274,6 +274,7 @@ int Input::take_sdl_events() {
 }
 
 [[gnu::hot]] void Input::begin_frame() {
+  if (keyboard_given_back_) end_keyboard_hold();
   // Nothing came and nothing is left to clear: the tables stay untouched.
   if (!had_edges_ && queue_.empty()) return;
   pressed_.fill(false);
@@ -454,31 +455,52 @@ void Input::add_text(const std::string& utf8) {
 }
 
 void Input::set_typed_text(std::string text) {
-  typed_text_ = std::move(text);
+  (hidden() ? held_typed_text_ : typed_text_) = std::move(text);
+  ++changes_;
+}
+
+void Input::hold_keyboard() {
+  keyboard_given_back_ = false;
+  if (keyboard_held_) return;
+  keyboard_held_ = true;
+  held_typed_text_ = std::exchange(typed_text_, {});
+  held_last_char_ = std::exchange(last_char_, {});
+  ++changes_;
+}
+
+void Input::give_back_keyboard() { keyboard_given_back_ = keyboard_held_; }
+
+void Input::end_keyboard_hold() {
+  keyboard_held_ = keyboard_given_back_ = false;
+  typed_text_ = std::exchange(held_typed_text_, {});
+  last_char_ = std::exchange(held_last_char_, {});
   ++changes_;
 }
 
 bool Input::key_down(int code) const {
-  if (code == vk::kNoKey) return keys_held_ == 0;
-  if (code == vk::kAnyKey) return keys_held_ > 0;
-  return code > vk::kAnyKey && code < kKeys && down_[code];
+  const bool none = keys_held_ == 0 || hidden();
+  if (code == vk::kNoKey) return none;
+  if (code == vk::kAnyKey) return !none;
+  return !none && code > vk::kAnyKey && code < kKeys && down_[code];
 }
 
 bool Input::key_pressed(int code) const {
-  if (code == vk::kNoKey) return !any_pressed_;
-  if (code == vk::kAnyKey) return any_pressed_;
-  return code > vk::kAnyKey && code < kKeys && pressed_[code];
+  const bool none = !any_pressed_ || hidden();
+  if (code == vk::kNoKey) return none;
+  if (code == vk::kAnyKey) return !none;
+  return !none && code > vk::kAnyKey && code < kKeys && pressed_[code];
 }
 
 bool Input::key_released(int code) const {
-  if (code == vk::kNoKey) return !any_released_;
-  if (code == vk::kAnyKey) return any_released_;
-  return code > vk::kAnyKey && code < kKeys && released_[code];
+  const bool none = !any_released_ || hidden();
+  if (code == vk::kNoKey) return none;
+  if (code == vk::kAnyKey) return !none;
+  return !none && code > vk::kAnyKey && code < kKeys && released_[code];
 }
 
 std::vector<int> Input::keys_down() const {
   std::vector<int> codes;
-  if (keys_held_ == 0) return codes;
+  if (keys_held_ == 0 || hidden()) return codes;
   for (int code = 2; code < kKeys; ++code)
     if (down_[code]) codes.push_back(code);
   return codes;
@@ -486,7 +508,7 @@ std::vector<int> Input::keys_down() const {
 
 std::vector<int> Input::keys_pressed() const {
   std::vector<int> codes;
-  if (!any_pressed_) return codes;
+  if (!any_pressed_ || hidden()) return codes;
   for (int code = 2; code < kKeys; ++code)
     if (pressed_[code]) codes.push_back(code);
   return codes;
@@ -494,7 +516,7 @@ std::vector<int> Input::keys_pressed() const {
 
 std::vector<int> Input::keys_released() const {
   std::vector<int> codes;
-  if (!any_released_) return codes;
+  if (!any_released_ || hidden()) return codes;
   for (int code = 2; code < kKeys; ++code)
     if (released_[code]) codes.push_back(code);
   return codes;

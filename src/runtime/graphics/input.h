@@ -110,24 +110,46 @@ class Input {
   std::vector<int> keys_released() const;
   // The code of the last key that went down (auto-repeat included); either
   // Shift, Ctrl or Alt key gives the shared code (16, 17, 18).
-  int last_key() const { return last_key_; }
+  int last_key() const { return hidden() ? vk::kNoKey : last_key_; }
   void set_last_key(int code) {
     last_key_ = code;
     ++changes_;
   }
   // The typed-text buffer: printable characters (UTF-8) in the order typed,
   // Backspace taking off the last one; keeps the last 1024 characters.
-  const std::string& typed_text() const { return typed_text_; }
+  const std::string& typed_text() const { return hidden() ? held_typed_text_ : typed_text_; }
   void set_typed_text(std::string text);
   // The last character typed, as one UTF-8 character; Backspace, Tab, Enter,
   // Escape and Ctrl+letter give their control codes (8, 9, 13, 27, 1-26).
-  const std::string& last_char() const { return last_char_; }
+  const std::string& last_char() const { return hidden() ? held_last_char_ : last_char_; }
   void set_last_char(std::string text) {
-    last_char_ = std::move(text);
+    (hidden() ? held_last_char_ : last_char_) = std::move(text);
     ++changes_;
   }
   // Printable text typed since the last frame.
-  const std::string& frame_text() const { return frame_text_; }
+  const std::string& frame_text() const { return hidden() ? no_text_ : frame_text_; }
+
+  // While a dialog drawn in the window takes the keyboard, the program
+  // under it sees no key down, pressed or released, no typed text and no
+  // last key or character: they are the dialog's, read inside a
+  // DialogKeys. The program's typed-text buffer and last character wait
+  // meanwhile as they were. Given back, the keyboard is the program's
+  // again from the next frame on, so the key that answered the dialog is
+  // no window's.
+  void hold_keyboard();
+  void give_back_keyboard();
+  bool keyboard_held() const { return keyboard_held_; }
+  // While one lives, the keyboard reads as the dialog that holds it sees it.
+  class DialogKeys {
+   public:
+    explicit DialogKeys(Input& input) : input_(input) { ++input_.dialog_readers_; }
+    ~DialogKeys() { --input_.dialog_readers_; }
+    DialogKeys(const DialogKeys&) = delete;
+    DialogKeys& operator=(const DialogKeys&) = delete;
+
+   private:
+    Input& input_;
+  };
 
   // Mouse, in window pixels.
   int mouse_x() const { return mouse_x_; }
@@ -196,6 +218,9 @@ class Input {
   void update_generic(int generic, int left, int right);
   void add_text(const std::string& utf8);
   static bool in_set(const std::array<bool, kButtons>& set, MouseButton button);
+  // The keyboard is a dialog's and this reader is not it.
+  bool hidden() const { return keyboard_held_ && dialog_readers_ == 0; }
+  void end_keyboard_hold();
   static int note_pushed(void* input, SDL_Event* event);
   int take_sdl_events();
 
@@ -233,6 +258,12 @@ class Input {
   int last_key_ = 0;
   std::function<void(const SDL_Event&)> observer_;
   std::string typed_text_, last_char_, frame_text_;
+  bool keyboard_held_ = false;
+  bool keyboard_given_back_ = false;  // held until the next frame begins
+  int dialog_readers_ = 0;
+  // The program's, while a dialog holds the keyboard.
+  std::string held_typed_text_, held_last_char_;
+  const std::string no_text_;
   std::array<bool, kKeys> down_{}, pressed_{}, released_{};
 };
 

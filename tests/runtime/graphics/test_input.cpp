@@ -269,6 +269,53 @@ TEST_F(InputTest, TypedTextCollectsPrintableCharacters) {
   EXPECT_EQ(input.typed_text(), "xy");
 }
 
+// Held by a dialog, the keyboard is the dialog's alone: the program reads
+// no key and no typing, and finds its typed-text buffer as it left it once
+// the keyboard is given back, from the frame after the one that gave it.
+TEST_F(InputTest, AKeyboardHeldByADialogIsTheDialogsUntilTheFrameAfterItIsGivenBack) {
+  input.inject_text("ab");
+  input.begin_frame();
+  input.hold_keyboard();
+  input.inject_key_down('X');
+  input.inject_text("x");
+  input.begin_frame();
+  const auto program_sees_nothing = [&] {
+    EXPECT_EQ(key(input, 'X'), (KeyState{false, false, false}));
+    EXPECT_TRUE(input.key_down(vk::kNoKey));
+    EXPECT_FALSE(input.key_pressed(vk::kAnyKey));
+    EXPECT_TRUE(input.keys_pressed().empty());
+    EXPECT_TRUE(input.keys_down().empty());
+    EXPECT_EQ(input.frame_text(), "");
+    EXPECT_EQ(input.last_key(), vk::kNoKey);
+    EXPECT_EQ(input.typed_text(), "ab");
+    EXPECT_EQ(input.last_char(), "b");
+  };
+  program_sees_nothing();
+  {
+    const rt::Input::DialogKeys dialog(input);
+    EXPECT_EQ(key(input, 'X'), (KeyState{true, true, false}));
+    EXPECT_EQ(input.frame_text(), "x");
+    EXPECT_EQ(input.typed_text(), "x");
+    EXPECT_EQ(input.last_key(), 'X');
+  }
+  // What the program does with its buffer meanwhile is kept for it.
+  input.set_typed_text("a");
+  input.give_back_keyboard();
+  EXPECT_TRUE(input.keyboard_held());
+  EXPECT_EQ(input.typed_text(), "a");
+  EXPECT_FALSE(input.key_down('X'));
+
+  input.inject_key_up('X');
+  input.begin_frame();
+  EXPECT_FALSE(input.keyboard_held());
+  EXPECT_EQ(key(input, 'X'), (KeyState{false, false, true}));
+  EXPECT_EQ(input.typed_text(), "a");
+  EXPECT_EQ(input.last_char(), "b");
+  input.inject_text("c");
+  input.begin_frame();
+  EXPECT_EQ(input.typed_text(), "ac");
+}
+
 TEST_F(InputTest, ControlKeysGiveTheirCharacterCodes) {
   struct Case {
     std::vector<int> keys;

@@ -28,6 +28,8 @@
 #include "runtime/dialogs/window_dialogs.h"
 #include "runtime/runtime.h"
 #include "support/held_port.h"
+#include "ui/frame/tool_window.h"
+#include "ui/widgets/buttons.h"
 #include "x_session.h"
 
 namespace {
@@ -321,6 +323,25 @@ class XvfbDialogs : public ui_test::x11::ProgramOnX {
     return pixels;
   }
 
+  // Where the streamer's text input asking `text` stands in the window.
+  rt::WindowDialogLayout streamers_input(const char* text) const {
+    rt::DialogRequest request;
+    request.kind = rt::DialogKind::TextInput;
+    request.text = text;
+    request.source = rt::Side::Streamer;
+    return ui_test::x11::window_dialog_layout(request, width, height);
+  }
+  // An xclip that holds `text` as the desktop's clipboard; false (the
+  // failure told) when it did not come to hold it.
+  bool hold_in_xclip(std::unique_ptr<ui_test::x11::DesktopTool>& xclip, const std::string& text) {
+    xclip = std::make_unique<ui_test::x11::DesktopTool>(
+        server.display(), std::vector<std::string>{"xclip", "-in", "-quiet", "-selection", "clipboard"},
+        scratch.path(), text);
+    if (wait_until([&] { return x->clipboard_held() || !xclip->running(); }) && xclip->running()) return true;
+    ADD_FAILURE() << "xclip does not hold the text: " << xclip->errors();
+    return false;
+  }
+
   int port_ = 0;
   std::string extra_settings_;
 };
@@ -495,19 +516,9 @@ TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
   const auto app = in_own_window(druvo);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(app) << druvo.output();
-  rt::DialogRequest request;
-  request.kind = rt::DialogKind::TextInput;
-  request.text = kSceneQuestion;
-  request.source = rt::Side::Streamer;
-  const rt::WindowDialogLayout layout = ui_test::x11::window_dialog_layout(request, width, height);
+  const rt::WindowDialogLayout layout = streamers_input(kSceneQuestion);
   const std::vector<std::uint32_t> idle = pixels_of(layout.box);
   std::unique_ptr<ui_test::x11::DesktopTool> xclip;
-  const auto hold_in_xclip = [&](const std::string& text) {
-    xclip = std::make_unique<ui_test::x11::DesktopTool>(
-        server.display(), std::vector<std::string>{"xclip", "-in", "-quiet", "-selection", "clipboard"},
-        scratch.path(), text);
-    return wait_until([&] { return x->clipboard_held() || !xclip->running(); }) && xclip->running();
-  };
   const struct {
     const char* name;
     std::function<void()> keys;
@@ -524,13 +535,13 @@ TEST_F(XvfbDialogs, TheProgramsQuestionWindowTypesAsATextBoxDoes) {
        "outro"},
       {"Ctrl+V",
        [&] {
-         ASSERT_TRUE(hold_in_xclip("scene 9")) << xclip->errors();
+         ASSERT_TRUE(hold_in_xclip(xclip, "scene 9"));
          chord(Key::Control, x->keycode('v'));
        },
        "scene 9"},
       {"Shift+Insert",
        [&] {
-         ASSERT_TRUE(hold_in_xclip("scene 10")) << xclip->errors();
+         ASSERT_TRUE(hold_in_xclip(xclip, "scene 10"));
          chord(Key::Shift, x->keycode(Key::Insert));
        },
        "scene 10"},
@@ -754,6 +765,81 @@ TEST_F(XvfbDialogs, TheStreamersQuestionComesInFrontOfAViewersInTheProgramsWindo
   ASSERT_TRUE(wait_until([&] { return ini_value(home.path() + "answers.ini", "viewer") == "rock"; }))
       << "the viewer's: \"" << ini_value(home.path() + "answers.ini", "viewer") << "\"\n" << shot("viewer's answered");
   EXPECT_EQ(answers(), "intro");
+}
+
+// Without zenity the program's own question window takes the keyboard from
+// the windows under it: a settings window's focused password box gets
+// nothing of what is typed, pasted or pressed for the question, Escape that
+// cancels a question closes no window, and the box types again afterwards.
+TEST_F(XvfbDialogs, TheProgramsQuestionWindowTakesTheKeysFromTheTextBoxUnderIt) {
+  ASSERT_FALSE(ui_test::x11::DesktopTool::find("xclip").empty())
+      << "xclip is not installed: scripts/debian-packages.txt lists it";
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  const auto app = in_own_window(druvo);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(app) << druvo.output();
+  const rt::DialogRect dialog = streamers_input(kQuestion).box;
+
+  // The settings window, from the first icon of the bottom bar; its
+  // password box at (140, 96), 220 x 25, and a bare place between Cancel
+  // and Save that takes a click without doing anything.
+  const double sx = ui::frame::centred(width, 440), sy = ui::frame::centred(height, 550);
+  const rt::DialogRect password{sx + 140, sy + 96, sx + 359, sy + 120};
+  const double bare_x = sx + 220, bare_y = sy + 505;
+  const std::vector<std::uint32_t> no_settings = pixels_of(password);
+  tap(5 + ui::kIconSize / 2, height - 29 + ui::kIconSize / 2);
+  ASSERT_TRUE(wait_until([&] { return pixels_of(password) != no_settings; })) << shot("no settings") << druvo.output();
+  ASSERT_TRUE(settled()) << shot("settings");
+  // The box without focus shows no caret, so its pixels are its text.
+  const auto unfocused_box = [&] {
+    tap(bare_x, bare_y);
+    EXPECT_TRUE(settled()) << shot("box let go");
+    return pixels_of(password);
+  };
+  tap(password.x2 - 4, password.centre_y());
+  type("ab");
+  const std::vector<std::uint32_t> typed_ab = unfocused_box();
+  ASSERT_NE(typed_ab, no_settings);
+
+  std::unique_ptr<ui_test::x11::DesktopTool> xclip;
+  ASSERT_TRUE(hold_in_xclip(xclip, "pasted"));
+  const struct {
+    const char* name;
+    std::function<void()> keys;
+    std::string answer;
+  } cases[] = {
+      {"typed, pasted, Enter",
+       [&] {
+         type("xyz");
+         chord(Key::Control, x->keycode('v'));
+         enter();
+       },
+       "xyzpasted"},
+      {"Escape", [&] { stroke(Key::Escape); }, ""},
+  };
+  // Where the focused box's caret blinks, under the question too.
+  const auto settled_but_caret = [&] { return settled(static_cast<int>(password.x1), static_cast<int>(password.y1), 220, 25); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tap(password.x2 - 4, password.centre_y());  // focused, the caret at its end
+    ASSERT_TRUE(settled_but_caret()) << shot("focused");
+    const std::vector<std::uint32_t> idle = pixels_of(dialog);
+    press_from(*app, "ask");
+    ASSERT_TRUE(wait_until([&] { return pixels_of(dialog) != idle || !druvo.running(); }) && druvo.running())
+        << "not shown\n" << druvo.output() << shot(std::string("not shown, ") + c.name);
+    ASSERT_TRUE(settled_but_caret()) << shot(std::string("shown, ") + c.name);
+    write(home.path() + "answers.ini", "");
+    c.keys();
+    EXPECT_TRUE(wait_until([&] { return file_text(home.path() + "answers.ini").find("last=") != std::string::npos; }) &&
+                answers() == c.answer)
+        << "kept: \"" << answers() << "\"\n" << druvo.output() << shot(std::string("answered, ") + c.name);
+    ASSERT_TRUE(wait_until([&] { return pixels_of(dialog) == idle; })) << shot(std::string("still open, ") + c.name);
+    EXPECT_EQ(unfocused_box(), typed_ab) << "the box under the question changed" << shot(std::string("box, ") + c.name);
+  }
+  // Given back, the keyboard types into the box again.
+  tap(password.x2 - 4, password.centre_y());
+  type("c");
+  EXPECT_NE(unfocused_box(), typed_ab) << shot("box typed again");
 }
 
 }  // namespace
