@@ -120,13 +120,12 @@ class SidesProgram : public ::testing::Test {
     return static_cast<std::size_t>(
         std::count_if(all.begin(), all.end(), [&](const rt::DialogRequest& r) { return r.text == text; }));
   }
-  // Shown within a few frames of being asked for: nothing it waits behind.
+  // Shown as soon as what asks for it has come (a press over the app
+  // server, an OBS event after the fake's answer, each on a thread of its
+  // own): nothing it waits behind. The dialogs before it are held open, so
+  // one that waited behind them would never be shown.
   bool shown_at_once(std::string_view text, std::size_t before) {
-    for (int frame = 0; frame < 20; ++frame) {
-      if (asked(text) > before) return true;
-      harness.step_frames(1);
-    }
-    return asked(text) > before;
+    return step_until(harness, [&] { return asked(text) > before; }, 20);
   }
   // Each scene change that OBS told has asked its note and shown its box,
   // or waits to, or went unseen.
