@@ -260,30 +260,47 @@ bool Value::operator==(const Value& other) const {
   }
 }
 
-bool Struct::has(std::string_view name) const { return index_.count(std::string(name)) != 0; }
+std::size_t Struct::position(std::string_view name) const {
+  if (!index_.empty()) {
+    const auto it = index_.find(name);
+    return it == index_.end() ? kAbsent : it->second;
+  }
+  for (std::size_t i = 0; i < members_.size(); ++i)
+    if (members_[i].first == name) return i;
+  return kAbsent;
+}
 
 Value Struct::get(std::string_view name) const {
-  auto it = index_.find(std::string(name));
-  return it == index_.end() ? Value() : members_[it->second].second;
+  const std::size_t at = position(name);
+  return at == kAbsent ? Value() : members_[at].second;
 }
 
 void Struct::set(std::string_view name, Value v) {
-  auto [it, inserted] = index_.try_emplace(std::string(name), members_.size());
-  if (inserted) {
-    members_.emplace_back(std::string(name), std::move(v));
-  } else {
-    members_[it->second].second = std::move(v);
+  if (const std::size_t at = position(name); at != kAbsent) {
+    members_[at].second = std::move(v);
+    return;
+  }
+  // A struct of a few members grows once.
+  if (members_.empty()) members_.reserve(4);
+  members_.emplace_back(std::string(name), std::move(v));
+  if (!index_.empty()) {
+    index_.emplace(members_.back().first, members_.size() - 1);
+  } else if (members_.size() == kIndexFrom) {
+    index_.reserve(2 * kIndexFrom);
+    for (std::size_t i = 0; i < members_.size(); ++i) index_.emplace(members_[i].first, i);
   }
 }
 
 bool Struct::remove(std::string_view name) {
-  auto it = index_.find(std::string(name));
-  if (it == index_.end()) return false;
-  std::size_t pos = it->second;
-  index_.erase(it);
-  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(pos));
-  for (auto& [key, idx] : index_)
-    if (idx > pos) --idx;
+  const std::size_t at = position(name);
+  if (at == kAbsent) return false;
+  // The index first: the name may be the member's own text.
+  if (!index_.empty()) {
+    index_.erase(index_.find(name));
+    for (auto& [key, i] : index_)
+      if (i > at) --i;
+  }
+  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(at));
   return true;
 }
 

@@ -149,6 +149,63 @@ TEST(Value, StructKeepsOrderAndIndexAcrossRemoval) {
   EXPECT_TRUE(s.get("b").is_undefined());
 }
 
+// Small structs are searched, large ones indexed: a struct that grows past
+// the point, shrinks below it and grows again answers as a plain list of
+// members in order would at every step.
+TEST(Value, StructAnswersAsItsMembersInOrderAtEverySize) {
+  rt::Struct s;
+  std::vector<std::pair<std::string, double>> model;
+  const auto agrees = [&](const std::string& step) {
+    ASSERT_EQ(s.size(), model.size()) << step;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(s.members()[i].first, model[i].first) << step;
+      ASSERT_TRUE(s.has(model[i].first)) << step;
+      ASSERT_EQ(s.get(model[i].first).real(), model[i].second) << step;
+    }
+    ASSERT_FALSE(s.has("absent")) << step;
+    ASSERT_TRUE(s.get("absent").is_undefined()) << step;
+  };
+  const auto set = [&](const std::string& name, double v) {
+    s.set(name, v);
+    const auto it = std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == name; });
+    if (it == model.end()) model.emplace_back(name, v);
+    else it->second = v;
+  };
+  const auto remove = [&](const std::string& name) {
+    const auto it = std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == name; });
+    EXPECT_EQ(s.remove(name), it != model.end()) << name;
+    if (it != model.end()) model.erase(it);
+  };
+  for (int i = 0; i < 40; ++i) {
+    set("member " + std::to_string(i), i);
+    set("member " + std::to_string(i / 2), 100 + i);
+    agrees("growing to " + std::to_string(i));
+  }
+  for (int i = 0; i < 40; i += 3) {
+    remove("member " + std::to_string(i));
+    agrees("removing " + std::to_string(i));
+  }
+  remove("member 0");
+  // A name that views the member's own text.
+  EXPECT_TRUE(s.remove(s.members()[0].first));
+  model.erase(model.begin());
+  EXPECT_TRUE(s.remove(s.members().back().first));
+  model.pop_back();
+  agrees("removed by its own text");
+  for (int i = 0; i < 30; ++i) {
+    set("again " + std::to_string(i), -i);
+    agrees("growing again to " + std::to_string(i));
+  }
+  // Names are whole texts: a prefix or an empty name is another member.
+  set("", 7);
+  set("again", 8);
+  agrees("prefix and empty");
+  rt::Struct copy = s;
+  copy.set("only in the copy", 1);
+  EXPECT_FALSE(s.has("only in the copy"));
+  EXPECT_EQ(copy.get("again 3").real(), -3);
+}
+
 TEST(Value, HandleOfNonNumbersIsNone) {
   EXPECT_EQ(Value(5).handle(), 5);
   EXPECT_EQ(Value("5").handle(), rt::kNoHandle);

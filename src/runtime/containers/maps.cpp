@@ -52,9 +52,27 @@ Handle MapStore::create_from(std::span<NewEntry> entries) {
                          " does not exist");
   }
   const Handle map = impl_->create();
-  impl_->table.get(map).reserve(entries.size());
-  for (NewEntry& entry : entries) store(map, entry.key, std::move(entry.value), entry.mark);
+  OrderedMap& data = impl_->table.get(map);
+  data.reserve(entries.size());
+  ++impl_->changes_beside_reals;
+  // A new map is the program's and holds nothing to replace, so each entry
+  // goes straight in; only a key given twice replaces, the way store does.
+  for (NewEntry& entry : entries) {
+    const auto [position, added] = data.insert(entry.key);
+    if (!added) {
+      store(map, entry.key, std::move(entry.value), entry.mark);
+      continue;
+    }
+    OrderedMap::Entry& made = data.at(position);
+    made.value = std::move(entry.value);
+    made.mark = entry.mark;
+  }
   return map;
+}
+
+Value MapStore::shared_key(std::string_view text) {
+  if (text.size() > Impl::kSharedKeyLength) return Value(text);
+  return *impl_->shared(KeyView(text)).value();
 }
 
 void MapStore::destroy(Handle map) {

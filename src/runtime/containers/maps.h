@@ -34,6 +34,10 @@ class MapStore {
   // with its room made once: for readers that gather a map's entries before
   // they make it. The values are moved out of the span.
   Handle create_from(std::span<NewEntry> entries);
+  // A text key as the store keeps it: the same text value as the store's
+  // other recent keys of that text, so maps given it share one copy, and
+  // lookups by it find their keys without reading the texts.
+  Value shared_key(std::string_view text);
   // Destroys the map and, recursively, every map and list marked in it.
   void destroy(Handle map);
   bool exists(Handle map) const;

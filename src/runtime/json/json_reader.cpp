@@ -156,16 +156,10 @@ class MapTreeBuilder {
     open_.clear();
   }
 
-  // A document repeats its keys in every object: recent ones are kept, so
-  // every map holding a key shares one copy of its text.
-  const Value& shared_key(std::string_view key) {
-    const std::uint32_t hash = text_hash(key);
-    Value& kept = recent_keys_[hash % kRecentKeys];
-    if (!kept.is_string() || kept.text_hash() != hash || kept.string() != key) kept = Value(key);
-    return kept;
-  }
-  static constexpr std::size_t kRecentKeys = 256;
-  std::array<Value, kRecentKeys> recent_keys_;
+  // A document repeats its keys in every object, and the program stores
+  // the same keys again: the store's own copy of each is taken, so every
+  // map holding a key shares one text, which lookups compare unread.
+  Value shared_key(std::string_view key) { return maps_.shared_key(key); }
   MapStore& maps_;
   ListStore& lists_;
   // Room for a small document's entries in the builder itself: most texts
