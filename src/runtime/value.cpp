@@ -15,71 +15,121 @@ static_assert(sizeof(Value) == 16, "containers hold millions of values: keep the
 
 namespace {
 
-// The heap parts of freed texts, kept by each thread for its next texts:
-// programs make and drop texts by the thousand (a chat line, a JSON read),
-// and a part from here costs less than the allocator. A kept part gives
-// back its long buffer, so the pool holds only small blocks. Under
-// AddressSanitizer parts are freed at once, so a use after free still shows.
+// The heap parts of freed values, kept by each thread for its next ones:
+// programs make and drop texts by the thousand (a chat line, a JSON read)
+// and structs by the hundred (every request to OBS is a few), and a part
+// from here costs less than the allocator. A kept text gives back its long
+// buffer and a kept struct or array its contents, so the pools hold only
+// small blocks. Under AddressSanitizer parts are freed at once, so a use
+// after free still shows.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint32_t kSpareTexts = 0;
+constexpr std::uint32_t kSpareReps = 0;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr std::uint32_t kSpareTexts = 0;
+constexpr std::uint32_t kSpareReps = 0;
 #else
-constexpr std::uint32_t kSpareTexts = 256;
+constexpr std::uint32_t kSpareReps = 256;
 #endif
 #else
-constexpr std::uint32_t kSpareTexts = 256;
+constexpr std::uint32_t kSpareReps = 256;
 #endif
 
 // Plain data, so it is usable until the thread's very end: values released
 // after the cleanup (statics at exit) find it closed and free their parts.
-struct SpareTexts {
-  std::array<detail::TextRep*, kSpareTexts> reps;
+template <class Rep>
+struct SpareReps {
+  std::array<Rep*, kSpareReps> reps;
   std::uint32_t count;
   bool armed;   // the cleanup at the thread's end is set up
   bool closed;  // the thread is ending
 };
-constinit thread_local SpareTexts spare_texts{};
+template <class Rep>
+constinit thread_local SpareReps<Rep> spare_reps{};
 
-struct SpareTextsCleanup {
-  ~SpareTextsCleanup() {
-    while (spare_texts.count > 0) delete spare_texts.reps[--spare_texts.count];
-    spare_texts.closed = true;
+template <class Rep>
+struct SpareRepsCleanup {
+  ~SpareRepsCleanup() {
+    SpareReps<Rep>& spares = spare_reps<Rep>;
+    while (spares.count > 0) delete spares.reps[--spares.count];
+    spares.closed = true;
   }
   bool armed = false;
 };
-thread_local SpareTextsCleanup spare_texts_cleanup;
+template <class Rep>
+thread_local SpareRepsCleanup<Rep> spare_reps_cleanup;
+
+// A kept part, or null when there is none.
+template <class Rep>
+Rep* take_spare() {
+  SpareReps<Rep>& spares = spare_reps<Rep>;
+  if (spares.count == 0) return nullptr;
+  Rep* rep = spares.reps[--spares.count];
+  rep->refs = 1;
+  return rep;
+}
+
+// Whether the pool takes a part whose contents are gone; the caller frees
+// one it does not take.
+template <class Rep>
+bool room_for_spare() {
+  const SpareReps<Rep>& spares = spare_reps<Rep>;
+  return spares.count < kSpareReps && !spares.closed;
+}
+
+template <class Rep>
+void keep_spare(Rep* rep) {
+  SpareReps<Rep>& spares = spare_reps<Rep>;
+  if (!spares.armed) {
+    spare_reps_cleanup<Rep>.armed = true;
+    spares.armed = true;
+  }
+  spares.reps[spares.count++] = rep;
+}
 
 detail::TextRep* new_text(std::string&& text) {
-  if (spare_texts.count == 0) return new detail::TextRep(std::move(text));
-  detail::TextRep* rep = spare_texts.reps[--spare_texts.count];
-  rep->refs = 1;
+  detail::TextRep* rep = take_spare<detail::TextRep>();
+  if (!rep) return new detail::TextRep(std::move(text));
   rep->hash = 0;
   rep->text = std::move(text);
   return rep;
 }
 
 detail::TextRep* new_text(std::string_view text) {
-  if (spare_texts.count == 0) return new detail::TextRep(std::string(text));
-  detail::TextRep* rep = spare_texts.reps[--spare_texts.count];
-  rep->refs = 1;
+  detail::TextRep* rep = take_spare<detail::TextRep>();
+  if (!rep) return new detail::TextRep(std::string(text));
   rep->hash = 0;
   rep->text.assign(text);
   return rep;
 }
 
 void free_text(detail::TextRep* rep) noexcept {
-  if (spare_texts.count == kSpareTexts || spare_texts.closed) {
+  if (!room_for_spare<detail::TextRep>()) {
     delete rep;
     return;
   }
-  if (!spare_texts.armed) {
-    spare_texts_cleanup.armed = true;
-    spare_texts.armed = true;
-  }
   std::string().swap(rep->text);
-  spare_texts.reps[spare_texts.count++] = rep;
+  keep_spare(rep);
+}
+
+// Arrays and structs: the part holds the shared contents, let go when the
+// part is kept (which may free values nested in them, and so use the pools:
+// the part is in its pool before that).
+template <class Rep, class Ref>
+Rep* new_shared(Ref&& ref) {
+  Rep* rep = take_spare<Rep>();
+  if (!rep) return new Rep(std::move(ref));
+  rep->ref = std::move(ref);
+  return rep;
+}
+
+template <class Rep>
+void free_shared(Rep* rep) noexcept {
+  if (!room_for_spare<Rep>()) {
+    delete rep;
+    return;
+  }
+  const auto contents = std::move(rep->ref);
+  keep_spare(rep);
 }
 
 }  // namespace
@@ -93,21 +143,23 @@ Value::Value(std::string_view s) : kind_(Kind::String) {
 }
 
 Value::Value(ArrayRef a) : kind_(Kind::Array) {
-  array_ = new detail::ArrayRep(a ? std::move(a) : std::make_shared<Array>());
+  array_ = new_shared<detail::ArrayRep>(a ? std::move(a) : std::make_shared<Array>());
 }
 
 Value::Value(StructRef s) : kind_(Kind::Struct) {
-  struct_ = new detail::StructRep(s ? std::move(s) : std::make_shared<Struct>());
+  struct_ = new_shared<detail::StructRep>(s ? std::move(s) : std::make_shared<Struct>());
 }
 
 void Value::release_object() noexcept {
+  // Cleared first: freeing the contents may reach this value again no more.
+  detail::Counted* const object = object_;
+  object_ = nullptr;
   switch (kind_) {
-    case Kind::String: free_text(text_); break;
-    case Kind::Array: delete array_; break;
-    case Kind::Struct: delete struct_; break;
+    case Kind::String: free_text(static_cast<detail::TextRep*>(object)); break;
+    case Kind::Array: free_shared(static_cast<detail::ArrayRep*>(object)); break;
+    case Kind::Struct: free_shared(static_cast<detail::StructRep*>(object)); break;
     default: break;
   }
-  object_ = nullptr;
 }
 
 Value Value::null() {

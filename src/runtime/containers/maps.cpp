@@ -53,20 +53,12 @@ Handle MapStore::create_from(std::span<NewEntry> entries) {
   }
   const Handle map = impl_->create();
   OrderedMap& data = impl_->table.get(map);
-  data.reserve(entries.size());
   ++impl_->changes_beside_reals;
-  // A new map is the program's and holds nothing to replace, so each entry
-  // goes straight in; only a key given twice replaces, the way store does.
-  for (NewEntry& entry : entries) {
-    const auto [position, added] = data.insert(entry.key);
-    if (!added) {
-      store(map, entry.key, std::move(entry.value), entry.mark);
-      continue;
-    }
-    OrderedMap::Entry& made = data.at(position);
-    made.value = std::move(entry.value);
-    made.mark = entry.mark;
-  }
+  // A new map is the program's and holds nothing to replace, so the entries
+  // go straight in; from a key given twice on, they are stored one by one,
+  // the later value replacing.
+  for (NewEntry& entry : entries.subspan(data.fill(entries)))
+    store(map, entry.key, std::move(entry.value), entry.mark);
   return map;
 }
 

@@ -55,6 +55,21 @@ Value text_value(std::string&& s) {
   return Value(std::move(s));
 }
 
+// Past the bytes of a text that need no look of their own, eight at a time:
+// it stops at or before the first quote, backslash or zero byte.
+const char* skip_plain_text(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_zero_byte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (has_zero_byte(word) || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'))) break;
+    p += 8;
+  }
+  return p;
+}
+
 // --- Builders: where the reader puts what it reads ----------------------------
 //
 // Each calls end_object or end_array when a container closes.
@@ -498,7 +513,7 @@ class FastReader {
   // escapes, else into `buffer`.
   bool string_token(std::string_view& out, std::string& buffer) {
     const char* start = ++p_;
-    const char* q = p_;
+    const char* q = skip_plain_text(p_, end_);
     // json-c refuses a raw zero byte inside a text; so does this reader.
     while (q != end_ && *q != '"' && *q != '\\' && *q != '\0') ++q;
     if (ran_out(q) || *q == '\0') return false;
