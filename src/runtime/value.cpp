@@ -36,32 +36,32 @@ constexpr std::uint32_t kSpareReps = 256;
 
 // Plain data, so it is usable until the thread's very end: values released
 // after the cleanup (statics at exit) find it closed and free their parts.
-template <class Rep>
+template <class Rep, int Pool = 0>
 struct SpareReps {
   std::array<Rep*, kSpareReps> reps;
   std::uint32_t count;
   bool armed;   // the cleanup at the thread's end is set up
   bool closed;  // the thread is ending
 };
-template <class Rep>
-constinit thread_local SpareReps<Rep> spare_reps{};
+template <class Rep, int Pool = 0>
+constinit thread_local SpareReps<Rep, Pool> spare_reps{};
 
-template <class Rep>
+template <class Rep, int Pool = 0>
 struct SpareRepsCleanup {
   ~SpareRepsCleanup() {
-    SpareReps<Rep>& spares = spare_reps<Rep>;
+    SpareReps<Rep, Pool>& spares = spare_reps<Rep, Pool>;
     while (spares.count > 0) delete spares.reps[--spares.count];
     spares.closed = true;
   }
   bool armed = false;
 };
-template <class Rep>
-thread_local SpareRepsCleanup<Rep> spare_reps_cleanup;
+template <class Rep, int Pool = 0>
+thread_local SpareRepsCleanup<Rep, Pool> spare_reps_cleanup;
 
 // A kept part, or null when there is none.
-template <class Rep>
+template <class Rep, int Pool = 0>
 Rep* take_spare() {
-  SpareReps<Rep>& spares = spare_reps<Rep>;
+  SpareReps<Rep, Pool>& spares = spare_reps<Rep, Pool>;
   if (spares.count == 0) return nullptr;
   Rep* rep = spares.reps[--spares.count];
   rep->refs = 1;
@@ -70,17 +70,17 @@ Rep* take_spare() {
 
 // Whether the pool takes a part whose contents are gone; the caller frees
 // one it does not take.
-template <class Rep>
+template <class Rep, int Pool = 0>
 bool room_for_spare() {
-  const SpareReps<Rep>& spares = spare_reps<Rep>;
+  const SpareReps<Rep, Pool>& spares = spare_reps<Rep, Pool>;
   return spares.count < kSpareReps && !spares.closed;
 }
 
-template <class Rep>
+template <int Pool = 0, class Rep>
 void keep_spare(Rep* rep) {
-  SpareReps<Rep>& spares = spare_reps<Rep>;
+  SpareReps<Rep, Pool>& spares = spare_reps<Rep, Pool>;
   if (!spares.armed) {
-    spare_reps_cleanup<Rep>.armed = true;
+    spare_reps_cleanup<Rep, Pool>.armed = true;
     spares.armed = true;
   }
   spares.reps[spares.count++] = rep;
@@ -129,6 +129,35 @@ void free_shared(Rep* rep) noexcept {
     return;
   }
   const auto contents = std::move(rep->ref);
+  keep_spare(rep);
+}
+
+// A small struct that nothing else shares is kept whole, emptied, with its
+// part and the room of its members: the next new struct costs no heap
+// block at all (a request to OBS is built of four).
+constexpr int kKeptStructs = 1;
+constexpr std::size_t kKeptStructRoom = 8;
+
+template <>
+void free_shared(detail::StructRep* rep) noexcept {
+  Struct* const body = rep->ref.get();
+  if (body && rep->ref.use_count() == 1 && body->room() <= kKeptStructRoom &&
+      room_for_spare<detail::StructRep, kKeptStructs>()) {
+    // Emptied before it is kept: what its members free may use the pools,
+    // this one too.
+    body->clear();
+    if (room_for_spare<detail::StructRep, kKeptStructs>()) {
+      keep_spare<kKeptStructs>(rep);
+    } else {
+      delete rep;
+    }
+    return;
+  }
+  if (!room_for_spare<detail::StructRep>()) {
+    delete rep;
+    return;
+  }
+  const StructRef contents = std::move(rep->ref);
   keep_spare(rep);
 }
 
@@ -184,7 +213,15 @@ Value Value::boolean(double number) {
 
 Value Value::array(Array elements) { return Value(std::make_shared<Array>(std::move(elements))); }
 
-Value Value::structure() { return Value(std::make_shared<Struct>()); }
+Value Value::structure() {
+  if (detail::StructRep* kept = take_spare<detail::StructRep, kKeptStructs>()) {
+    Value made;
+    made.kind_ = Kind::Struct;
+    made.struct_ = kept;
+    return made;
+  }
+  return Value(std::make_shared<Struct>());
+}
 
 std::int64_t Value::int64_value() const {
   if (kind_ == Kind::Int64) return int64_;
@@ -341,6 +378,11 @@ void Struct::set(std::string_view name, Value v) {
     index_.reserve(2 * kIndexFrom);
     for (std::size_t i = 0; i < members_.size(); ++i) index_.emplace(members_[i].first, i);
   }
+}
+
+void Struct::clear() {
+  members_.clear();
+  index_.clear();
 }
 
 bool Struct::remove(std::string_view name) {

@@ -203,7 +203,10 @@ class Struct {
   Value get(std::string_view name) const;
   void set(std::string_view name, Value v);
   bool remove(std::string_view name);
+  // No members; the room for them stays.
+  void clear();
   std::size_t size() const { return members_.size(); }
+  std::size_t room() const { return members_.capacity(); }
   const std::vector<std::pair<std::string, Value>>& members() const { return members_; }
 
  private:

@@ -206,6 +206,30 @@ TEST(Value, StructAnswersAsItsMembersInOrderAtEverySize) {
   EXPECT_EQ(copy.get("again 3").real(), -3);
 }
 
+// Structs let go are kept for the next ones: a new struct never shows what
+// an old one held, and one still held through its reference is never
+// handed out again.
+TEST(Value, ANewStructIsEmptyWhateverStructsWentBefore) {
+  rt::StructRef held;
+  Value kept_array;
+  for (int i = 0; i < 600; ++i) {
+    const Value v = Value::structure();
+    ASSERT_EQ(v.struct_ref()->size(), 0u) << i;
+    v.struct_ref()->set("a", i);
+    v.struct_ref()->set("nested", Value::structure());
+    v.struct_ref()->get("nested").struct_ref()->set("b", -i);
+    if (i % 7 == 0) v.struct_ref()->set("list", Value::array({Value::structure(), "text " + std::to_string(i)}));
+    if (i == 300) held = v.struct_ref();
+    if (i == 301) kept_array = v.struct_ref()->get("list");
+  }
+  EXPECT_EQ(held->size(), 2u);
+  EXPECT_EQ(held->get("a").real(), 300);
+  EXPECT_EQ(held->get("nested").struct_ref()->get("b").real(), -300);
+  ASSERT_TRUE(kept_array.is_array());
+  EXPECT_EQ((*kept_array.array_ref())[1], Value("text 301"));
+  EXPECT_EQ((*kept_array.array_ref())[0].struct_ref()->size(), 0u);
+}
+
 TEST(Value, HandleOfNonNumbersIsNone) {
   EXPECT_EQ(Value(5).handle(), 5);
   EXPECT_EQ(Value("5").handle(), rt::kNoHandle);

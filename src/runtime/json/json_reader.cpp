@@ -348,8 +348,9 @@ class FastReader {
       std::string_view key;
       if (!string_token(key, key_buffer_)) return false;
       // json-c keeps keys as C texts, cut at a "\u0000"; so does this reader,
-      // or a document would read differently by the path it takes.
-      key = key.substr(0, key.find('\0'));
+      // or a document would read differently by the path it takes. Only an
+      // escape makes one: a raw zero byte is refused.
+      if (key.data() == key_buffer_.data()) key = key.substr(0, key.find('\0'));
       skip_space();
       if (ran_out(p_) || *p_ != ':') return false;
       ++p_;
@@ -480,8 +481,17 @@ class FastReader {
       whole = false;
     }
     double value = 0.0;
-    auto result = std::from_chars(start, q, value);
-    if (result.ec == std::errc::result_out_of_range) return false;  // json-c decides
+    // A whole number of up to 15 digits is exactly a real: read in line,
+    // as most numbers in a message are.
+    const char* digits = start + (*start == '-' ? 1 : 0);
+    if (whole && q - digits <= 15) {
+      std::int64_t whole_value = 0;
+      for (const char* d = digits; d != q; ++d) whole_value = whole_value * 10 + (*d - '0');
+      value = static_cast<double>(*start == '-' ? -whole_value : whole_value);
+    } else {
+      auto result = std::from_chars(start, q, value);
+      if (result.ec == std::errc::result_out_of_range) return false;  // json-c decides
+    }
     // json-c reads "-0" as the integer 0.
     if (whole && value == 0.0) value = 0.0;
     p_ = q;
