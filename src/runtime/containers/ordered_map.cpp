@@ -348,11 +348,7 @@ std::size_t OrderedMap::fill(std::span<NewMapEntry> entries) {
       if (slot_of(key, hash) != kNoSlot) return taken;
     }
     const auto position = static_cast<std::int32_t>(entries_.size());
-    Entry& entry = entries_.emplace_back();
-    entry.key = std::move(given.key);
-    entry.value = std::move(given.value);
-    entry.mark = given.mark;
-    entry.hash = hash;
+    entries_.append_in_room(std::move(given.key), std::move(given.value), hash, given.mark);
     if (!slots_.empty()) place(static_cast<std::uint32_t>(position), hash);
     if (tail_ == kNone) head_ = position;
     tail_ = position;

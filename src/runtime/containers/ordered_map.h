@@ -388,6 +388,10 @@ class OrderedMap {
       if (size_ == room_) reserve(room_ == 0 ? 1 : 2 * std::size_t{room_});
       return *new (data_ + size_++) Entry();
     }
+    // An entry made of these, where there is room for it already.
+    void append_in_room(Value&& key, Value&& value, std::uint32_t hash, Mark mark) {
+      new (data_ + size_++) Entry{std::move(key), std::move(value), hash, mark};
+    }
     void append(const Entry* first, const Entry* last);
     // Drops the entries from `count` on.
     void truncate(std::size_t count);
