@@ -15,71 +15,150 @@ static_assert(sizeof(Value) == 16, "containers hold millions of values: keep the
 
 namespace {
 
-// The heap parts of freed texts, kept by each thread for its next texts:
-// programs make and drop texts by the thousand (a chat line, a JSON read),
-// and a part from here costs less than the allocator. A kept part gives
-// back its long buffer, so the pool holds only small blocks. Under
-// AddressSanitizer parts are freed at once, so a use after free still shows.
+// The heap parts of freed values, kept by each thread for its next ones:
+// programs make and drop texts by the thousand (a chat line, a JSON read)
+// and structs by the hundred (every request to OBS is a few), and a part
+// from here costs less than the allocator. A kept text gives back its long
+// buffer and a kept struct or array its contents, so the pools hold only
+// small blocks. Under AddressSanitizer parts are freed at once, so a use
+// after free still shows.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint32_t kSpareTexts = 0;
+constexpr std::uint32_t kSpareReps = 0;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr std::uint32_t kSpareTexts = 0;
+constexpr std::uint32_t kSpareReps = 0;
 #else
-constexpr std::uint32_t kSpareTexts = 256;
+constexpr std::uint32_t kSpareReps = 256;
 #endif
 #else
-constexpr std::uint32_t kSpareTexts = 256;
+constexpr std::uint32_t kSpareReps = 256;
 #endif
 
 // Plain data, so it is usable until the thread's very end: values released
 // after the cleanup (statics at exit) find it closed and free their parts.
-struct SpareTexts {
-  std::array<detail::TextRep*, kSpareTexts> reps;
+template <class Rep, int Pool = 0>
+struct SpareReps {
+  std::array<Rep*, kSpareReps> reps;
   std::uint32_t count;
   bool armed;   // the cleanup at the thread's end is set up
   bool closed;  // the thread is ending
 };
-constinit thread_local SpareTexts spare_texts{};
+template <class Rep, int Pool = 0>
+constinit thread_local SpareReps<Rep, Pool> spare_reps{};
 
-struct SpareTextsCleanup {
-  ~SpareTextsCleanup() {
-    while (spare_texts.count > 0) delete spare_texts.reps[--spare_texts.count];
-    spare_texts.closed = true;
+template <class Rep, int Pool = 0>
+struct SpareRepsCleanup {
+  ~SpareRepsCleanup() {
+    SpareReps<Rep, Pool>& spares = spare_reps<Rep, Pool>;
+    while (spares.count > 0) delete spares.reps[--spares.count];
+    spares.closed = true;
   }
   bool armed = false;
 };
-thread_local SpareTextsCleanup spare_texts_cleanup;
+template <class Rep, int Pool = 0>
+thread_local SpareRepsCleanup<Rep, Pool> spare_reps_cleanup;
+
+// A kept part, or null when there is none.
+template <class Rep, int Pool = 0>
+Rep* take_spare() {
+  SpareReps<Rep, Pool>& spares = spare_reps<Rep, Pool>;
+  if (spares.count == 0) return nullptr;
+  Rep* rep = spares.reps[--spares.count];
+  rep->refs = 1;
+  return rep;
+}
+
+// Whether the pool takes a part whose contents are gone; the caller frees
+// one it does not take.
+template <class Rep, int Pool = 0>
+bool room_for_spare() {
+  const SpareReps<Rep, Pool>& spares = spare_reps<Rep, Pool>;
+  return spares.count < kSpareReps && !spares.closed;
+}
+
+template <int Pool = 0, class Rep>
+void keep_spare(Rep* rep) {
+  SpareReps<Rep, Pool>& spares = spare_reps<Rep, Pool>;
+  if (!spares.armed) {
+    spare_reps_cleanup<Rep, Pool>.armed = true;
+    spares.armed = true;
+  }
+  spares.reps[spares.count++] = rep;
+}
 
 detail::TextRep* new_text(std::string&& text) {
-  if (spare_texts.count == 0) return new detail::TextRep(std::move(text));
-  detail::TextRep* rep = spare_texts.reps[--spare_texts.count];
-  rep->refs = 1;
+  detail::TextRep* rep = take_spare<detail::TextRep>();
+  if (!rep) return new detail::TextRep(std::move(text));
   rep->hash = 0;
   rep->text = std::move(text);
   return rep;
 }
 
 detail::TextRep* new_text(std::string_view text) {
-  if (spare_texts.count == 0) return new detail::TextRep(std::string(text));
-  detail::TextRep* rep = spare_texts.reps[--spare_texts.count];
-  rep->refs = 1;
+  detail::TextRep* rep = take_spare<detail::TextRep>();
+  if (!rep) return new detail::TextRep(std::string(text));
   rep->hash = 0;
   rep->text.assign(text);
   return rep;
 }
 
 void free_text(detail::TextRep* rep) noexcept {
-  if (spare_texts.count == kSpareTexts || spare_texts.closed) {
+  if (!room_for_spare<detail::TextRep>()) {
     delete rep;
     return;
   }
-  if (!spare_texts.armed) {
-    spare_texts_cleanup.armed = true;
-    spare_texts.armed = true;
-  }
   std::string().swap(rep->text);
-  spare_texts.reps[spare_texts.count++] = rep;
+  keep_spare(rep);
+}
+
+// Arrays and structs: the part holds the shared contents, let go when the
+// part is kept (which may free values nested in them, and so use the pools:
+// the part is in its pool before that).
+template <class Rep, class Ref>
+Rep* new_shared(Ref&& ref) {
+  Rep* rep = take_spare<Rep>();
+  if (!rep) return new Rep(std::move(ref));
+  rep->ref = std::move(ref);
+  return rep;
+}
+
+template <class Rep>
+void free_shared(Rep* rep) noexcept {
+  if (!room_for_spare<Rep>()) {
+    delete rep;
+    return;
+  }
+  const auto contents = std::move(rep->ref);
+  keep_spare(rep);
+}
+
+// A small struct that nothing else shares is kept whole, emptied, with its
+// part and the room of its members: the next new struct costs no heap
+// block at all (a request to OBS is built of four).
+constexpr int kKeptStructs = 1;
+constexpr std::size_t kKeptStructRoom = 8;
+
+template <>
+void free_shared(detail::StructRep* rep) noexcept {
+  Struct* const body = rep->ref.get();
+  if (body && rep->ref.use_count() == 1 && body->room() <= kKeptStructRoom &&
+      room_for_spare<detail::StructRep, kKeptStructs>()) {
+    // Emptied before it is kept: what its members free may use the pools,
+    // this one too.
+    body->clear();
+    if (room_for_spare<detail::StructRep, kKeptStructs>()) {
+      keep_spare<kKeptStructs>(rep);
+    } else {
+      delete rep;
+    }
+    return;
+  }
+  if (!room_for_spare<detail::StructRep>()) {
+    delete rep;
+    return;
+  }
+  const StructRef contents = std::move(rep->ref);
+  keep_spare(rep);
 }
 
 }  // namespace
@@ -93,21 +172,23 @@ Value::Value(std::string_view s) : kind_(Kind::String) {
 }
 
 Value::Value(ArrayRef a) : kind_(Kind::Array) {
-  array_ = new detail::ArrayRep(a ? std::move(a) : std::make_shared<Array>());
+  array_ = new_shared<detail::ArrayRep>(a ? std::move(a) : std::make_shared<Array>());
 }
 
 Value::Value(StructRef s) : kind_(Kind::Struct) {
-  struct_ = new detail::StructRep(s ? std::move(s) : std::make_shared<Struct>());
+  struct_ = new_shared<detail::StructRep>(s ? std::move(s) : std::make_shared<Struct>());
 }
 
 void Value::release_object() noexcept {
+  // Cleared first: freeing the contents may reach this value again no more.
+  detail::Counted* const object = object_;
+  object_ = nullptr;
   switch (kind_) {
-    case Kind::String: free_text(text_); break;
-    case Kind::Array: delete array_; break;
-    case Kind::Struct: delete struct_; break;
+    case Kind::String: free_text(static_cast<detail::TextRep*>(object)); break;
+    case Kind::Array: free_shared(static_cast<detail::ArrayRep*>(object)); break;
+    case Kind::Struct: free_shared(static_cast<detail::StructRep*>(object)); break;
     default: break;
   }
-  object_ = nullptr;
 }
 
 Value Value::null() {
@@ -132,7 +213,15 @@ Value Value::boolean(double number) {
 
 Value Value::array(Array elements) { return Value(std::make_shared<Array>(std::move(elements))); }
 
-Value Value::structure() { return Value(std::make_shared<Struct>()); }
+Value Value::structure() {
+  if (detail::StructRep* kept = take_spare<detail::StructRep, kKeptStructs>()) {
+    Value made;
+    made.kind_ = Kind::Struct;
+    made.struct_ = kept;
+    return made;
+  }
+  return Value(std::make_shared<Struct>());
+}
 
 std::int64_t Value::int64_value() const {
   if (kind_ == Kind::Int64) return int64_;
@@ -260,30 +349,52 @@ bool Value::operator==(const Value& other) const {
   }
 }
 
-bool Struct::has(std::string_view name) const { return index_.count(std::string(name)) != 0; }
+std::size_t Struct::position(std::string_view name) const {
+  if (!index_.empty()) {
+    const auto it = index_.find(name);
+    return it == index_.end() ? kAbsent : it->second;
+  }
+  for (std::size_t i = 0; i < members_.size(); ++i)
+    if (members_[i].first == name) return i;
+  return kAbsent;
+}
 
 Value Struct::get(std::string_view name) const {
-  auto it = index_.find(std::string(name));
-  return it == index_.end() ? Value() : members_[it->second].second;
+  const std::size_t at = position(name);
+  return at == kAbsent ? Value() : members_[at].second;
 }
 
 void Struct::set(std::string_view name, Value v) {
-  auto [it, inserted] = index_.try_emplace(std::string(name), members_.size());
-  if (inserted) {
-    members_.emplace_back(std::string(name), std::move(v));
-  } else {
-    members_[it->second].second = std::move(v);
+  if (const std::size_t at = position(name); at != kAbsent) {
+    members_[at].second = std::move(v);
+    return;
+  }
+  // A struct of a few members grows once.
+  if (members_.empty()) members_.reserve(4);
+  members_.emplace_back(std::string(name), std::move(v));
+  if (!index_.empty()) {
+    index_.emplace(members_.back().first, members_.size() - 1);
+  } else if (members_.size() == kIndexFrom) {
+    index_.reserve(2 * kIndexFrom);
+    for (std::size_t i = 0; i < members_.size(); ++i) index_.emplace(members_[i].first, i);
   }
 }
 
+void Struct::clear() {
+  members_.clear();
+  index_.clear();
+}
+
 bool Struct::remove(std::string_view name) {
-  auto it = index_.find(std::string(name));
-  if (it == index_.end()) return false;
-  std::size_t pos = it->second;
-  index_.erase(it);
-  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(pos));
-  for (auto& [key, idx] : index_)
-    if (idx > pos) --idx;
+  const std::size_t at = position(name);
+  if (at == kAbsent) return false;
+  // The index first: the name may be the member's own text.
+  if (!index_.empty()) {
+    index_.erase(index_.find(name));
+    for (auto& [key, i] : index_)
+      if (i > at) --i;
+  }
+  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(at));
   return true;
 }
 

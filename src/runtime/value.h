@@ -198,17 +198,30 @@ class Value {
 // A struct: named members kept in the order they were first set.
 class Struct {
  public:
-  bool has(std::string_view name) const;
+  bool has(std::string_view name) const { return position(name) != kAbsent; }
   // Undefined when the member is absent.
   Value get(std::string_view name) const;
   void set(std::string_view name, Value v);
   bool remove(std::string_view name);
+  // No members; the room for them stays.
+  void clear();
   std::size_t size() const { return members_.size(); }
+  std::size_t room() const { return members_.capacity(); }
   const std::vector<std::pair<std::string, Value>>& members() const { return members_; }
 
  private:
+  static constexpr std::size_t kAbsent = SIZE_MAX;
+  // Most structs are a request's or a reply's few members: they are found
+  // by a scan, and only a struct this large gets an index.
+  static constexpr std::size_t kIndexFrom = 12;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  std::size_t position(std::string_view name) const;
   std::vector<std::pair<std::string, Value>> members_;
-  std::unordered_map<std::string, std::size_t> index_;
+  // Name to position; empty while the struct is small.
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
 };
 
 // The hash Value::text_hash gives, for any text.

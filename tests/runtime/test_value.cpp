@@ -149,6 +149,87 @@ TEST(Value, StructKeepsOrderAndIndexAcrossRemoval) {
   EXPECT_TRUE(s.get("b").is_undefined());
 }
 
+// Small structs are searched, large ones indexed: a struct that grows past
+// the point, shrinks below it and grows again answers as a plain list of
+// members in order would at every step.
+TEST(Value, StructAnswersAsItsMembersInOrderAtEverySize) {
+  rt::Struct s;
+  std::vector<std::pair<std::string, double>> model;
+  const auto agrees = [&](const std::string& step) {
+    ASSERT_EQ(s.size(), model.size()) << step;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(s.members()[i].first, model[i].first) << step;
+      ASSERT_TRUE(s.has(model[i].first)) << step;
+      ASSERT_EQ(s.get(model[i].first).real(), model[i].second) << step;
+    }
+    ASSERT_FALSE(s.has("absent")) << step;
+    ASSERT_TRUE(s.get("absent").is_undefined()) << step;
+  };
+  const auto set = [&](const std::string& name, double v) {
+    s.set(name, v);
+    const auto it = std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == name; });
+    if (it == model.end()) model.emplace_back(name, v);
+    else it->second = v;
+  };
+  const auto remove = [&](const std::string& name) {
+    const auto it = std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == name; });
+    EXPECT_EQ(s.remove(name), it != model.end()) << name;
+    if (it != model.end()) model.erase(it);
+  };
+  for (int i = 0; i < 40; ++i) {
+    set("member " + std::to_string(i), i);
+    set("member " + std::to_string(i / 2), 100 + i);
+    agrees("growing to " + std::to_string(i));
+  }
+  for (int i = 0; i < 40; i += 3) {
+    remove("member " + std::to_string(i));
+    agrees("removing " + std::to_string(i));
+  }
+  remove("member 0");
+  // A name that views the member's own text.
+  EXPECT_TRUE(s.remove(s.members()[0].first));
+  model.erase(model.begin());
+  EXPECT_TRUE(s.remove(s.members().back().first));
+  model.pop_back();
+  agrees("removed by its own text");
+  for (int i = 0; i < 30; ++i) {
+    set("again " + std::to_string(i), -i);
+    agrees("growing again to " + std::to_string(i));
+  }
+  // Names are whole texts: a prefix or an empty name is another member.
+  set("", 7);
+  set("again", 8);
+  agrees("prefix and empty");
+  rt::Struct copy = s;
+  copy.set("only in the copy", 1);
+  EXPECT_FALSE(s.has("only in the copy"));
+  EXPECT_EQ(copy.get("again 3").real(), -3);
+}
+
+// Structs let go are kept for the next ones: a new struct never shows what
+// an old one held, and one still held through its reference is never
+// handed out again.
+TEST(Value, ANewStructIsEmptyWhateverStructsWentBefore) {
+  rt::StructRef held;
+  Value kept_array;
+  for (int i = 0; i < 600; ++i) {
+    const Value v = Value::structure();
+    ASSERT_EQ(v.struct_ref()->size(), 0u) << i;
+    v.struct_ref()->set("a", i);
+    v.struct_ref()->set("nested", Value::structure());
+    v.struct_ref()->get("nested").struct_ref()->set("b", -i);
+    if (i % 7 == 0) v.struct_ref()->set("list", Value::array({Value::structure(), "text " + std::to_string(i)}));
+    if (i == 300) held = v.struct_ref();
+    if (i == 301) kept_array = v.struct_ref()->get("list");
+  }
+  EXPECT_EQ(held->size(), 2u);
+  EXPECT_EQ(held->get("a").real(), 300);
+  EXPECT_EQ(held->get("nested").struct_ref()->get("b").real(), -300);
+  ASSERT_TRUE(kept_array.is_array());
+  EXPECT_EQ((*kept_array.array_ref())[1], Value("text 301"));
+  EXPECT_EQ((*kept_array.array_ref())[0].struct_ref()->size(), 0u);
+}
+
 TEST(Value, HandleOfNonNumbersIsNone) {
   EXPECT_EQ(Value(5).handle(), 5);
   EXPECT_EQ(Value("5").handle(), rt::kNoHandle);

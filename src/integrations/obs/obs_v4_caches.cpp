@@ -36,9 +36,7 @@ rt::Handle obs_make_cache(const ObsServices& s, rt::Handle record, int slot) {
 }
 
 rt::Handle owned_map(const ObsServices& s, rt::Handle map, const rt::Value& key) {
-  const rt::MapStore& maps = s.runtime.maps();
-  if (!maps.exists(map) || !maps.is_map(map, key)) return rt::kNoHandle;
-  return maps.find(map, key).handle();
+  return s.runtime.maps().find_map_if_exists(map, key);
 }
 
 rt::Handle owned_map_made(const ObsServices& s, rt::Handle map, const rt::Value& key) {

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "core/texts/texts.h"
@@ -79,9 +80,8 @@ std::string obs_reply_parameter(const ObsServices& s, rt::Handle message) {
 }
 
 rt::Value obs_plain_value(const ObsServices& s, rt::Handle map, std::string_view key) {
-  const rt::MapStore& maps = s.runtime.maps();
-  if (maps.mark(map, key) != rt::Mark::None) return {};
-  return maps.find(map, key);
+  const std::optional<rt::MapStore::Item> item = s.runtime.maps().find_item(map, key);
+  return item && item->mark == rt::Mark::None ? item->value : rt::Value();
 }
 
 }  // namespace integrations::obs

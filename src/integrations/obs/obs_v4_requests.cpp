@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -233,7 +235,8 @@ void obs_send_text(const ObsServices& s, double socket, std::string_view text) {
   const rt::Handle buffer = connections.field(socket, net::slot::kSendBuffer).handle();
   if (!buffers.exists(buffer)) return;
   buffers.seek(buffer, rt::BufferSeek::Start, 0);
-  buffers.write(buffer, rt::BufferType::Text, std::string(text));
+  // As text: its bytes, with no terminating zero.
+  buffers.write_bytes(buffer, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   connections.scr_send_websocket(socket, buffer);
 }
 

@@ -1,6 +1,7 @@
 // Protocol 5 answers: the failure alert, routing by the request id's tag,
 // and the answers about the connection itself (keep-alive, versions, the
 // scene list that starts the source discovery).
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -40,9 +41,9 @@ std::string ObsV5Answer::named() const {
 
 bool ObsV5Answer::follow_up(std::initializer_list<rt::Value> args) const {
   // No socket of its own: a follow-up names no scene item by default.
-  std::vector<rt::Value> values{""};
-  values.insert(values.end(), args);
-  values.resize(9);
+  std::array<rt::Value, 9> values;
+  values[0] = "";
+  std::copy_n(args.begin(), std::min(args.size(), values.size() - 1), values.begin() + 1);
   obs_send_text(s, socket, OBSws5_protocol(s, values));
   return s.runtime.lists().exists(record);
 }

@@ -59,9 +59,7 @@ rt::Handle ConnectionRecords::add_record(double socket, ConnectionKind kind) {
 }
 
 rt::Handle ConnectionRecords::record(double socket) const {
-  const rt::MapStore& maps = runtime_.maps();
-  if (!maps.has(connection_list_, socket)) return rt::kNoHandle;
-  const rt::Handle list = maps.find(connection_list_, socket).handle();
+  const rt::Handle list = runtime_.maps().find_if_exists(connection_list_, socket).handle();
   return runtime_.lists().exists(list) ? list : rt::kNoHandle;
 }
 

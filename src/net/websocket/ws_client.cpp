@@ -74,13 +74,8 @@ std::string_view fault_reason(WsFault fault) {
 void send_frame(rt::Runtime& runtime, double socket, std::span<const std::uint8_t> payload, std::uint8_t first_byte) {
   std::array<std::uint8_t, 4> mask{};
   for (std::uint8_t& byte : mask) byte = random_byte(runtime);
-  const std::vector<std::uint8_t> frame = ws_client_frame(payload, mask, first_byte);
   // Header and payload in one write, so no other message can come between.
-  rt::BufferStore& buffers = runtime.buffers();
-  const rt::Handle wire = buffers.create(static_cast<std::int64_t>(frame.size()), rt::BufferKind::Fixed);
-  buffers.write_bytes(wire, frame);
-  runtime.sockets().send(static_cast<rt::SocketId>(socket), wire, static_cast<std::int64_t>(frame.size()));
-  buffers.destroy(wire);
+  runtime.sockets().send_bytes(static_cast<rt::SocketId>(socket), ws_client_frame(payload, mask, first_byte));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "net/websocket/ws_client_frames.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/buffers/buffers.h"
 #include "runtime/text/text.h"
@@ -63,7 +64,21 @@ std::vector<std::uint8_t> ws_client_frame(std::span<const std::uint8_t> payload,
     for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<std::uint8_t>(length >> shift));
   }
   frame.insert(frame.end(), mask.begin(), mask.end());
-  for (std::size_t i = 0; i < payload.size(); ++i) frame.push_back(payload[i] ^ mask[i % 4]);
+  const std::size_t head = frame.size();
+  frame.resize(head + payload.size());
+  std::uint8_t* out = frame.data() + head;
+  // Eight bytes at a time: every request the program sends is masked.
+  std::uint64_t mask8;
+  const std::array<std::uint8_t, 8> twice{mask[0], mask[1], mask[2], mask[3], mask[0], mask[1], mask[2], mask[3]};
+  std::memcpy(&mask8, twice.data(), 8);
+  std::size_t i = 0;
+  for (; i + 8 <= payload.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, payload.data() + i, 8);
+    word ^= mask8;
+    std::memcpy(out + i, &word, 8);
+  }
+  for (; i < payload.size(); ++i) out[i] = payload[i] ^ mask[i % 4];
   return frame;
 }
 

@@ -63,7 +63,9 @@ class HandleTable {
   explicit HandleTable(const char* kind) : kind_(kind) {}
 
   // for_user: the container is the user's from the start (see for_user()).
-  Handle add(T item = T(), bool for_user = false) {
+  Handle add() { return add(T()); }
+  // Taken by reference: a container moved in is moved once, into its cell.
+  Handle add(T&& item, bool for_user = false) {
     const Handle handle = next_++;
     const auto index = static_cast<std::size_t>(handle - 1);
     if (index / kPageSize == page_count_) {

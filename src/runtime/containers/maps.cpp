@@ -52,9 +52,19 @@ Handle MapStore::create_from(std::span<NewEntry> entries) {
                          " does not exist");
   }
   const Handle map = impl_->create();
-  impl_->table.get(map).reserve(entries.size());
-  for (NewEntry& entry : entries) store(map, entry.key, std::move(entry.value), entry.mark);
+  OrderedMap& data = impl_->table.get(map);
+  ++impl_->changes_beside_reals;
+  // A new map is the program's and holds nothing to replace, so the entries
+  // go straight in; from a key given twice on, they are stored one by one,
+  // the later value replacing.
+  for (NewEntry& entry : entries.subspan(data.fill(entries)))
+    store(map, entry.key, std::move(entry.value), entry.mark);
   return map;
+}
+
+Value MapStore::shared_key(std::string_view text) {
+  if (text.size() > Impl::kSharedKeyLength) return Value(text);
+  return *impl_->shared(KeyView(text)).value();
 }
 
 void MapStore::destroy(Handle map) {

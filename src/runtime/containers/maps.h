@@ -24,16 +24,16 @@ class MapStore {
 
   Handle create(Owner owner = Owner::Program);
   // One entry for create_from.
-  struct NewEntry {
-    Value key;
-    Value value;
-    Mark mark = Mark::None;
-  };
+  using NewEntry = NewMapEntry;
   // A new map of the entries, stored in order as set, set_map and set_list
   // store them (a repeated key keeps its place and takes the later value),
   // with its room made once: for readers that gather a map's entries before
-  // they make it. The values are moved out of the span.
+  // they make it. The keys and values are moved out of the span.
   Handle create_from(std::span<NewEntry> entries);
+  // A text key as the store keeps it: the same text value as the store's
+  // other recent keys of that text, so maps given it share one copy, and
+  // lookups by it find their keys without reading the texts.
+  Value shared_key(std::string_view text);
   // Destroys the map and, recursively, every map and list marked in it.
   void destroy(Handle map);
   bool exists(Handle map) const;

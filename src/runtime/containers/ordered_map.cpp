@@ -292,7 +292,9 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
     if (crowded(entries_.size(), slots_.size())) build_index(slots_.size() * 2);
     else place(static_cast<std::uint32_t>(position), hash);
   } else if (entries_.size() > kScanLimit) {
-    build_index(index_capacity(entries_.size()));
+    // Sized for the room the entries have: a record filled key by key
+    // builds its index once, not again a few keys later.
+    build_index(index_capacity(entries_.capacity()));
   }
   return {position, true};
 }
@@ -326,6 +328,33 @@ void OrderedMap::add_absent(std::span<const std::pair<Value, Value>> entries) {
     tail_ = position;
     ++size_;
   }
+}
+
+std::size_t OrderedMap::fill(std::span<NewMapEntry> entries) {
+  if (size_ != 0 || shared_) throw RuntimeError("only an empty map is filled");
+  if (entries.empty()) return 0;
+  keys_changed();
+  // Room and index made once for all; a map of more than kScanLimit keys
+  // is hashed from its first.
+  reserve(entries.size());
+  for (std::size_t taken = 0; taken < entries.size(); ++taken) {
+    NewMapEntry& given = entries[taken];
+    const KeyView key(given.key);
+    std::uint32_t hash = 0;
+    if (slots_.empty()) {
+      if (scan_range(key, 0, entries_.size()) != kNone) return taken;
+    } else {
+      hash = hash_of(key);
+      if (slot_of(key, hash) != kNoSlot) return taken;
+    }
+    const auto position = static_cast<std::int32_t>(entries_.size());
+    entries_.append_in_room(std::move(given.key), std::move(given.value), hash, given.mark);
+    if (!slots_.empty()) place(static_cast<std::uint32_t>(position), hash);
+    if (tail_ == kNone) head_ = position;
+    tail_ = position;
+    ++size_;
+  }
+  return entries.size();
 }
 
 void OrderedMap::reserve(std::size_t count) {

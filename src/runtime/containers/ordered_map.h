@@ -33,6 +33,14 @@ enum class Mark : unsigned char { None, Map, List };
 // becomes the user's with all it holds, and stays so.
 enum class Owner : unsigned char { Program, User };
 
+// One entry of a map made whole from entries gathered before it
+// (MapStore::create_from, OrderedMap::fill).
+struct NewMapEntry {
+  Value key;
+  Value value;
+  Mark mark = Mark::None;
+};
+
 // A text key fixed in the code, made once (a static), so that lookups by it
 // neither measure nor hash its text again:
 //   static const rt::FixedKey kMouseX("mouse_x");
@@ -266,6 +274,11 @@ class OrderedMap {
   // Appends each (key, value) whose key the map does not hold yet, in
   // order; a key repeated in `entries` is added once, with its first value.
   void add_absent(std::span<const std::pair<Value, Value>> entries);
+  // Appends the entries to a map that holds none yet, in order, moving
+  // their keys (which must pass is_key) and values in, with its room made
+  // once; it stops at the first key that is already in the map and tells
+  // how many it took (all of them when none repeats).
+  std::size_t fill(std::span<NewMapEntry> entries);
   // The same for shared entries: a map that holds none of their keys (and
   // ends in no shared entries yet) takes them on without a copy.
   void add_absent(const Shared& shared);
@@ -374,6 +387,10 @@ class OrderedMap {
     Entry& emplace_back() {
       if (size_ == room_) reserve(room_ == 0 ? 1 : 2 * std::size_t{room_});
       return *new (data_ + size_++) Entry();
+    }
+    // An entry made of these, where there is room for it already.
+    void append_in_room(Value&& key, Value&& value, std::uint32_t hash, Mark mark) {
+      new (data_ + size_++) Entry{std::move(key), std::move(value), hash, mark};
     }
     void append(const Entry* first, const Entry* last);
     // Drops the entries from `count` on.

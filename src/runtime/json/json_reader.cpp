@@ -55,6 +55,21 @@ Value text_value(std::string&& s) {
   return Value(std::move(s));
 }
 
+// Past the bytes of a text that need no look of their own, eight at a time:
+// it stops at or before the first quote, backslash or zero byte.
+const char* skip_plain_text(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_zero_byte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (has_zero_byte(word) || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'))) break;
+    p += 8;
+  }
+  return p;
+}
+
 // --- Builders: where the reader puts what it reads ----------------------------
 //
 // Each calls end_object or end_array when a container closes.
@@ -156,16 +171,10 @@ class MapTreeBuilder {
     open_.clear();
   }
 
-  // A document repeats its keys in every object: recent ones are kept, so
-  // every map holding a key shares one copy of its text.
-  const Value& shared_key(std::string_view key) {
-    const std::uint32_t hash = text_hash(key);
-    Value& kept = recent_keys_[hash % kRecentKeys];
-    if (!kept.is_string() || kept.text_hash() != hash || kept.string() != key) kept = Value(key);
-    return kept;
-  }
-  static constexpr std::size_t kRecentKeys = 256;
-  std::array<Value, kRecentKeys> recent_keys_;
+  // A document repeats its keys in every object, and the program stores
+  // the same keys again: the store's own copy of each is taken, so every
+  // map holding a key shares one text, which lookups compare unread.
+  Value shared_key(std::string_view key) { return maps_.shared_key(key); }
   MapStore& maps_;
   ListStore& lists_;
   // Room for a small document's entries in the builder itself: most texts
@@ -339,8 +348,9 @@ class FastReader {
       std::string_view key;
       if (!string_token(key, key_buffer_)) return false;
       // json-c keeps keys as C texts, cut at a "\u0000"; so does this reader,
-      // or a document would read differently by the path it takes.
-      key = key.substr(0, key.find('\0'));
+      // or a document would read differently by the path it takes. Only an
+      // escape makes one: a raw zero byte is refused.
+      if (key.data() == key_buffer_.data()) key = key.substr(0, key.find('\0'));
       skip_space();
       if (ran_out(p_) || *p_ != ':') return false;
       ++p_;
@@ -471,8 +481,17 @@ class FastReader {
       whole = false;
     }
     double value = 0.0;
-    auto result = std::from_chars(start, q, value);
-    if (result.ec == std::errc::result_out_of_range) return false;  // json-c decides
+    // A whole number of up to 15 digits is exactly a real: read in line,
+    // as most numbers in a message are.
+    const char* digits = start + (*start == '-' ? 1 : 0);
+    if (whole && q - digits <= 15) {
+      std::int64_t whole_value = 0;
+      for (const char* d = digits; d != q; ++d) whole_value = whole_value * 10 + (*d - '0');
+      value = static_cast<double>(*start == '-' ? -whole_value : whole_value);
+    } else {
+      auto result = std::from_chars(start, q, value);
+      if (result.ec == std::errc::result_out_of_range) return false;  // json-c decides
+    }
     // json-c reads "-0" as the integer 0.
     if (whole && value == 0.0) value = 0.0;
     p_ = q;
@@ -504,7 +523,7 @@ class FastReader {
   // escapes, else into `buffer`.
   bool string_token(std::string_view& out, std::string& buffer) {
     const char* start = ++p_;
-    const char* q = p_;
+    const char* q = skip_plain_text(p_, end_);
     // json-c refuses a raw zero byte inside a text; so does this reader.
     while (q != end_ && *q != '"' && *q != '\\' && *q != '\0') ++q;
     if (ran_out(q) || *q == '\0') return false;

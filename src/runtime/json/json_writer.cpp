@@ -275,6 +275,8 @@ std::string encode_list(Runtime& runtime, Handle list) {
 
 std::string encode_value(const Value& value) {
   std::string out;
+  // Room for a request or a record at once, rather than grown five times.
+  if (value.is_struct() || value.is_array()) out.reserve(256);
   encode_value_into(value, out);
   return out;
 }

@@ -1024,6 +1024,14 @@ std::int64_t Sockets::send(SocketId socket, Handle buffer, std::int64_t size) {
   return std::ssize(bytes);
 }
 
+std::int64_t Sockets::send_bytes(SocketId socket, std::vector<std::uint8_t> bytes) {
+  net_detail::Endpoint* endpoint = hub_->find(socket);
+  if (!endpoint) return -1;
+  const auto size = std::ssize(bytes);
+  if (!endpoint->send(std::make_shared<const net_detail::Bytes>(std::move(bytes)))) return -1;
+  return size;
+}
+
 std::int64_t Sockets::send_to_each(std::span<const SocketId> sockets, Handle buffer, std::int64_t size) {
   const auto bytes = first_bytes(runtime_.buffers(), buffer, size);
   net_detail::SharedBytes shared;

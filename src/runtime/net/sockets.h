@@ -41,6 +41,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/value.h"
 
@@ -240,6 +241,9 @@ class Sockets {
   // (1013, try again later) where one can still reach it, and it is
   // reported as a disconnect.
   std::int64_t send(SocketId socket, Handle buffer, std::int64_t size);
+  // The same for bytes the caller hands over: they go out as they are,
+  // with no copy made of them.
+  std::int64_t send_bytes(SocketId socket, std::vector<std::uint8_t> bytes);
   // The same bytes to each socket, as send() would send them, copied once
   // for all. How many sockets took them (unknown ones and refusals do not
   // stop the others).

@@ -101,6 +101,29 @@ TEST_F(JsonTest, ARepeatedKeyTakesTheLastValueAtTheFirstPlace) {
   EXPECT_EQ(maps.mark(root, "a"), Mark::None);
   maps.destroy(root);
   EXPECT_EQ(maps.count(), 0u);  // the replaced object went with it
+
+  // The same in objects of many keys, which are hashed from their first
+  // key on, a repeated key coming right behind its first or far after.
+  for (const int others : {8, 9, 30})
+  for (const bool right_behind : {false, true}) {
+    SCOPED_TRACE(std::to_string(others) + (right_behind ? " right behind" : " far after"));
+    std::string text = right_behind ? R"({"a": {"x": 1}, "a": 2)" : R"({"a": {"x": 1})";
+    std::vector<std::string> expected{"a"};
+    for (int i = 0; i < others; ++i) {
+      text += ", \"k" + std::to_string(i) + "\": " + std::to_string(i);
+      expected.push_back("k" + std::to_string(i));
+    }
+    text += R"(, "a": 3, "k0": {"y": 2}})";
+    root = decode(text);
+    EXPECT_EQ(keys(root), expected);
+    EXPECT_EQ(maps.find(root, "a").real(), 3);
+    EXPECT_EQ(maps.mark(root, "a"), Mark::None);
+    ASSERT_EQ(maps.mark(root, "k0"), Mark::Map);
+    EXPECT_EQ(maps.find(maps.find(root, "k0").handle(), "y").real(), 2);
+    EXPECT_EQ(maps.find(root, "k" + std::to_string(others - 1)).real(), others - 1);
+    maps.destroy(root);
+    EXPECT_EQ(maps.count(), 0u);
+  }
 }
 
 TEST_F(JsonTest, ByteOrderMarkAndSurroundingSpaceAreIgnored) {
