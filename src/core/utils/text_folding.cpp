@@ -14,10 +14,6 @@ struct ControlRun {
   LineControl kind;
 };
 
-struct CodeRun {
-  std::uint32_t first, last;
-};
-
 #include "core/utils/line_controls.inc"
 
 template <class Run, std::size_t N>
@@ -29,7 +25,6 @@ constexpr bool runs_in_order(const Run (&runs)[N]) {
   return true;
 }
 static_assert(runs_in_order(kLineControls));
-static_assert(runs_in_order(kEmoji));
 
 // The run holding the code point, if any.
 template <class Run, std::size_t N>
@@ -72,8 +67,6 @@ std::optional<LineControl> line_control(std::uint32_t code_point) {
   if (!run) return std::nullopt;
   return run->kind;
 }
-
-bool is_emoji(std::uint32_t code_point) { return code_point >= 0xA9 && run_of(kEmoji, code_point) != nullptr; }
 
 void FoldedChar::append_shown(std::string& out) const {
   if (ill_formed)

@@ -28,9 +28,6 @@ namespace core {
 enum class LineControl : std::uint8_t { Break, Format };
 std::optional<LineControl> line_control(std::uint32_t code_point);
 
-// Whether the character has the property Extended_Pictographic: an emoji.
-bool is_emoji(std::uint32_t code_point);
-
 enum class Fold : std::uint8_t {
   Kept,     // shown as written
   Break,    // would end the line: a control, U+0085, U+2028, U+2029

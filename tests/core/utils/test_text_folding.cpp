@@ -121,13 +121,6 @@ TEST(TextFolding, AnIllFormedByteIsToldFromAReplacementCharacter) {
   EXPECT_FALSE(folding.next(c));
 }
 
-TEST(TextFolding, EmojiAreTheExtendedPictographs) {
-  for (std::uint32_t c : {0xA9u, 0x203Cu, 0x2764u, 0x1F3F3u, 0x1F3F4u, 0x1F468u, 0x1FAF8u, 0x1FFFDu})
-    EXPECT_TRUE(core::is_emoji(c)) << std::hex << c;
-  for (std::uint32_t c : {0x23u, 0x31u, 0x61u, 0xA8u, 0x1F1E6u, 0x1F3FBu, 0xE0067u, 0x10FFFFu})
-    EXPECT_FALSE(core::is_emoji(c)) << std::hex << c;
-}
-
 // One line of what is shown: breaks a space, none at the ends; the cut
 // counts what takes a place, and never parts a flag or a selector from
 // its character.
